@@ -1,0 +1,51 @@
+#include "app/DropDispatch.h"
+
+#include <string>
+
+#include "base/PathNames.h"
+#include "logo/LogoCanvas.h"
+#include "ringtone/ToneJob.h"
+
+namespace brassfinch {
+
+void DispatchDroppedFile(ConverterWindow& window, const char* path) {
+  const char* extension =
+      FindExtension(window.platform().Paths(), path);
+  if (!extension)
+    return;
+  if (EqualsIgnoringCase(extension, ".txt") ||
+      EqualsIgnoringCase(extension, ".rtx")) {
+    ConvertToneFile(window.platform(), path);
+    return;
+  }
+  ConvertLogoFile(window, path);
+}
+
+int ConvertLogoFile(ConverterWindow& window, const char* path) {
+  LogoCanvas canvas;
+  // Later tests override earlier ones; "Auto" needs no test of its own.
+  const int stretch = window.IsDlgButtonChecked(kIdStretchToFit) == 1;
+  OutputChoice choice = OutputChoice::Auto;
+  if (window.IsDlgButtonChecked(kIdGroupGraphic) == 1)
+    choice = OutputChoice::GroupGraphic;
+  if (window.IsDlgButtonChecked(kIdLogo3210) == 1)
+    choice = OutputChoice::Logo3210;
+  if (window.IsDlgButtonChecked(kIdStartupGraphic) == 1)
+    choice = OutputChoice::StartupGraphic;
+
+  Platform& platform = window.platform();
+  // Whether or not the source loads, the output is written.
+  canvas.LoadLogoFile(platform, path, stretch, choice);
+
+  std::string output;
+  if (!MakeOutputPath(platform.Paths(), path, ".vkt", &output))
+    return 1;
+  static_assert(static_cast<int32_t>(LogoKind::Logo3210) + kSaveNetwork ==
+                kSave3210);
+  canvas.WriteVktFile(
+      platform, kSaveNetwork + static_cast<int32_t>(canvas.kind()),
+      output.c_str());
+  return 1;
+}
+
+}  // namespace brassfinch

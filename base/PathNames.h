@@ -1,0 +1,33 @@
+#ifndef BRASSFINCH_BASE_PATH_NAMES_H_
+#define BRASSFINCH_BASE_PATH_NAMES_H_
+
+#include <string>
+
+#include "base/Platform.h"
+
+namespace brassfinch {
+
+// The last "." of the file name, the part of the path after its last
+// separator; null when the file name has none. A dot in a folder name is
+// never an extension: "D:\set.2\logo" has none.
+const char* FindExtension(const PathStyle& style, const char* path);
+
+// 1 when the two strings are equal, ASCII letters compared without case.
+int EqualsIgnoringCase(const char* a, const char* b);
+
+// 1 when the path's last `std::char_traits<char>::length(ending)` characters
+// equal `ending`, ASCII letters compared without case.
+int EndsWithIgnoringCase(const char* path, const char* ending);
+
+// The output path for a source: the path with everything from the last "."
+// of its file name replaced by `extension` ("shop.BMP" gives "shop.vkt").
+// Returns 0, leaving `out` alone, when the file name has no "." or when the
+// new path would be longer than the platform allows; a path is never cut.
+int MakeOutputPath(const PathStyle& style,
+                   const char* path,
+                   const char* extension,
+                   std::string* out);
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_BASE_PATH_NAMES_H_

@@ -1,0 +1,83 @@
+#ifndef BRASSFINCH_BASE_PLATFORM_H_
+#define BRASSFINCH_BASE_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace brassfinch {
+
+// How the host system spells paths. Windows separates folders with "\" as
+// well as "/" and keeps narrow paths in 260-byte buffers; POSIX systems
+// separate with "/" only and take any length.
+struct PathStyle {
+  bool backslash_separates = false;
+  // Longest path in characters, the terminator not counted; 0 for no limit.
+  size_t max_length = 0;
+};
+
+// A source file opened for reading. Reads are sequential unless Seek moves.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads up to `size` bytes; returns the count read, short only at the end
+  // of the file or on a read error.
+  virtual size_t Read(void* buffer, size_t size) = 0;
+  // Moves to `offset` from the start. 1 on success, 0 on failure.
+  virtual int Seek(uint64_t offset) = 0;
+  // The file's size in bytes when it was opened.
+  virtual uint64_t Size() const = 0;
+};
+
+// An output file being written. Nothing is final until Close returns 1.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // 1 when every byte was written, 0 otherwise.
+  virtual int Write(const void* data, size_t size) = 0;
+  // Flushes and closes; 1 when everything reached the file.
+  virtual int Close() = 0;
+};
+
+// What the portable core asks of the system it runs on: files and the bell.
+// The window programs hand one of these to the jobs; tests use a real one
+// or wrap it to count beeps and inject faults.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual PathStyle Paths() const = 0;
+
+  // Opens an existing regular file for reading, without sharing where the
+  // system can lock, with a sequential-access hint. Null on any failure,
+  // and for anything that is not a regular file (a folder, a pipe).
+  virtual std::unique_ptr<InputFile> OpenForReading(const char* path) = 0;
+
+  // 1 when `path` names an existing file that must not be replaced: the
+  // read-only attribute on Windows, no write permission bit at all on POSIX
+  // (also for a user the system would let write anyway), or a folder.
+  virtual int IsProtected(const char* path) = 0;
+
+  // Creates a new, empty file in the folder of `path`, under a name no other
+  // file has; stores that name in `temp_path`. Null on failure.
+  virtual std::unique_ptr<OutputFile> CreateTemporaryBeside(
+      const char* path,
+      std::string* temp_path) = 0;
+
+  // Moves `from` over `to`, replacing `to` in one step. 1 on success.
+  virtual int MoveOver(const char* from, const char* to) = 0;
+
+  // Removes a file. 1 on success.
+  virtual int Remove(const char* path) = 0;
+
+  // The simple system beep.
+  virtual void Beep() = 0;
+};
+
+// The platform of the system the program was built for.
+std::unique_ptr<Platform> MakeNativePlatform();
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_BASE_PLATFORM_H_

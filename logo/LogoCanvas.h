@@ -1,0 +1,128 @@
+#ifndef BRASSFINCH_LOGO_LOGO_CANVAS_H_
+#define BRASSFINCH_LOGO_LOGO_CANVAS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/Platform.h"
+
+namespace brassfinch {
+
+// The sort of handset logo a canvas holds; one byte in the native file.
+enum class LogoKind : int32_t {
+  Network = 0,   // 72 x 14
+  Group = 1,     // 72 x 14
+  Startup = 2,   // 84 x 48
+  Logo3210 = 3,  // 72 x 28
+};
+
+// The window's output-format choice, for sources that carry no kind.
+// Values outside 0 to 3 can arrive and are left alone.
+enum class OutputChoice : uint32_t {
+  Auto = 0,
+  GroupGraphic = 1,
+  Logo3210 = 2,
+  StartupGraphic = 3,
+};
+
+// The code by which the logo job tells the native writer which header to
+// write. Every other value is written like kSaveNetwork.
+enum SaveCode : int32_t {
+  kSaveNetwork = 40012,
+  kSaveGroup = 40013,
+  kSaveStartup = 40014,
+  kSave3210 = 40015,
+};
+
+class BitmapPicture;
+
+// The one-bit picture of one logo conversion: a fixed 160 x 80 surface of
+// which the top-left logical width x logical height pixels are the logo.
+// Rows are 20 bytes, top row first; the leftmost pixel of each byte is its
+// top bit; a set bit is on (black), a clear bit the green background.
+class LogoCanvas {
+ public:
+  static constexpr int32_t kSurfaceWidth = 160;
+  static constexpr int32_t kSurfaceHeight = 80;
+  static constexpr int32_t kRowStride = 20;
+  static constexpr size_t kSurfaceBytes = kRowStride * kSurfaceHeight;
+  // The background as a platform colour value: red 0x66, green 0xCC,
+  // blue 0x66.
+  static constexpr uint32_t kBackgroundColour = 0x66CC66;
+  // The largest native file: its header and 80 rows of 20 bytes.
+  static constexpr size_t kMaxVktBytes = 10 + kSurfaceBytes;
+
+  LogoCanvas();
+  virtual ~LogoCanvas() = default;
+
+  // The surface and the drawing operations.
+  int Clear();
+  int SetPixel(int32_t x, int32_t y, int on);
+  int GetPixel(int32_t x, int32_t y) const;
+  int SetLogicalSize(int32_t width, int32_t height);
+  int ApplyOutputChoice(OutputChoice choice,
+                        int32_t source_width,
+                        int32_t source_height);
+  unsigned char* SurfaceRow(int32_t y) { return surface_ + kRowStride * y; }
+  const unsigned char* SurfaceRow(int32_t y) const {
+    return surface_ + kRowStride * y;
+  }
+  const unsigned char* Surface() const { return surface_; }
+  static int32_t RowBytes(int32_t width) { return (width - 1) / 8 + 1; }
+
+  LogoKind kind() const { return kind_; }
+  void set_kind(LogoKind kind) { kind_ = kind; }
+  int32_t logical_width() const { return logical_width_; }
+  int32_t logical_height() const { return logical_height_; }
+
+  // Native logo file (".vkt").
+  int ReadVktFile(Platform& platform, const char* path);
+  int ReadVktBytes(const unsigned char* data, size_t size);
+  int WriteVktFile(Platform& platform, int32_t save_code, const char* path) const;
+  // Builds the file's bytes in `out`, which holds kMaxVktBytes; returns
+  // their count.
+  size_t BuildVktBytes(int32_t save_code, unsigned char* out) const;
+
+  // Pixel-text logo files (".nol", ".ngg").
+  int LoadPixelTextLogo(Platform& platform, const char* path);
+  int ReadPixelTextBytes(const unsigned char* data, size_t size);
+
+  // Startup logo files (".nsl").
+  int LoadStartupLogo(Platform& platform, const char* path);
+  int DrawLcdBands(int32_t width, int32_t height, const unsigned char* bytes);
+
+  // OTA bitmap files (".otb").
+  int LoadOtbFile(Platform& platform,
+                  const char* path,
+                  int stretch,
+                  OutputChoice choice);
+  int ReadOtbBitmap(const unsigned char* bytes, size_t count);
+
+  // Bitmap files (".bmp", ".i61") and the refusal of ".jpg".
+  int LoadBitmapFile(Platform& platform,
+                     const char* path,
+                     int stretch,
+                     OutputChoice choice);
+  int DrawBitmap(BitmapPicture& picture, int stretch, OutputChoice choice);
+  int RejectJpegFile(Platform& platform,
+                     const char* path,
+                     int stretch,
+                     OutputChoice choice);
+
+  // Loads any logo source by the last four characters of its path.
+  int LoadLogoFile(Platform& platform,
+                   const char* path,
+                   int stretch,
+                   OutputChoice choice);
+
+ private:
+  unsigned char surface_[kSurfaceBytes];
+  int32_t logical_width_ = 84;
+  int32_t logical_height_ = 48;
+  // A canvas that no loader filled is written like a network logo.
+  LogoKind kind_ = LogoKind::Network;
+};
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_LOGO_LOGO_CANVAS_H_

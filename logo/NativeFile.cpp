@@ -1,0 +1,129 @@
+// The native logo file: "VKT ", version 1, the kind, an info byte that may
+// announce extension bytes, width, height, depth 1, then one packed row per
+// line of the picture.
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/ByteReader.h"
+#include "base/FileIo.h"
+#include "logo/LogoCanvas.h"
+
+namespace brassfinch {
+namespace {
+
+// Only the head of a native file is ever read.
+constexpr size_t kVktReadLimit = 1028;
+
+int ReadVktHeader(ByteReader* reader,
+                  unsigned char* kind,
+                  unsigned char* width,
+                  unsigned char* height) {
+  const unsigned char* magic;
+  unsigned char version;
+  if (!reader->ReadSpan(4, &magic) || std::memcmp(magic, "VKT ", 4) != 0)
+    return 0;
+  if (!reader->ReadByte(&version) || version != 1)
+    return 0;
+  if (!reader->ReadByte(kind) || *kind > 3)
+    return 0;
+  unsigned char info;
+  if (!reader->ReadByte(&info))
+    return 0;
+  // The info byte's top bit announces extension bytes, which run up to and
+  // including the first byte with its top bit clear.
+  if (info & 0x80) {
+    unsigned char extension;
+    do {
+      if (!reader->ReadByte(&extension))
+        return 0;
+    } while (extension & 0x80);
+  }
+  unsigned char depth;
+  return reader->ReadByte(width) && reader->ReadByte(height) &&
+         reader->ReadByte(&depth);
+}
+
+}  // namespace
+
+int LogoCanvas::ReadVktFile(Platform& platform, const char* path) {
+  FileHead head;
+  if (!ReadFileHead(platform, path, kVktReadLimit, &head))
+    return 0;
+  return ReadVktBytes(head.bytes.get(), head.count);
+}
+
+int LogoCanvas::ReadVktBytes(const unsigned char* data, size_t size) {
+  ByteReader reader(data, size);
+  unsigned char kind, width, height;
+  if (!ReadVktHeader(&reader, &kind, &width, &height)) {
+    // A header that is not ours, or too short to be whole, still decides
+    // the kind of the output: a network logo.
+    kind_ = LogoKind::Network;
+    return 0;
+  }
+  // A picture larger than the surface, or rows cut short, is refused and
+  // the canvas left as it was: no row reaches past the surface or past the
+  // bytes read.
+  if (width > kSurfaceWidth || height > kSurfaceHeight)
+    return 0;
+  const size_t row_bytes = static_cast<size_t>(RowBytes(width));
+  const unsigned char* rows;
+  if (!reader.ReadSpan(row_bytes * height, &rows))
+    return 0;
+  SetLogicalSize(width, height);
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(SurfaceRow(y), rows + row_bytes * y, row_bytes);
+  kind_ = static_cast<LogoKind>(kind);
+  return 1;
+}
+
+size_t LogoCanvas::BuildVktBytes(int32_t save_code, unsigned char* out) const {
+  unsigned char kind;
+  switch (save_code) {
+    case kSaveGroup:
+      kind = 1;
+      break;
+    case kSaveStartup:
+      kind = 2;
+      break;
+    case kSave3210:
+      kind = 3;
+      break;
+    default:
+      kind = 0;
+      break;
+  }
+  // The header always describes the rows that follow it: the logical size,
+  // held to the surface.
+  const int32_t width = std::clamp(logical_width_, 0, kSurfaceWidth);
+  const int32_t height = std::clamp(logical_height_, 0, kSurfaceHeight);
+  const unsigned char header[10] = {'V',
+                                    'K',
+                                    'T',
+                                    ' ',
+                                    1,
+                                    kind,
+                                    0,
+                                    static_cast<unsigned char>(width),
+                                    static_cast<unsigned char>(height),
+                                    1};
+  std::memcpy(out, header, sizeof(header));
+  size_t size = sizeof(header);
+  const size_t row_bytes = static_cast<size_t>(RowBytes(width));
+  for (int32_t y = 0; y < height; ++y) {
+    std::memcpy(out + size, SurfaceRow(y), row_bytes);
+    size += row_bytes;
+  }
+  return size;
+}
+
+int LogoCanvas::WriteVktFile(Platform& platform,
+                             int32_t save_code,
+                             const char* path) const {
+  unsigned char bytes[kMaxVktBytes];
+  size_t size = BuildVktBytes(save_code, bytes);
+  return WriteFileSafely(platform, path, bytes, size);
+}
+
+}  // namespace brassfinch

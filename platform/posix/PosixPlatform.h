@@ -1,0 +1,28 @@
+#ifndef BRASSFINCH_PLATFORM_POSIX_POSIX_PLATFORM_H_
+#define BRASSFINCH_PLATFORM_POSIX_POSIX_PLATFORM_H_
+
+#include "base/Platform.h"
+
+namespace brassfinch {
+
+// Files through the POSIX calls; the beep is the terminal bell, which a
+// window binding replaces by the display's.
+class PosixPlatform : public Platform {
+ public:
+  PathStyle Paths() const override;
+  std::unique_ptr<InputFile> OpenForReading(const char* path) override;
+  int IsProtected(const char* path) override;
+  std::unique_ptr<OutputFile> CreateTemporaryBeside(
+      const char* path,
+      std::string* temp_path) override;
+  int MoveOver(const char* from, const char* to) override;
+  int Remove(const char* path) override;
+  void Beep() override;
+
+ private:
+  unsigned temp_counter_ = 0;
+};
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_PLATFORM_POSIX_POSIX_PLATFORM_H_

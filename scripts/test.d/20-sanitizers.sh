@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The unit tests again, under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$BRASSFINCH_ROOT"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DBRASSFINCH_WERROR=ON -DBRASSFINCH_SANITIZE=ON
+cmake --build build/asan -j "$BRASSFINCH_JOBS" --target brassfinch_tests
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan -L unit -j "$BRASSFINCH_JOBS" --output-on-failure

@@ -1,0 +1,177 @@
+#include "tests/support/TestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace brassfinch {
+namespace {
+
+class BudgetOutputFile : public OutputFile {
+ public:
+  BudgetOutputFile(std::unique_ptr<OutputFile> inner, TestPlatform* owner)
+      : inner_(std::move(inner)), owner_(owner) {}
+  int Write(const void* data, size_t size) override {
+    if (owner_->write_budget >= 0) {
+      size_t allowed = std::min<size_t>(
+          size, static_cast<size_t>(owner_->write_budget));
+      owner_->write_budget -= static_cast<long long>(allowed);
+      inner_->Write(data, allowed);
+      if (allowed < size)
+        return 0;
+      return 1;
+    }
+    return inner_->Write(data, size);
+  }
+  int Close() override {
+    int closed = inner_->Close();
+    return owner_->fail_close ? 0 : closed;
+  }
+
+ private:
+  std::unique_ptr<OutputFile> inner_;
+  TestPlatform* owner_;
+};
+
+}  // namespace
+
+TestPlatform::TestPlatform() : native_(MakeNativePlatform()) {}
+
+PathStyle TestPlatform::Paths() const {
+  return path_style ? *path_style : native_->Paths();
+}
+
+std::unique_ptr<InputFile> TestPlatform::OpenForReading(const char* path) {
+  opened.push_back(path);
+  if (fail_open)
+    return nullptr;
+  return native_->OpenForReading(path);
+}
+
+int TestPlatform::IsProtected(const char* path) {
+  return native_->IsProtected(path);
+}
+
+std::unique_ptr<OutputFile> TestPlatform::CreateTemporaryBeside(
+    const char* path,
+    std::string* temp_path) {
+  if (fail_create)
+    return nullptr;
+  std::unique_ptr<OutputFile> file =
+      native_->CreateTemporaryBeside(path, temp_path);
+  if (!file)
+    return nullptr;
+  return std::make_unique<BudgetOutputFile>(std::move(file), this);
+}
+
+int TestPlatform::MoveOver(const char* from, const char* to) {
+  return fail_move ? 0 : native_->MoveOver(from, to);
+}
+
+int TestPlatform::Remove(const char* path) {
+  return native_->Remove(path);
+}
+
+void FakeWindow::Choose(int control_id) {
+  for (int id : {kIdAuto, kIdGroupGraphic, kIdLogo3210, kIdStartupGraphic})
+    checked[id] = id == control_id;
+}
+
+TempDir::TempDir() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  for (;;) {
+    root_ = std::filesystem::temp_directory_path() /
+            ("brassfinch-test-" + std::to_string(random()) + "-" +
+             std::to_string(counter++));
+    if (std::filesystem::create_directory(root_))
+      break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  // Give back write permission so that everything can be removed.
+  for (auto& entry : std::filesystem::recursive_directory_iterator(root_, error))
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+  std::filesystem::remove_all(root_, error);
+}
+
+std::string TempDir::Path(const std::string& name) const {
+  return (root_ / name).string();
+}
+
+std::vector<std::string> TempDir::Entries() const {
+  std::vector<std::string> names;
+  for (auto& entry : std::filesystem::directory_iterator(root_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  WriteFile(path, Bytes(text.begin(), text.end()));
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in),
+               std::istreambuf_iterator<char>());
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+void MakeReadOnly(const std::string& path) {
+  using std::filesystem::perms;
+  std::filesystem::permissions(
+      path, perms::owner_write | perms::group_write | perms::others_write,
+      std::filesystem::perm_options::remove);
+}
+
+Bytes HexBytes(const std::string& hex) {
+  Bytes bytes;
+  int high = -1;
+  for (char c : hex) {
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      continue;
+    if (high < 0) {
+      high = digit;
+    } else {
+      bytes.push_back(static_cast<unsigned char>(high << 4 | digit));
+      high = -1;
+    }
+  }
+  return bytes;
+}
+
+std::string ToHex(const Bytes& bytes) {
+  std::string text;
+  char part[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(part, sizeof(part), i ? " %02X" : "%02X", bytes[i]);
+    text += part;
+  }
+  return text;
+}
+
+}  // namespace brassfinch
