@@ -7,10 +7,26 @@
 #include "ringtone/ToneJob.h"
 
 namespace brassfinch {
+namespace {
+
+int32_t SaveCodeFor(LogoKind kind) {
+  switch (kind) {
+    case LogoKind::Network:
+      break;
+    case LogoKind::Group:
+      return kSaveGroup;
+    case LogoKind::Startup:
+      return kSaveStartup;
+    case LogoKind::Logo3210:
+      return kSave3210;
+  }
+  return kSaveNetwork;
+}
+
+}  // namespace
 
 void DispatchDroppedFile(ConverterWindow& window, const char* path) {
-  const char* extension =
-      FindExtension(window.platform().Paths(), path);
+  const char* extension = FindExtension(window.platform().Paths(), path);
   if (!extension)
     return;
   if (EqualsIgnoringCase(extension, ".txt") ||
@@ -40,11 +56,7 @@ int ConvertLogoFile(ConverterWindow& window, const char* path) {
   std::string output;
   if (!MakeOutputPath(platform.Paths(), path, ".vkt", &output))
     return 1;
-  static_assert(static_cast<int32_t>(LogoKind::Logo3210) + kSaveNetwork ==
-                kSave3210);
-  canvas.WriteVktFile(
-      platform, kSaveNetwork + static_cast<int32_t>(canvas.kind()),
-      output.c_str());
+  canvas.WriteVktFile(platform, SaveCodeFor(canvas.kind()), output.c_str());
   return 1;
 }
 

@@ -12,8 +12,8 @@ int ReadFileHead(Platform& platform,
   std::unique_ptr<InputFile> file = platform.OpenForReading(path);
   if (!file)
     return 0;
-  std::unique_ptr<unsigned char[]> bytes(new (std::nothrow)
-                                             unsigned char[limit + 1]);
+  std::unique_ptr<unsigned char[]> bytes(
+      new (std::nothrow) unsigned char[limit + 1]);
   if (!bytes)
     return 0;
   size_t count = file->Read(bytes.get(), limit);

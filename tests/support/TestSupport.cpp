@@ -16,8 +16,8 @@ class BudgetOutputFile : public OutputFile {
       : inner_(std::move(inner)), owner_(owner) {}
   int Write(const void* data, size_t size) override {
     if (owner_->write_budget >= 0) {
-      size_t allowed = std::min<size_t>(
-          size, static_cast<size_t>(owner_->write_budget));
+      size_t allowed =
+          std::min<size_t>(size, static_cast<size_t>(owner_->write_budget));
       owner_->write_budget -= static_cast<long long>(allowed);
       inner_->Write(data, allowed);
       if (allowed < size)
@@ -95,8 +95,10 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code error;
   // Give back write permission so that everything can be removed.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(root_, error))
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+  for (auto& entry :
+       std::filesystem::recursive_directory_iterator(root_, error))
+    std::filesystem::permissions(entry.path(),
+                                 std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, error);
   std::filesystem::remove_all(root_, error);
 }
