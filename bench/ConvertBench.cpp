@@ -166,6 +166,8 @@ Floor MeasureFloor(CountingPlatform& platform,
   floor.output_bytes =
       static_cast<size_t>(std::filesystem::file_size(OutputOf(source), error));
   floor.buffer.resize(std::max(floor.read_bytes, floor.output_bytes) + 1);
+  // Both now replace a file of their own, as in every later round.
+  floor.Run(platform);
   return floor;
 }
 
