@@ -41,8 +41,8 @@ const unsigned char* ChunkFileReader::OpenBytes(const unsigned char* data,
     return nullptr;
   // The body gets a block of exactly its own length, so nothing after it
   // can be reached through the reader.
-  std::unique_ptr<unsigned char[]> block(new (std::nothrow)
-                                             unsigned char[length]);
+  std::unique_ptr<unsigned char[]> block(
+      new (std::nothrow) unsigned char[length]);
   if (!block)
     return nullptr;
   if (length)

@@ -32,24 +32,28 @@ Bytes MakePixelText(Format format,
                     const std::string& characters,
                     size_t size,
                     char fill = '1') {
+  const unsigned char w = static_cast<unsigned char>(width);
+  const unsigned char h = static_cast<unsigned char>(height);
   Bytes file;
+  // clang-format off
   if (format == kNol) {
-    file = {'N', 'O', 'L', 0,   // signature
-            1,   0,             // must be 1, 0
-            0xFF, 0x12,         // network code, first field
-            0xAB, 0xCD,         // network code, second field
-            static_cast<unsigned char>(width), 0xAA,   // width, first byte
-            static_cast<unsigned char>(height), 0xBB,  // height, first byte
-            0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};       // not read
+    file = {'N', 'O', 'L', 0,                     // signature
+            1, 0,                                 // must be 1, 0
+            0xFF, 0x12,                           // network code, first field
+            0xAB, 0xCD,                           // network code, second field
+            w, 0xAA,                              // width, first byte
+            h, 0xBB,                              // height, first byte
+            0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};  // not read
     EXPECT_EQ(20u, file.size());
   } else {
-    file = {'N', 'G', 'G', 0,   // signature
-            1,   0,             // must be 1, 0
-            static_cast<unsigned char>(width), 0xAA,   // width, first byte
-            static_cast<unsigned char>(height), 0xBB,  // height, first byte
-            0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};       // not read
+    file = {'N', 'G', 'G', 0,                     // signature
+            1, 0,                                 // must be 1, 0
+            w, 0xAA,                              // width, first byte
+            h, 0xBB,                              // height, first byte
+            0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};  // not read
     EXPECT_EQ(16u, file.size());
   }
+  // clang-format on
   file.insert(file.end(), characters.begin(), characters.end());
   if (file.size() < size)
     file.resize(size, static_cast<unsigned char>(fill));
@@ -106,7 +110,8 @@ TEST(PixelTextLogoTest, LoadsBothFormatsOverAnyPicture) {
     // surface is not cleared.
     for (int y = 0; y < LogoCanvas::kSurfaceHeight; ++y) {
       for (int x = 0; x < LogoCanvas::kSurfaceWidth; ++x) {
-        int expected = x < 72 && y < 14 ? PatternOn(x, y) : before.GetPixel(x, y);
+        int expected =
+            x < 72 && y < 14 ? PatternOn(x, y) : before.GetPixel(x, y);
         ASSERT_EQ(expected, canvas.GetPixel(x, y)) << x << "," << y;
       }
     }
@@ -157,11 +162,11 @@ TEST(PixelTextLogoTest, SizesWithinTheBytesAndTheSurface) {
     Format format;
     int width, height;
   } kCases[] = {
-      {kNol, 160, 6},   // 960 pixels: the widest logo there is
-      {kNgg, 12, 80},   // 960 pixels: the tallest
-      {kNol, 72, 14},   // 1,008 pixels, the last at byte 1,027
-      {kNgg, 92, 11},   // 1,012 pixels, the last at byte 1,027
-      {kNol, 0, 80},    // nothing drawn, the size still taken
+      {kNol, 160, 6},  // 960 pixels: the widest logo there is
+      {kNgg, 12, 80},  // 960 pixels: the tallest
+      {kNol, 72, 14},  // 1,008 pixels, the last at byte 1,027
+      {kNgg, 92, 11},  // 1,012 pixels, the last at byte 1,027
+      {kNol, 0, 80},   // nothing drawn, the size still taken
       {kNgg, 160, 0},
   };
   for (const auto& c : kCases) {
@@ -243,15 +248,17 @@ TEST(PixelTextLogoTest, ReadsOnlyTheHeadOfAFile) {
   LogoCanvas canvas;
   Scribble(&canvas);
   const CanvasState before = StateOf(canvas);
-  EXPECT_EQ(0, canvas.LoadPixelTextLogo(platform, dir.Path("tall.nol").c_str()));
+  EXPECT_EQ(0,
+            canvas.LoadPixelTextLogo(platform, dir.Path("tall.nol").c_str()));
   EXPECT_EQ(0, canvas.ReadPixelTextBytes(tall.data(), tall.size()));
   EXPECT_EQ(0,
             canvas.LoadPixelTextLogo(platform, dir.Path("small.nol").c_str()));
-  EXPECT_EQ(0, canvas.LoadPixelTextLogo(platform,
-                                        dir.Path("missing.nol").c_str()));
+  EXPECT_EQ(
+      0, canvas.LoadPixelTextLogo(platform, dir.Path("missing.nol").c_str()));
   EXPECT_TRUE(before == StateOf(canvas));
 
-  ASSERT_EQ(1, canvas.LoadPixelTextLogo(platform, dir.Path("long.nol").c_str()));
+  ASSERT_EQ(1,
+            canvas.LoadPixelTextLogo(platform, dir.Path("long.nol").c_str()));
   LogoCanvas expected;
   Scribble(&expected);
   ASSERT_EQ(1, expected.ReadPixelTextBytes(logo.data(), logo.size()));
