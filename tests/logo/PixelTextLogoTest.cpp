@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "logo/LogoCanvas.h"
 #include "tests/support/TestSupport.h"
@@ -187,39 +189,42 @@ TEST(PixelTextLogoTest, SizesWithinTheBytesAndTheSurface) {
 }
 
 TEST(PixelTextLogoTest, RefusedFilesLeaveTheCanvasAlone) {
+  // Offsets of the sizes.
+  constexpr size_t kNolWidth = 10, kNolHeight = 12;
+  constexpr size_t kNggWidth = 6, kNggHeight = 8;
   static const struct {
     const char* name;
     Format format;
-    size_t offset;  // a byte to change, or SIZE_MAX for none
-    unsigned char value;
+    std::vector<std::pair<size_t, unsigned char>> changes;  // offset, byte
     size_t size;  // the bytes handed over
   } kCases[] = {
-      {"1,023 bytes", kNol, SIZE_MAX, 0, 1023},
-      {"ngg of 1,023 bytes", kNgg, SIZE_MAX, 0, 1023},
-      {"lower-case signature", kNol, 0, 'n', 1028},
-      {"signature without zero", kNol, 3, ' ', 1028},
-      {"ngg signature without zero", kNgg, 3, '0', 1028},
-      {"neither signature", kNgg, 2, 'H', 1028},
-      {"byte 4 is 0", kNol, 4, 0, 1028},
-      {"byte 4 is 2", kNgg, 4, 2, 1028},
-      {"byte 5 is 1", kNol, 5, 1, 1028},
-      // Larger than the surface.
-      {"width 161", kNol, 10, 161, 1028},
-      {"height 81", kNol, 12, 81, 1028},
-      {"ngg width 255", kNgg, 6, 255, 1028},
-      {"ngg height 81", kNgg, 8, 81, 1028},
+      {"1,023 bytes", kNol, {}, 1023},
+      {"ngg of 1,023 bytes", kNgg, {}, 1023},
+      {"lower-case signature", kNol, {{0, 'n'}}, 1028},
+      {"nol signature with another byte 1", kNol, {{1, 'X'}}, 1028},
+      {"signature without zero", kNol, {{3, ' '}}, 1028},
+      {"ngg signature without zero", kNgg, {{3, '0'}}, 1028},
+      {"neither signature", kNgg, {{2, 'H'}}, 1028},
+      {"byte 4 is 0", kNol, {{4, 0}}, 1028},
+      {"byte 4 is 2", kNgg, {{4, 2}}, 1028},
+      {"byte 5 is 1", kNol, {{5, 1}}, 1028},
+      // Larger than the surface, though the pixels were read.
+      {"width 161", kNol, {{kNolWidth, 161}, {kNolHeight, 1}}, 1028},
+      {"height 81", kNol, {{kNolWidth, 12}, {kNolHeight, 81}}, 1028},
+      {"ngg width 255", kNgg, {{kNggWidth, 255}, {kNggHeight, 3}}, 1028},
+      {"ngg height 81", kNgg, {{kNggWidth, 1}, {kNggHeight, 81}}, 1028},
       // More pixels than were read: 72 x 15 needs 1,080.
-      {"nol 72 x 15", kNol, 12, 15, 1028},
-      {"ngg 72 x 15", kNgg, 8, 15, 1028},
+      {"nol 72 x 15", kNol, {{kNolHeight, 15}}, 1028},
+      {"ngg 72 x 15", kNgg, {{kNggHeight, 15}}, 1028},
       // 72 x 14 fits a ".ngg" in 1,024 bytes but a ".nol" needs 1,028.
-      {"nol 72 x 14 in 1,027 bytes", kNol, SIZE_MAX, 0, 1027},
+      {"nol 72 x 14 in 1,027 bytes", kNol, {}, 1027},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     Bytes file = Logo72x14(c.format);
     file.resize(1100, '1');
-    if (c.offset != SIZE_MAX)
-      file[c.offset] = c.value;
+    for (auto [offset, value] : c.changes)
+      file[offset] = value;
     LogoCanvas canvas;
     Scribble(&canvas);
     const CanvasState before = StateOf(canvas);
