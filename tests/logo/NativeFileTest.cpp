@@ -186,6 +186,8 @@ TEST(NativeFileTest, OversizeOrShortPictureIsRefusedUntouched) {
       {"rows cut short", Vkt(0, 72, 14, Bytes(14 * 9 - 1))},
       // 160 x 80 needs 1,600 bytes of rows, more than is ever read.
       {"whole surface", Vkt(0, 160, 80, Bytes(1018))},
+      // Only the head is read, in memory as from a file.
+      {"whole surface in memory", Vkt(0, 160, 80, Bytes(1600))},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
