@@ -21,6 +21,7 @@
 #include "bench/Fixtures.h"
 #include "logo/LogoCanvas.h"
 #include "platform/posix/PosixPlatform.h"
+#include "ringtone/Tone.h"
 
 namespace brassfinch {
 namespace {
@@ -315,6 +316,37 @@ void BM_CoreDrawLcdBands(benchmark::State& state) {
   }
 }
 
+void BM_CoreParseTone(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    Tone tone;
+    tone.ParseToneText(text);
+    benchmark::DoNotOptimize(tone.instruction_count());
+  }
+}
+
+Tone ParsedTone(const std::string& text) {
+  Tone tone;
+  tone.ParseToneText(text);
+  return tone;
+}
+
+void BM_CoreEncodeTone(benchmark::State& state, const std::string& text) {
+  const Tone tone = ParsedTone(text);
+  unsigned char stream[4096];
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tone.EncodeTone(stream, sizeof(stream)));
+}
+
+void BM_CoreDecodeTone(benchmark::State& state, const std::string& text) {
+  unsigned char stream[4096];
+  const int32_t length = ParsedTone(text).EncodeTone(stream, sizeof(stream));
+  for (auto _ : state) {
+    Tone tone;
+    tone.DecodeRawTone(stream, static_cast<size_t>(length));
+    benchmark::DoNotOptimize(tone.instruction_count());
+  }
+}
+
 void RegisterAll() {
   for (const std::string& name : Sources::Get().small_names()) {
     benchmark::RegisterBenchmark(("job/" + name).c_str(), BM_Job, name)
@@ -339,6 +371,16 @@ void RegisterAll() {
   benchmark::RegisterBenchmark("core/startup24.bmp-stretch", BM_Core,
                                std::string("startup24.bmp"), true);
   benchmark::RegisterBenchmark("core/DrawLcdBands", BM_CoreDrawLcdBands);
+  for (auto [label, text] : {std::pair{"typical", MakeTuneText()},
+                             std::pair{"1024-byte", MakeLongTuneText()}}) {
+    const std::string name = label;
+    benchmark::RegisterBenchmark(("core/ParseToneText/" + name).c_str(),
+                                 BM_CoreParseTone, text);
+    benchmark::RegisterBenchmark(("core/EncodeTone/" + name).c_str(),
+                                 BM_CoreEncodeTone, text);
+    benchmark::RegisterBenchmark(("core/DecodeRawTone/" + name).c_str(),
+                                 BM_CoreDecodeTone, text);
+  }
 }
 
 }  // namespace
