@@ -9,6 +9,7 @@
 // The format follows the signature alone, never the file's extension.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/ByteReader.h"
 #include "base/FileIo.h"
@@ -41,6 +42,24 @@ const PixelTextFormat* FindFormat(const unsigned char* signature) {
   if (signature[0] == 'N' && signature[2] == 'G' && signature[3] == 0)
     return &kNggFormat;
   return nullptr;
+}
+
+// One surface byte from eight pixel characters: bit 7 - k is on when
+// character k is "1".
+unsigned char PackEight(const unsigned char* characters) {
+  uint64_t word = 0;
+  for (int k = 0; k < 8; ++k)
+    word |= static_cast<uint64_t>(characters[k]) << (8 * k);
+  // Byte k of `ones` is 0x80 exactly when character k is "1": the XOR
+  // leaves a zero byte there, and the zero-byte test cannot carry between
+  // bytes since each byte's top bit is held out of the addition.
+  const uint64_t zeros = word ^ 0x3131313131313131ull;
+  const uint64_t low = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t ones = ~(((zeros & low) + low) | zeros | low);
+  // Gather the top bit of byte k into bit 63 - k: the partial products of
+  // the multiplication never meet, so no sum carries.
+  return static_cast<unsigned char>(((ones >> 7) * 0x8040201008040201ull) >>
+                                    56);
 }
 
 }  // namespace
@@ -93,10 +112,25 @@ int LogoCanvas::ReadPixelTextBytes(const unsigned char* data, size_t size) {
   // the surface keeps what it held.
   SetLogicalSize(width, height);
   for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      unsigned char character = 0;
-      picture.ReadByte(&character);
-      SetPixel(x, y, character == '1');
+    // The picture reader holds exactly width x height characters.
+    const unsigned char* characters;
+    if (!picture.ReadSpan(static_cast<size_t>(width), &characters))
+      break;
+    unsigned char* row = SurfaceRow(y);
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8)
+      row[x / 8] = PackEight(characters + x);
+    if (x < width) {
+      // The last byte of the row is shared with pixels beyond the logo,
+      // which keep their bits.
+      unsigned char bits = 0;
+      for (int32_t i = x; i < width; ++i) {
+        if (characters[i] == '1')
+          bits |= static_cast<unsigned char>(0x80u >> (i - x));
+      }
+      const unsigned char mask =
+          static_cast<unsigned char>(0xFF00u >> (width - x));
+      row[x / 8] = static_cast<unsigned char>((row[x / 8] & ~mask) | bits);
     }
   }
   kind_ = format->kind;

@@ -17,6 +17,16 @@ constexpr int32_t kBandCount = 6;
 constexpr int32_t kBandColumns = 84;
 constexpr size_t kBandBytes = kBandCount * kBandColumns;
 
+// Byte b of the result is 0x80 when bit b of `column` is set, else 0.
+uint64_t SpreadColumn(unsigned char column) {
+  // Copy the byte into all eight bytes, keep bit b in byte b, then turn
+  // every non-zero byte into 0x80 (adding 0x7F never carries out of a byte
+  // that holds at most 0x80).
+  const uint64_t bits =
+      (column * 0x0101010101010101ull) & 0x8040201008040201ull;
+  return (bits + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull;
+}
+
 }  // namespace
 
 int DrawStartupChunks(ChunkFileReader& reader, LogoCanvas& canvas) {
@@ -57,16 +67,21 @@ int LogoCanvas::DrawLcdBands(int32_t width,
   SetLogicalSize(width, height);
   Clear();
   // The band walk is fixed; `bytes` always holds six bands of 84 columns.
+  // Eight columns at a time make one byte in each of the band's eight rows:
+  // an 8 x 8 bit transpose, done in a 64-bit word whose byte b collects
+  // row b of the band.
   ByteReader reader(bytes, kBandBytes);
   for (int32_t band = 0; band < kBandCount; ++band) {
-    for (int32_t x = 0; x < kBandColumns; ++x) {
-      unsigned char column = 0;
-      reader.ReadByte(&column);
-      const unsigned char mask = static_cast<unsigned char>(0x80u >> (x % 8));
-      for (int32_t bit = 0; bit < 8; ++bit) {
-        if (column >> bit & 1)
-          SurfaceRow(8 * band + bit)[x / 8] |= mask;
+    for (int32_t x0 = 0; x0 < kBandColumns; x0 += 8) {
+      uint64_t rows = 0;
+      for (int32_t x = x0; x < x0 + 8 && x < kBandColumns; ++x) {
+        unsigned char column = 0;
+        reader.ReadByte(&column);
+        rows |= SpreadColumn(column) >> (x % 8);
       }
+      for (int32_t bit = 0; bit < 8; ++bit)
+        SurfaceRow(8 * band + bit)[x0 / 8] =
+            static_cast<unsigned char>(rows >> (8 * bit));
     }
   }
   return width * height / 8;

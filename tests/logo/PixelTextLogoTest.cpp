@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -132,6 +133,36 @@ TEST(PixelTextLogoTest, OnlyTheDigitOneIsOn) {
     for (int x = 0; x < 5; ++x)
       EXPECT_EQ(y < 2 ? kExpected[y][x] : 0, canvas.GetPixel(x, y))
           << x << "," << y;
+}
+
+TEST(PixelTextLogoTest, EveryByteValueAndRowEndOverAnyPicture) {
+  // Pixels are taken eight at a time where a whole surface byte is covered
+  // and one at a time in the byte a row ends in, whose bits beyond the logo
+  // keep what they held. Every byte value stands at every place of a group
+  // of eight, beside "1"s, so that no other byte can pass for one.
+  static const int kWidths[] = {1, 7, 8, 9, 13, 16, 20, 159, 160};
+  for (int width : kWidths) {
+    SCOPED_TRACE(width);
+    const int height = std::min(80, 1008 / width);
+    std::string characters;
+    for (int i = 0; i < width * height; ++i)
+      characters += i % 3 == 1 ? '1' : static_cast<char>(i * 7 / 3 % 256);
+    Bytes file = MakePixelText(kNgg, width, height, characters, 1028);
+    LogoCanvas canvas;
+    Scribble(&canvas);
+    LogoCanvas before;
+    Scribble(&before);
+    ASSERT_EQ(1, canvas.ReadPixelTextBytes(file.data(), file.size()));
+    for (int y = 0; y < LogoCanvas::kSurfaceHeight; ++y) {
+      for (int x = 0; x < LogoCanvas::kSurfaceWidth; ++x) {
+        const int expected =
+            x < width && y < height
+                ? characters[static_cast<size_t>(y * width + x)] == '1'
+                : before.GetPixel(x, y);
+        ASSERT_EQ(expected, canvas.GetPixel(x, y)) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(PixelTextLogoTest, SignatureDecidesTheKind) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/support/TestSupport.h"
@@ -107,6 +108,75 @@ TEST(BitStreamTest, ReadBitsReadsBackWhatWasWritten) {
     for (const auto& f : fields)
       ASSERT_EQ(f.value, ReadBits(buffer, sizeof(buffer), &q, f.count));
     EXPECT_EQ(p, q);
+  }
+}
+
+// Bit by bit, as the stream is defined: bit p is bit 7 - p % 8 of byte
+// p / 8, and bits past the end of the buffer are dropped or read as 0.
+void PutBitModel(Bytes* buffer, size_t size, size_t p, bool on) {
+  if (p / 8 >= size)
+    return;
+  const unsigned char mask = static_cast<unsigned char>(0x80u >> (p % 8));
+  (*buffer)[p / 8] = static_cast<unsigned char>(on ? (*buffer)[p / 8] | mask
+                                                   : (*buffer)[p / 8] & ~mask);
+}
+
+bool GetBitModel(const Bytes& data, size_t size, size_t p) {
+  return p / 8 < size && (data[p / 8] & (0x80u >> (p % 8))) != 0;
+}
+
+TEST(BitStreamTest, FieldsAtEveryOffsetMatchTheBitModel) {
+  // Fields are written a byte or two at a time: every offset within a byte,
+  // every length, and fields that straddle a byte or the buffer's end.
+  std::mt19937 random(11);
+  for (int round = 0; round < 4000; ++round) {
+    const size_t size = random() % 5;  // bytes that belong to the buffer
+    Bytes buffer(6), model(6);
+    for (size_t i = 0; i < buffer.size(); ++i)
+      buffer[i] = model[i] = static_cast<unsigned char>(random());
+    const size_t position = random() % 48;
+    const size_t count = random() % 11;
+    const unsigned char value = static_cast<unsigned char>(random());
+    SCOPED_TRACE(testing::Message() << size << "/" << position << "/" << count
+                                    << "/" << int{value});
+    EXPECT_EQ(position + std::min<size_t>(count, 8),
+              WriteField(buffer.data(), size, position, value, count));
+    for (size_t j = 0; j < std::min<size_t>(count, 8); ++j)
+      PutBitModel(&model, size, position + j, (value << j & 0x80) != 0);
+    ASSERT_EQ(ToHex(model), ToHex(buffer));
+
+    const size_t padded = (position + 7) / 8 * 8;
+    EXPECT_EQ(padded, PadToByte(buffer.data(), size, position));
+    for (size_t p = position; p < padded; ++p)
+      PutBitModel(&model, size, p, false);
+    ASSERT_EQ(ToHex(model), ToHex(buffer));
+
+    size_t read_at = position;
+    unsigned expected = 0;
+    for (size_t j = 0; j < std::min<size_t>(count, 8); ++j)
+      expected |= GetBitModel(buffer, size, position + j) ? 0x80u >> j : 0;
+    EXPECT_EQ(expected, ReadBits(buffer.data(), size, &read_at, count));
+    EXPECT_EQ(position + std::min<size_t>(count, 8), read_at);
+  }
+}
+
+TEST(BitStreamTest, WriteBitsMatchesTheBitModel) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 1000; ++round) {
+    const size_t size = random() % 7;
+    Bytes buffer(8), model(8), source(3);
+    for (size_t i = 0; i < buffer.size(); ++i)
+      buffer[i] = model[i] = static_cast<unsigned char>(random());
+    for (auto& b : source)
+      b = static_cast<unsigned char>(random());
+    const size_t position = random() % 40;
+    const size_t count = random() % 25;
+    SCOPED_TRACE(testing::Message() << size << "/" << position << "/" << count);
+    EXPECT_EQ(position + count,
+              WriteBits(buffer.data(), size, position, source.data(), count));
+    for (size_t j = 0; j < count; ++j)
+      PutBitModel(&model, size, position + j, GetBitModel(source, 3, j));
+    ASSERT_EQ(ToHex(model), ToHex(buffer));
   }
 }
 
