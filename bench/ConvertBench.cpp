@@ -5,19 +5,21 @@
 // interleaved in the same run so that drift hits both alike.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/DropDispatch.h"
 #include "base/FileIo.h"
-#include "base/MemoryPlatform.h"
 #include "bench/Fixtures.h"
 #include "logo/LogoCanvas.h"
 #include "platform/posix/PosixPlatform.h"
@@ -35,10 +37,12 @@ class CountingPlatform : public PosixPlatform {
     std::unique_ptr<InputFile> file = PosixPlatform::OpenForReading(path);
     if (!file)
       return nullptr;
+    ++opens;
     return std::make_unique<Counted>(std::move(file), &bytes_read);
   }
   void Beep() override {}
 
+  uint64_t opens = 0;
   uint64_t bytes_read = 0;
 
  private:
@@ -135,37 +139,48 @@ std::string OutputOf(const std::string& path) {
   return out + (ext == ".txt" || ext == ".rtx" ? ".dat" : ".vkt");
 }
 
-// The file work of one conversion without the conversion: read what the job
-// read, write an output of the size it wrote.
+// The file work of one conversion without the conversion: open the source
+// if the job opened it and read what the job read, then write an output of
+// the size the job wrote, through the same file layer.
 struct Floor {
   std::string source;
   std::string output;
+  bool opens = false;
   size_t read_bytes = 0;
-  Bytes buffer;
+  bool writes = false;
   size_t output_bytes = 0;
+  Bytes buffer;
 
   void Run(Platform& platform) {
-    std::unique_ptr<InputFile> file = platform.OpenForReading(source.c_str());
-    benchmark::DoNotOptimize(file->Read(buffer.data(), read_bytes));
-    file.reset();
-    WriteFileSafely(platform, output.c_str(), buffer.data(), output_bytes);
+    if (opens) {
+      std::unique_ptr<InputFile> file = platform.OpenForReading(source.c_str());
+      if (file)
+        benchmark::DoNotOptimize(file->Read(buffer.data(), read_bytes));
+    }
+    if (writes)
+      WriteFileSafely(platform, output.c_str(), buffer.data(), output_bytes);
   }
 };
 
 Floor MeasureFloor(CountingPlatform& platform,
                    ConverterWindow& window,
                    const std::string& source) {
+  const std::string output = OutputOf(source);
+  std::error_code error;
+  std::filesystem::remove(output, error);
+  platform.opens = 0;
   platform.bytes_read = 0;
   DispatchDroppedFile(window, source.c_str());
   Floor floor;
   floor.source = source;
   // A file of its own: replacing the file that the job has just written
   // costs more than replacing one's own.
-  floor.output = OutputOf(source) + "-floor";
+  floor.output = output + "-floor";
+  floor.opens = platform.opens > 0;
   floor.read_bytes = static_cast<size_t>(platform.bytes_read);
-  std::error_code error;
-  floor.output_bytes =
-      static_cast<size_t>(std::filesystem::file_size(OutputOf(source), error));
+  const uintmax_t written = std::filesystem::file_size(output, error);
+  floor.writes = !error;
+  floor.output_bytes = floor.writes ? static_cast<size_t>(written) : 0;
   floor.buffer.resize(std::max(floor.read_bytes, floor.output_bytes) + 1);
   // Both now replace a file of their own, as in every later round.
   floor.Run(platform);
@@ -176,26 +191,49 @@ double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// Times `job` beside `floor` in every iteration, the two taking turns in
+// the lead so that neither always runs on the caches the other has just
+// warmed. The iteration time is the job's; `floor_ratio` is the job's total
+// time over the floor's.
+template <typename FloorWork, typename JobWork>
+void TimeBesideFloor(benchmark::State& state,
+                     FloorWork&& floor,
+                     JobWork&& job) {
+  double job_time = 0, floor_time = 0;
+  bool floor_first = true;
+  for (auto _ : state) {
+    Clock::duration job_part{}, floor_part{};
+    for (int turn = 0; turn < 2; ++turn) {
+      const Clock::time_point start = Clock::now();
+      if (floor_first == (turn == 0)) {
+        floor();
+        floor_part = Clock::now() - start;
+      } else {
+        job();
+        job_part = Clock::now() - start;
+      }
+    }
+    floor_first = !floor_first;
+    floor_time += Seconds(floor_part);
+    job_time += Seconds(job_part);
+    state.SetIterationTime(Seconds(job_part));
+  }
+  state.counters["floor_ratio"] = job_time / floor_time;
+}
+
 void BM_Job(benchmark::State& state, const std::string& name) {
   CountingPlatform platform;
   BenchWindow window(platform);
   const std::string source = Sources::Get().Path(name);
   Floor floor = MeasureFloor(platform, window, source);
-  double job_time = 0, floor_time = 0;
-  for (auto _ : state) {
-    Clock::time_point t0 = Clock::now();
-    floor.Run(platform);
-    Clock::time_point t1 = Clock::now();
-    DispatchDroppedFile(window, source.c_str());
-    Clock::time_point t2 = Clock::now();
-    floor_time += Seconds(t1 - t0);
-    job_time += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t2 - t1));
-  }
-  state.counters["floor_ratio"] = job_time / floor_time;
+  TimeBesideFloor(
+      state, [&] { floor.Run(platform); },
+      [&] { DispatchDroppedFile(window, source.c_str()); });
   state.counters["bytes_read"] = static_cast<double>(floor.read_bytes);
 }
 
+// The drop as the window makes it, every file in turn, beside the floors of
+// all its files in the same order.
 void BM_Drop1000(benchmark::State& state) {
   CountingPlatform platform;
   BenchWindow window(platform);
@@ -215,22 +253,16 @@ void BM_Drop1000(benchmark::State& state) {
   }
   for (const std::string& path : paths)
     floors.push_back(MeasureFloor(platform, window, path));
-  double job_time = 0, floor_time = 0;
-  for (auto _ : state) {
-    double iteration = 0;
-    for (size_t i = 0; i < paths.size(); ++i) {
-      Clock::time_point t0 = Clock::now();
-      floors[i].Run(platform);
-      Clock::time_point t1 = Clock::now();
-      DispatchDroppedFile(window, paths[i].c_str());
-      Clock::time_point t2 = Clock::now();
-      floor_time += Seconds(t1 - t0);
-      iteration += Seconds(t2 - t1);
-    }
-    job_time += iteration;
-    state.SetIterationTime(iteration);
-  }
-  state.counters["floor_ratio"] = job_time / floor_time;
+  TimeBesideFloor(
+      state,
+      [&] {
+        for (Floor& floor : floors)
+          floor.Run(platform);
+      },
+      [&] {
+        for (const std::string& path : paths)
+          DispatchDroppedFile(window, path.c_str());
+      });
 }
 
 long ReadStatusKb(const char* field) {
@@ -245,10 +277,15 @@ long ReadStatusKb(const char* field) {
 }
 
 // Forgets the peak resident size so far, so that the next peak is this
-// conversion's own.
-void ResetPeakResidentSize() {
+// conversion's own. Free heap pages go back to the system first: a
+// conversion that takes them again then shows them again. 0 when the system
+// cannot reset the peak.
+int ResetPeakResidentSize() {
+  malloc_trim(0);
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
+  clear.flush();
+  return clear.good() ? 1 : 0;
 }
 
 void BM_LargeBitmap(benchmark::State& state, const char* kind, bool stretch) {
@@ -264,7 +301,7 @@ void BM_LargeBitmap(benchmark::State& state, const char* kind, bool stretch) {
   window.stretch = stretch;
   const uint64_t file_size = std::filesystem::file_size(path);
 
-  // Warm the page cache, then see what one conversion costs in memory.
+  // The floor: the whole file read once, from the page cache.
   std::vector<unsigned char> chunk(1 << 20);
   auto read_once = [&] {
     std::unique_ptr<InputFile> file = platform.OpenForReading(path.c_str());
@@ -272,39 +309,106 @@ void BM_LargeBitmap(benchmark::State& state, const char* kind, bool stretch) {
     }
   };
   read_once();
-  ResetPeakResidentSize();
+  // What one conversion costs in memory, on a warm cache.
+  const int measurable = ResetPeakResidentSize();
   const long before = ReadStatusKb("VmRSS:");
   DispatchDroppedFile(window, path.c_str());
   const long peak = ReadStatusKb("VmHWM:");
 
-  double job_time = 0, floor_time = 0;
-  for (auto _ : state) {
-    Clock::time_point t0 = Clock::now();
-    read_once();
-    Clock::time_point t1 = Clock::now();
-    DispatchDroppedFile(window, path.c_str());
-    Clock::time_point t2 = Clock::now();
-    floor_time += Seconds(t1 - t0);
-    job_time += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t2 - t1));
+  TimeBesideFloor(state, read_once,
+                  [&] { DispatchDroppedFile(window, path.c_str()); });
+  if (measurable && before >= 0 && peak >= 0) {
+    state.counters["memory_growth_mb"] =
+        static_cast<double>(peak - before) / 1024.0;
   }
-  state.counters["floor_ratio"] = job_time / floor_time;
-  state.counters["memory_growth_mb"] =
-      static_cast<double>(peak - before) / 1024.0;
   state.counters["file_mb"] = static_cast<double>(file_size) / (1 << 20);
 }
 
-// The pure core on bytes in memory, per file.
+// One source file and the last output, in memory. Unlike a general file
+// map it takes no allocation of its own beyond the two file objects the
+// interface hands out, so the time left is the core's.
+class CorePlatform : public Platform {
+ public:
+  CorePlatform(std::string path, Bytes bytes)
+      : path_(std::move(path)), source_(std::move(bytes)) {
+    output.reserve(1 << 16);
+  }
+  PathStyle Paths() const override { return PathStyle{}; }
+  std::unique_ptr<InputFile> OpenForReading(const char* path) override {
+    if (path_ != path)
+      return nullptr;
+    return std::make_unique<Input>(source_);
+  }
+  int IsProtected(const char*) override { return 0; }
+  std::unique_ptr<OutputFile> CreateTemporaryBeside(
+      const char*,
+      std::string* temp_path) override {
+    temp_path->assign("t");
+    output.clear();
+    return std::make_unique<Output>(&output);
+  }
+  int MoveOver(const char*, const char*) override { return 1; }
+  int Remove(const char*) override { return 1; }
+  void Beep() override {}
+
+  Bytes output;
+
+ private:
+  class Input : public InputFile {
+   public:
+    explicit Input(const Bytes& bytes) : bytes_(bytes) {}
+    size_t Read(void* buffer, size_t size) override {
+      const size_t count = std::min(size, bytes_.size() - pos_);
+      if (count)
+        std::memcpy(buffer, bytes_.data() + pos_, count);
+      pos_ += count;
+      return count;
+    }
+    int Seek(uint64_t offset) override {
+      pos_ = static_cast<size_t>(std::min<uint64_t>(offset, bytes_.size()));
+      return 1;
+    }
+    uint64_t Size() const override { return bytes_.size(); }
+
+   private:
+    const Bytes& bytes_;
+    size_t pos_ = 0;
+  };
+  class Output : public OutputFile {
+   public:
+    explicit Output(Bytes* bytes) : bytes_(bytes) {}
+    int Write(const void* data, size_t size) override {
+      const unsigned char* begin = static_cast<const unsigned char*>(data);
+      bytes_->insert(bytes_->end(), begin, begin + size);
+      return 1;
+    }
+    int Close() override { return 1; }
+
+   private:
+    Bytes* bytes_;
+  };
+
+  std::string path_;
+  Bytes source_;
+};
+
+Bytes ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in),
+               std::istreambuf_iterator<char>());
+}
+
+// The whole job on bytes in memory, per file.
 void BM_Core(benchmark::State& state, const std::string& name, bool stretch) {
-  MemoryPlatform platform;
+  // A short path, as a window hands over, whose output name needs no heap.
+  const std::string path = "/a" + name.substr(name.rfind('.'));
+  CorePlatform platform(path, ReadWholeFile(Sources::Get().Path(name)));
   BenchWindow window(platform);
   window.stretch = stretch;
-  std::ifstream in(Sources::Get().Path(name), std::ios::binary);
-  platform.files["/" + name].assign(std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>());
-  const std::string path = "/" + name;
   for (auto _ : state)
     DispatchDroppedFile(window, path.c_str());
+  if (platform.output.empty())
+    state.SkipWithError("the job wrote nothing");
 }
 
 void BM_CoreDrawLcdBands(benchmark::State& state) {

@@ -47,9 +47,12 @@ const PixelTextFormat* FindFormat(const unsigned char* signature) {
 // One surface byte from eight pixel characters: bit 7 - k is on when
 // character k is "1".
 unsigned char PackEight(const unsigned char* characters) {
-  uint64_t word = 0;
-  for (int k = 0; k < 8; ++k)
-    word |= static_cast<uint64_t>(characters[k]) << (8 * k);
+  const unsigned char* c = characters;
+  const uint64_t word =
+      static_cast<uint64_t>(c[0]) | static_cast<uint64_t>(c[1]) << 8 |
+      static_cast<uint64_t>(c[2]) << 16 | static_cast<uint64_t>(c[3]) << 24 |
+      static_cast<uint64_t>(c[4]) << 32 | static_cast<uint64_t>(c[5]) << 40 |
+      static_cast<uint64_t>(c[6]) << 48 | static_cast<uint64_t>(c[7]) << 56;
   // Byte k of `ones` is 0x80 exactly when character k is "1": the XOR
   // leaves a zero byte there, and the zero-byte test cannot carry between
   // bytes since each byte's top bit is held out of the addition.

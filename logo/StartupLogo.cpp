@@ -17,14 +17,48 @@ constexpr int32_t kBandCount = 6;
 constexpr int32_t kBandColumns = 84;
 constexpr size_t kBandBytes = kBandCount * kBandColumns;
 
-// Byte b of the result is 0x80 when bit b of `column` is set, else 0.
-uint64_t SpreadColumn(unsigned char column) {
-  // Copy the byte into all eight bytes, keep bit b in byte b, then turn
-  // every non-zero byte into 0x80 (adding 0x7F never carries out of a byte
-  // that holds at most 0x80).
-  const uint64_t bits =
-      (column * 0x0101010101010101ull) & 0x8040201008040201ull;
-  return (bits + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull;
+// Eight columns of a band as one word, column k in byte 7 - k.
+uint64_t LoadEightColumns(const unsigned char* c) {
+  return static_cast<uint64_t>(c[0]) << 56 | static_cast<uint64_t>(c[1]) << 48 |
+         static_cast<uint64_t>(c[2]) << 40 | static_cast<uint64_t>(c[3]) << 32 |
+         static_cast<uint64_t>(c[4]) << 24 | static_cast<uint64_t>(c[5]) << 16 |
+         static_cast<uint64_t>(c[6]) << 8 | static_cast<uint64_t>(c[7]);
+}
+
+// The last columns of a band, fewer than eight, laid out the same way.
+uint64_t LoadLastColumns(const unsigned char* c, int count) {
+  uint64_t x = 0;
+  for (int k = 0; k < count; ++k)
+    x |= static_cast<uint64_t>(c[k]) << (8 * (7 - k));
+  return x;
+}
+
+// Columns as loaded above become the bytes of the band's eight rows that
+// hold them, byte b row b: an 8 x 8 bit transpose, which swaps bit c of
+// byte r with bit r of byte c, in 2 x 2 blocks, then 4 x 4, then the two
+// 4 x 4 corners. Column k then stands in bit 7 - k of every row byte, as
+// the surface wants it.
+uint64_t TransposeColumns(uint64_t x) {
+  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  x ^= t ^ (t << 28);
+  return x;
+}
+
+// Stores byte b of `rows` in row b of the band, at the same place.
+void StoreBandRows(uint64_t rows, unsigned char* top) {
+  constexpr int32_t kStride = LogoCanvas::kRowStride;
+  top[0] = static_cast<unsigned char>(rows);
+  top[kStride] = static_cast<unsigned char>(rows >> 8);
+  top[2 * kStride] = static_cast<unsigned char>(rows >> 16);
+  top[3 * kStride] = static_cast<unsigned char>(rows >> 24);
+  top[4 * kStride] = static_cast<unsigned char>(rows >> 32);
+  top[5 * kStride] = static_cast<unsigned char>(rows >> 40);
+  top[6 * kStride] = static_cast<unsigned char>(rows >> 48);
+  top[7 * kStride] = static_cast<unsigned char>(rows >> 56);
 }
 
 }  // namespace
@@ -67,22 +101,19 @@ int LogoCanvas::DrawLcdBands(int32_t width,
   SetLogicalSize(width, height);
   Clear();
   // The band walk is fixed; `bytes` always holds six bands of 84 columns.
-  // Eight columns at a time make one byte in each of the band's eight rows:
-  // an 8 x 8 bit transpose, done in a 64-bit word whose byte b collects
-  // row b of the band.
   ByteReader reader(bytes, kBandBytes);
+  const unsigned char* columns;
+  reader.ReadSpan(kBandBytes, &columns);
   for (int32_t band = 0; band < kBandCount; ++band) {
-    for (int32_t x0 = 0; x0 < kBandColumns; x0 += 8) {
-      uint64_t rows = 0;
-      for (int32_t x = x0; x < x0 + 8 && x < kBandColumns; ++x) {
-        unsigned char column = 0;
-        reader.ReadByte(&column);
-        rows |= SpreadColumn(column) >> (x % 8);
-      }
-      for (int32_t bit = 0; bit < 8; ++bit)
-        SurfaceRow(8 * band + bit)[x0 / 8] =
-            static_cast<unsigned char>(rows >> (8 * bit));
-    }
+    unsigned char* rows = SurfaceRow(8 * band);
+    int32_t x = 0;
+    for (; x + 8 <= kBandColumns; x += 8)
+      StoreBandRows(TransposeColumns(LoadEightColumns(columns + x)),
+                    rows + x / 8);
+    StoreBandRows(
+        TransposeColumns(LoadLastColumns(columns + x, kBandColumns % 8)),
+        rows + x / 8);
+    columns += kBandColumns;
   }
   return width * height / 8;
 }
