@@ -3,6 +3,8 @@
 // the unicode command widens name characters, command end and cancel stop,
 // and every other command is passed over.
 
+#include <cstdint>
+
 #include "ringtone/BitStream.h"
 #include "ringtone/Tone.h"
 
@@ -15,27 +17,6 @@ constexpr unsigned char kCancel = 0x05;      // 0000101
 constexpr unsigned char kSound = 0x1D;       // 0011101
 constexpr unsigned char kUnicode = 0x22;     // 0100010
 constexpr unsigned char kBasicSong = 0x20;   // 001, top-aligned
-
-// A bounded bit cursor over the source bytes; past the end it reads 0.
-class BitReader {
- public:
-  BitReader(const unsigned char* data, size_t size)
-      : data_(data), size_(size), limit_(8 * size) {}
-  virtual ~BitReader() = default;
-
-  unsigned char Read(size_t count) {
-    return ReadBits(data_, size_, &position_, count);
-  }
-  void Skip(size_t count) { position_ += count; }
-  void AlignToByte() { position_ = (position_ + 7) / 8 * 8; }
-  bool AtEnd() const { return position_ >= limit_; }
-
- private:
-  const unsigned char* data_;
-  size_t size_;
-  size_t limit_;
-  size_t position_ = 0;
-};
 
 }  // namespace
 
@@ -80,11 +61,12 @@ int Tone::DecodeRawTone(const unsigned char* data, size_t length) {
           for (unsigned i = 0; i < count && !reader.AtEnd(); ++i) {
             switch (reader.Read(3)) {
               case InstrNote: {
-                const unsigned char value = reader.Read(4);
-                const unsigned char duration = reader.Read(3);
-                const unsigned char specifier = reader.Read(2);
-                // The stream's duration is a code already.
-                Append(InstrNote, value, duration, specifier);
+                // Value, duration and specifier: 4, 3 and 2 bits. The
+                // stream's duration is a code already.
+                const uint32_t fields = reader.Take(9);
+                Append(InstrNote, static_cast<uint8_t>(fields >> 5 << 4),
+                       static_cast<uint8_t>((fields >> 2 & 0x07u) << 5),
+                       static_cast<uint8_t>((fields & 0x03u) << 6));
                 break;
               }
               case InstrScale:

@@ -2,6 +2,8 @@
 // command, one sound command holding a basic song of up to seven patterns,
 // then the command end and a closing 0x01.
 
+#include <cstdint>
+
 #include "ringtone/BitStream.h"
 #include "ringtone/Tone.h"
 
@@ -33,6 +35,41 @@ size_t RecordBits(const ToneInstruction& instruction) {
   }
 }
 
+// The top `count` bits of a byte, as a number.
+uint32_t Top(unsigned char value, unsigned count) {
+  return static_cast<uint32_t>(value) >> (8 - count);
+}
+
+// One instruction record, identifier first: only the field bits of each
+// kind are sent, and a kind the stream does not know sends its identifier
+// alone.
+void PutRecord(BitWriter& writer, const ToneInstruction& instruction) {
+  const uint32_t id = Top(instruction.kind, 3);
+  switch (instruction.kind) {
+    case InstrNote:
+      writer.Put(id << 9 | Top(instruction.value, 4) << 5 |
+                     Top(instruction.duration, 3) << 2 |
+                     Top(instruction.specifier, 2),
+                 12);
+      break;
+    case InstrScale:
+      writer.Put(id << 2 | (instruction.value & 0x03u), 5);
+      break;
+    case InstrStyle:
+      writer.Put(id << 2 | Top(instruction.value, 2), 5);
+      break;
+    case InstrTempo:
+      writer.Put(id << 5 | Top(instruction.value, 5), 8);
+      break;
+    case InstrVolume:
+      writer.Put(id << 4 | (instruction.value & 0x0Fu), 7);
+      break;
+    default:
+      writer.Put(id, 3);
+      break;
+  }
+}
+
 size_t NameLength(const char* name, size_t limit) {
   size_t length = 0;
   while (length < limit && name[length])
@@ -60,62 +97,35 @@ int32_t Tone::EncodeTone(unsigned char* out, size_t capacity) const {
   if (bytes > capacity)
     return 0;
 
-  size_t p = 0;
-  p = WriteField(out, capacity, p, kCommandLength, 8);
-  p = WriteField(out, capacity, p, kProgrammingCommand, 7);
-  p = PadToByte(out, capacity, p);
-  p = WriteField(out, capacity, p, kSoundCommand, 7);
-  p = WriteField(out, capacity, p, kBasicSong, 3);
-  p = WriteField(out, capacity, p, static_cast<unsigned char>(name_length << 4),
-                 4);
-  p = WriteBits(out, capacity, p, reinterpret_cast<const unsigned char*>(name_),
-                8 * name_length);
-  p = WriteField(out, capacity, p, static_cast<unsigned char>(patterns), 8);
+  BitWriter writer(out, capacity);
+  writer.Put(kCommandLength, 8);
+  writer.Put(Top(kProgrammingCommand, 7), 7);
+  writer.PadToByte();
+  writer.Put(Top(kSoundCommand, 7), 7);
+  writer.Put(Top(kBasicSong, 3), 3);
+  writer.Put(static_cast<uint32_t>(name_length), 4);
+  for (size_t i = 0; i < name_length; ++i)
+    writer.Put(static_cast<unsigned char>(name_[i]), 8);
+  writer.Put(static_cast<uint32_t>(patterns), 8);
 
-  const auto loop_bits =
-      static_cast<unsigned char>(static_cast<uint32_t>(loop_value_) << 4);
+  const uint32_t loop_bits = static_cast<uint32_t>(loop_value_) & 0x0Fu;
   for (int32_t pattern = 0; pattern < patterns; ++pattern) {
     const int32_t first = pattern * kPatternInstructions;
     const int32_t in_pattern = count - first < kPatternInstructions
                                    ? count - first
                                    : kPatternInstructions;
-    p = WriteField(out, capacity, p, 0x00, 3);  // pattern header
-    p = WriteField(out, capacity, p,
-                   static_cast<unsigned char>((pattern % 4) << 6), 2);
-    p = WriteField(out, capacity, p, loop_bits, 4);
-    p = WriteField(out, capacity, p, static_cast<unsigned char>(in_pattern), 8);
-    for (int32_t i = first; i < first + in_pattern; ++i) {
-      const ToneInstruction& instruction = instructions_[i];
-      p = WriteField(out, capacity, p, instruction.kind, 3);
-      switch (instruction.kind) {
-        case InstrNote:
-          p = WriteField(out, capacity, p, instruction.value, 4);
-          p = WriteField(out, capacity, p, instruction.duration, 3);
-          p = WriteField(out, capacity, p, instruction.specifier, 2);
-          break;
-        case InstrScale:
-          p = WriteField(out, capacity, p,
-                         static_cast<unsigned char>(instruction.value << 6), 2);
-          break;
-        case InstrStyle:
-          p = WriteField(out, capacity, p, instruction.value, 2);
-          break;
-        case InstrTempo:
-          p = WriteField(out, capacity, p, instruction.value, 5);
-          break;
-        case InstrVolume:
-          p = WriteField(out, capacity, p,
-                         static_cast<unsigned char>(instruction.value << 4), 4);
-          break;
-        default:
-          break;
-      }
-    }
+    // Pattern header 000, the pattern's number, the loop value and the
+    // number of instructions.
+    writer.Put(static_cast<uint32_t>(pattern % 4) << 12 | loop_bits << 8 |
+                   static_cast<uint32_t>(in_pattern),
+               3 + 2 + 4 + 8);
+    for (int32_t i = first; i < first + in_pattern; ++i)
+      PutRecord(writer, instructions_[i]);
   }
-  p = PadToByte(out, capacity, p);
-  p = WriteField(out, capacity, p, kCommandEnd, 8);
-  p = WriteField(out, capacity, p, kClosingByte, 8);
-  return static_cast<int32_t>(p / 8);
+  writer.PadToByte();
+  writer.Put(kCommandEnd, 8);
+  writer.Put(kClosingByte, 8);
+  return static_cast<int32_t>(writer.size());
 }
 
 }  // namespace brassfinch

@@ -180,5 +180,53 @@ TEST(BitStreamTest, WriteBitsMatchesTheBitModel) {
   }
 }
 
+TEST(BitStreamTest, CursorsAgreeWithTheFieldFunctions) {
+  // The writer packs whole bytes from a pending word and the reader takes
+  // up to 16 bits from a window of three bytes; both must give the bits of
+  // fields written and read one byte's worth at a time.
+  std::mt19937 random(17);
+  for (int round = 0; round < 300; ++round) {
+    const size_t capacity = random() % 12;
+    Bytes written(16, 0xA5), expected(16, 0xA5);
+    BitWriter writer(written.data(), capacity);
+    struct Field {
+      uint32_t bits;
+      unsigned count;
+    } fields[8];
+    size_t p = 0;
+    for (auto& f : fields) {
+      f.count = 1 + random() % 24;
+      f.bits = static_cast<uint32_t>(random()) & ((1u << f.count) - 1);
+      writer.Put(f.bits, f.count);
+      for (unsigned done = 0; done < f.count; done += 8) {
+        const unsigned n = std::min(8u, f.count - done);
+        const unsigned char top = static_cast<unsigned char>(
+            (f.bits >> (f.count - done - n)) << (8 - n));
+        p = WriteField(expected.data(), capacity, p, top, n);
+      }
+    }
+    writer.PadToByte();
+    p = PadToByte(expected.data(), capacity, p);
+    SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+    EXPECT_EQ(p / 8, writer.size());
+    ASSERT_EQ(ToHex(expected), ToHex(written));  // nothing past capacity
+
+    // Read back over the whole stream and beyond its end.
+    BitReader reader(written.data(), capacity);
+    size_t q = 0;
+    while (q < p + 20) {
+      const unsigned count = random() % 17;
+      uint32_t model = 0;
+      for (unsigned done = 0; done < count; done += 8) {
+        const size_t n = std::min(8u, count - done);
+        model =
+            model << n | ReadBits(written.data(), capacity, &q, n) >> (8 - n);
+      }
+      ASSERT_EQ(model, reader.Take(count)) << q << "/" << count;
+      EXPECT_EQ(q >= 8 * capacity, reader.AtEnd());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brassfinch
