@@ -40,9 +40,12 @@ unsigned char ReadBits(const unsigned char* data,
 
 // The same bit order for a whole stream, with the position kept inside.
 
-// Appends fields to a buffer from its start, a whole byte at a time once
-// eight bits are pending: for writing a stream whose length was checked
-// against the buffer beforehand. Bytes past `capacity` are never written.
+// Appends fields to a buffer from its start. Each field's bits go out at
+// once with the pending bits before them, four bytes in one store, so that
+// no branch depends on how many bytes a field completes. Bytes from size()
+// up to `capacity` may hold bits of a byte not yet whole, which later
+// fields overwrite; bytes past `capacity` are never written. A stream of
+// known length is written with that length as the capacity.
 class BitWriter {
  public:
   BitWriter(unsigned char* out, size_t capacity)
@@ -52,13 +55,25 @@ class BitWriter {
   // The low `count` bits of `bits`, `count` at most 24.
   void Put(uint32_t bits, unsigned count) {
     pending_ = pending_ << count | (bits & ((1u << count) - 1));
-    pending_bits_ += count;
-    while (pending_bits_ >= 8) {
-      pending_bits_ -= 8;
-      if (size_ < capacity_)
-        out_[size_] = static_cast<unsigned char>(pending_ >> pending_bits_);
-      ++size_;
+    pending_bits_ += count;  // at most 7 + 24
+    // The pending bits, first bit at the top of a 32-bit word.
+    const uint32_t word =
+        static_cast<uint32_t>(pending_ << (32 - pending_bits_));
+    const unsigned whole = pending_bits_ / 8;
+    // Locals, since a store through `out_` could alias every member.
+    unsigned char* out = out_ + size_;
+    if (size_ < capacity_ && capacity_ - size_ >= 4) {
+      out[0] = static_cast<unsigned char>(word >> 24);
+      out[1] = static_cast<unsigned char>(word >> 16);
+      out[2] = static_cast<unsigned char>(word >> 8);
+      out[3] = static_cast<unsigned char>(word);
+    } else {
+      // Near the end only whole bytes, and only those within the buffer.
+      for (unsigned i = 0; i < whole && size_ + i < capacity_; ++i)
+        out[i] = static_cast<unsigned char>(word >> (24 - 8 * i));
     }
+    size_ += whole;
+    pending_bits_ %= 8;
   }
   // Zero bits up to the next byte boundary.
   void PadToByte() {
@@ -85,34 +100,48 @@ class BitReader {
 
   // The next `count` bits, at most 16, as a number.
   uint32_t Take(unsigned count) {
-    // The three bytes the field can touch, the first bit of the field at
-    // the top of a 24-bit window.
-    const size_t index = position_ / 8;
-    const uint32_t window =
-        (ByteAt(index) << 16 | ByteAt(index + 1) << 8 | ByteAt(index + 2))
-            << (position_ % 8) &
-        0xFFFFFFu;
+    if (buffered_ < count)
+      Refill();
+    // Shifted in two steps so that a count of 0 gives 0.
+    const uint32_t value = static_cast<uint32_t>(bits_ >> 1 >> (63 - count));
+    bits_ <<= count;
+    buffered_ -= count;
     position_ += count;
-    return window >> (24 - count);
+    return value;
   }
   // The next `count` bits, at most 8, in the top bits of a byte.
   unsigned char Read(unsigned count) {
     return static_cast<unsigned char>(Take(count) << (8 - count));
   }
-  void Skip(size_t count) { position_ += count; }
-  void AlignToByte() { position_ = (position_ + 7) / 8 * 8; }
+  void Skip(size_t count) {
+    for (; count > 16; count -= 16)
+      Take(16);
+    Take(static_cast<unsigned>(count));
+  }
+  void AlignToByte() { Take(static_cast<unsigned>((8 - position_ % 8) % 8)); }
   // True once the cursor has reached the end of the bytes.
   bool AtEnd() const { return position_ >= limit_; }
 
  private:
-  uint32_t ByteAt(size_t index) const {
-    return index < size_ ? data_[index] : 0u;
+  // Tops up the buffered bits, which run from the top of `bits_`, a byte
+  // at a time; past the end of the data the bytes are 0.
+  void Refill() {
+    while (buffered_ <= 56) {
+      const uint64_t byte = next_ < size_ ? data_[next_] : 0u;
+      ++next_;
+      bits_ |= byte << (56 - buffered_);
+      buffered_ += 8;
+    }
   }
 
   const unsigned char* data_;
   size_t size_;
   size_t limit_;
   size_t position_ = 0;
+  // The bytes from `next_` on are not buffered yet.
+  size_t next_ = 0;
+  uint64_t bits_ = 0;
+  unsigned buffered_ = 0;
 };
 
 }  // namespace brassfinch

@@ -1,6 +1,7 @@
 #ifndef BRASSFINCH_RINGTONE_TONE_H_
 #define BRASSFINCH_RINGTONE_TONE_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -138,6 +139,39 @@ class Tone {
   char name_[kNameSize] = "New tone";
   ToneInstruction instructions_[kMaxInstructions] = {};
 };
+
+// The appends are called once per note of a source, from the parser and
+// the decoder alike.
+
+inline int Tone::Append(uint8_t kind,
+                        uint8_t value,
+                        uint8_t duration,
+                        uint8_t specifier) {
+  // A full tone keeps its first instructions; the rest of a long source is
+  // still read, only not stored.
+  if (instruction_count_ >= kMaxInstructions)
+    return 0;
+  instructions_[instruction_count_++] = {kind, value, duration, specifier};
+  return 1;
+}
+
+inline int Tone::AddInstruction(uint8_t kind, uint8_t value) {
+  return Append(kind, value, 0, 0);
+}
+
+inline int Tone::AddNote(uint8_t note_value,
+                         uint8_t duration,
+                         uint8_t specifier) {
+  uint8_t divisor =
+      duration == kDefaultDurationMark ? default_duration_ : duration;
+  return Append(InstrNote, note_value, DurationCode(divisor), specifier);
+}
+
+inline uint8_t Tone::DurationCode(uint8_t divisor) {
+  if (divisor == 0)
+    return 0;
+  return static_cast<uint8_t>(std::countr_zero(divisor) << 5);
+}
 
 }  // namespace brassfinch
 

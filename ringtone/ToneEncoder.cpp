@@ -2,6 +2,7 @@
 // command, one sound command holding a basic song of up to seven patterns,
 // then the command end and a closing 0x01.
 
+#include <array>
 #include <cstdint>
 
 #include "ringtone/BitStream.h"
@@ -18,21 +19,50 @@ constexpr unsigned char kBasicSong = 0x20;           // 001
 constexpr unsigned char kCommandEnd = 0x00;
 constexpr unsigned char kClosingByte = 0x01;
 
-// Bits of one instruction record, identifier included.
-size_t RecordBits(const ToneInstruction& instruction) {
-  switch (instruction.kind) {
-    case InstrNote:
-      return 3 + 4 + 3 + 2;
-    case InstrScale:
+// How an instruction record is sent: its bits in all, identifier
+// included, and where each of its fields comes from: bits of the
+// instruction's value, duration and specifier bytes, shifted down by
+// `shift`, masked, then shifted up into `place`.
+struct FieldPart {
+  uint8_t shift;
+  uint8_t mask;
+  uint8_t place;
+};
+struct RecordLayout {
+  uint8_t bits;
+  FieldPart value;
+  FieldPart duration;
+  FieldPart specifier;
+};
+
+constexpr RecordLayout LayoutOf(unsigned kind) {
+  switch (kind) {
+    case InstrNote:  // note value 4 bits, duration 3, specifier 2
+      return {3 + 4 + 3 + 2, {4, 0x0F, 5}, {5, 0x07, 2}, {6, 0x03, 0}};
+    case InstrScale:  // the octave's low 2 bits
+      return {3 + 2, {0, 0x03, 0}, {}, {}};
     case InstrStyle:
-      return 3 + 2;
+      return {3 + 2, {6, 0x03, 0}, {}, {}};
     case InstrTempo:
-      return 3 + 5;
+      return {3 + 5, {3, 0x1F, 0}, {}, {}};
     case InstrVolume:
-      return 3 + 4;
-    default:
-      return 3;
+      return {3 + 4, {0, 0x0F, 0}, {}, {}};
+    default:  // a kind the stream does not know: its identifier alone
+      return {3, {}, {}, {}};
   }
+}
+
+// Looked up by the kind byte rather than switched on: kinds follow each
+// other in no order a branch could learn.
+constexpr auto kRecordLayouts = [] {
+  std::array<RecordLayout, 256> layouts{};
+  for (unsigned kind = 0; kind < layouts.size(); ++kind)
+    layouts[kind] = LayoutOf(kind);
+  return layouts;
+}();
+
+uint32_t Part(uint8_t byte, FieldPart part) {
+  return (static_cast<uint32_t>(byte) >> part.shift & part.mask) << part.place;
 }
 
 // The top `count` bits of a byte, as a number.
@@ -41,33 +71,14 @@ uint32_t Top(unsigned char value, unsigned count) {
 }
 
 // One instruction record, identifier first: only the field bits of each
-// kind are sent, and a kind the stream does not know sends its identifier
-// alone.
+// kind are sent.
 void PutRecord(BitWriter& writer, const ToneInstruction& instruction) {
-  const uint32_t id = Top(instruction.kind, 3);
-  switch (instruction.kind) {
-    case InstrNote:
-      writer.Put(id << 9 | Top(instruction.value, 4) << 5 |
-                     Top(instruction.duration, 3) << 2 |
-                     Top(instruction.specifier, 2),
-                 12);
-      break;
-    case InstrScale:
-      writer.Put(id << 2 | (instruction.value & 0x03u), 5);
-      break;
-    case InstrStyle:
-      writer.Put(id << 2 | Top(instruction.value, 2), 5);
-      break;
-    case InstrTempo:
-      writer.Put(id << 5 | Top(instruction.value, 5), 8);
-      break;
-    case InstrVolume:
-      writer.Put(id << 4 | (instruction.value & 0x0Fu), 7);
-      break;
-    default:
-      writer.Put(id, 3);
-      break;
-  }
+  const RecordLayout& layout = kRecordLayouts[instruction.kind];
+  const uint32_t field = Part(instruction.value, layout.value) |
+                         Part(instruction.duration, layout.duration) |
+                         Part(instruction.specifier, layout.specifier);
+  writer.Put(Top(instruction.kind, 3) << (layout.bits - 3) | field,
+             layout.bits);
 }
 
 size_t NameLength(const char* name, size_t limit) {
@@ -92,12 +103,14 @@ int32_t Tone::EncodeTone(unsigned char* out, size_t capacity) const {
   size_t bits = 8 + 7 + 1 + 7 + 3 + 4 + 8 * name_length + 8;
   bits += static_cast<size_t>(patterns) * (3 + 2 + 4 + 8);
   for (int32_t i = 0; i < count; ++i)
-    bits += RecordBits(instructions_[i]);
+    bits += kRecordLayouts[instructions_[i].kind].bits;
   const size_t bytes = (bits + 7) / 8 + 2;
   if (bytes > capacity)
     return 0;
 
-  BitWriter writer(out, capacity);
+  // The writer is given the stream's own length, so that nothing past the
+  // stream is written.
+  BitWriter writer(out, bytes);
   writer.Put(kCommandLength, 8);
   writer.Put(Top(kProgrammingCommand, 7), 7);
   writer.PadToByte();

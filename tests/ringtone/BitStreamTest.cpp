@@ -181,9 +181,11 @@ TEST(BitStreamTest, WriteBitsMatchesTheBitModel) {
 }
 
 TEST(BitStreamTest, CursorsAgreeWithTheFieldFunctions) {
-  // The writer packs whole bytes from a pending word and the reader takes
-  // up to 16 bits from a window of three bytes; both must give the bits of
-  // fields written and read one byte's worth at a time.
+  // The writer stores four bytes at a time whatever a field completes and
+  // the reader takes up to 16 bits from a word it tops up a byte at a time;
+  // both must give the bits of fields written and read one byte's worth at
+  // a time, the writer the same within its capacity at any length of
+  // stream.
   std::mt19937 random(17);
   for (int round = 0; round < 300; ++round) {
     const size_t capacity = random() % 12;
@@ -208,8 +210,17 @@ TEST(BitStreamTest, CursorsAgreeWithTheFieldFunctions) {
     writer.PadToByte();
     p = PadToByte(expected.data(), capacity, p);
     SCOPED_TRACE(testing::Message() << "capacity " << capacity);
-    EXPECT_EQ(p / 8, writer.size());
-    ASSERT_EQ(ToHex(expected), ToHex(written));  // nothing past capacity
+    ASSERT_EQ(p / 8, writer.size());
+    // The whole bytes as written field by field, and nothing past the
+    // capacity.
+    const size_t whole = std::min(writer.size(), capacity);
+    ASSERT_EQ(ToHex(Bytes(expected.begin(), expected.begin() + whole)),
+              ToHex(Bytes(written.begin(), written.begin() + whole)));
+    for (size_t i = capacity; i < written.size(); ++i)
+      ASSERT_EQ(0xA5, written[i]) << i;
+    written.resize(capacity);
+    written.resize(16, 0xA5);  // the reader sees the buffer only
+    expected = written;
 
     // Read back over the whole stream and beyond its end.
     BitReader reader(written.data(), capacity);
