@@ -51,6 +51,10 @@ std::unique_ptr<InputFile> TestPlatform::OpenForReading(const char* path) {
   return native_->OpenForReading(path);
 }
 
+int TestPlatform::Exists(const char* path) {
+  return native_->Exists(path);
+}
+
 int TestPlatform::IsProtected(const char* path) {
   return native_->IsProtected(path);
 }
