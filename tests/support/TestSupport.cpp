@@ -36,6 +36,23 @@ class BudgetOutputFile : public OutputFile {
   TestPlatform* owner_;
 };
 
+class CountingInputFile : public InputFile {
+ public:
+  CountingInputFile(std::unique_ptr<InputFile> inner, uint64_t* count)
+      : inner_(std::move(inner)), count_(count) {}
+  size_t Read(void* buffer, size_t size) override {
+    size_t n = inner_->Read(buffer, size);
+    *count_ += n;
+    return n;
+  }
+  int Seek(uint64_t offset) override { return inner_->Seek(offset); }
+  uint64_t Size() const override { return inner_->Size(); }
+
+ private:
+  std::unique_ptr<InputFile> inner_;
+  uint64_t* count_;
+};
+
 }  // namespace
 
 TestPlatform::TestPlatform() : native_(MakeNativePlatform()) {}
@@ -48,7 +65,10 @@ std::unique_ptr<InputFile> TestPlatform::OpenForReading(const char* path) {
   opened.push_back(path);
   if (fail_open)
     return nullptr;
-  return native_->OpenForReading(path);
+  std::unique_ptr<InputFile> file = native_->OpenForReading(path);
+  if (!file)
+    return nullptr;
+  return std::make_unique<CountingInputFile>(std::move(file), &bytes_read);
 }
 
 int TestPlatform::Exists(const char* path) {

@@ -41,6 +41,8 @@ class TestPlatform : public Platform {
   bool fail_close = false;
   // Writes fail once this many bytes have been written; negative for never.
   long long write_budget = -1;
+  // Bytes read from every file opened so far.
+  uint64_t bytes_read = 0;
   // Every path opened for reading, in order.
   std::vector<std::string> opened;
 
