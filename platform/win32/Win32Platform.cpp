@@ -156,8 +156,9 @@ std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
     }
     std::string candidate(path, folder_length);
     candidate += name;
-    HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(
+        candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       *temp_path = candidate;
       return std::make_unique<Win32OutputFile>(file);

@@ -160,6 +160,10 @@ TEST(Win32PlatformTest, ReadsAndWritesNamesInAnyScript) {
       "d\xC3\xA9 \xE5\x90\x8D\xE5\x89\x8D.vkt";
   ASSERT_EQ(1, WriteNewBytes(*platform, dir.Path(name)));
   EXPECT_EQ(std::vector<std::string>{name}, dir.Entries());
+  // The name on disk is the one meant, not its bytes in another code page.
+  EXPECT_TRUE(std::filesystem::exists(
+      dir.root() / std::filesystem::path(u8"\u00DCn\u00EFc\u00F6d\u00E9 "
+                                         u8"\u540D\u524D.vkt")));
   std::unique_ptr<InputFile> file =
       platform->OpenForReading(dir.Path(name).c_str());
   ASSERT_TRUE(file);
