@@ -41,7 +41,7 @@ class Win32ConverterWindow : public ConverterWindow {
 // the path is empty or would not fit: a cut path is never handed on, since
 // it could name another file.
 int FetchDroppedPath(HDROP drop, UINT index, char (&path)[kPathBufferSize]) {
-  // The length first, in characters without the terminator.
+  // The length first, without the terminator.
   const UINT length = DragQueryFileA(drop, index, nullptr, 0);
   if (length == 0 || length >= kPathBufferSize)
     return 0;
