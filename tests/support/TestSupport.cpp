@@ -53,6 +53,17 @@ class CountingInputFile : public InputFile {
   uint64_t* count_;
 };
 
+// A file system path from a narrow path as the platform's own calls take it.
+// On Windows those carry UTF-8 (the programs' code page), which the narrow
+// conversion of std::filesystem does not follow.
+std::filesystem::path NarrowPath(const std::string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+#else
+  return std::filesystem::path(path);
+#endif
+}
+
 }  // namespace
 
 TestPlatform::TestPlatform() : native_(MakeNativePlatform()) {}
@@ -128,7 +139,7 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::Path(const std::string& name) const {
-  return (root_ / name).string();
+  return (root_ / NarrowPath(name)).string();
 }
 
 std::vector<std::string> TempDir::Entries() const {
@@ -157,13 +168,14 @@ Bytes ReadFile(const std::string& path) {
 
 bool FileExists(const std::string& path) {
   std::error_code error;
-  return std::filesystem::exists(path, error);
+  return std::filesystem::exists(NarrowPath(path), error);
 }
 
 void MakeReadOnly(const std::string& path) {
   using std::filesystem::perms;
   std::filesystem::permissions(
-      path, perms::owner_write | perms::group_write | perms::others_write,
+      NarrowPath(path),
+      perms::owner_write | perms::group_write | perms::others_write,
       std::filesystem::perm_options::remove);
 }
 
