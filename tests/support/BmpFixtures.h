@@ -1,0 +1,178 @@
+#ifndef BRASSFINCH_TESTS_SUPPORT_BMP_FIXTURES_H_
+#define BRASSFINCH_TESTS_SUPPORT_BMP_FIXTURES_H_
+
+// Small bitmap files built in the tests, and a helper that decodes a whole
+// file into colours.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "logo/BmpDecoder.h"
+#include "tests/support/TestSupport.h"
+
+namespace brassfinch {
+
+inline void PutLittleEndian(Bytes* out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out->push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// The fields of a bitmap file to build. Offsets are worked out unless set.
+struct BmpSpec {
+  uint32_t header_size = 40;
+  int32_t width = 1;
+  int32_t height = 1;  // negative: rows stored top row first
+  uint32_t planes = 1;
+  uint32_t bits = 24;
+  uint32_t compression = 0;
+  uint32_t colours_used = 0;
+  // Written after a 40-byte header, inside larger ones (from byte 40).
+  std::vector<uint32_t> masks;
+  // Palette bytes as stored (4 per entry, 3 after a 12-byte header).
+  Bytes palette;
+  // Unused bytes between the palette and the pixel data.
+  uint32_t gap = 0;
+  // 0: right after the gap.
+  uint32_t data_offset = 0;
+  Bytes pixels;
+};
+
+inline Bytes MakeBmp(const BmpSpec& spec) {
+  const bool masks_after = spec.header_size == 40 && !spec.masks.empty();
+  const uint32_t start = 14 + spec.header_size +
+                         (masks_after ? 4 * static_cast<uint32_t>(
+                                                spec.masks.size())
+                                      : 0) +
+                         static_cast<uint32_t>(spec.palette.size());
+  const uint32_t offset = spec.data_offset ? spec.data_offset
+                                           : start + spec.gap;
+  Bytes out = {'B', 'M'};
+  PutLittleEndian(&out, offset + spec.pixels.size(), 4);
+  PutLittleEndian(&out, 0, 4);
+  PutLittleEndian(&out, offset, 4);
+  Bytes header;
+  PutLittleEndian(&header, spec.header_size, 4);
+  if (spec.header_size == 12) {
+    PutLittleEndian(&header, static_cast<uint16_t>(spec.width), 2);
+    PutLittleEndian(&header, static_cast<uint16_t>(spec.height), 2);
+    PutLittleEndian(&header, spec.planes, 2);
+    PutLittleEndian(&header, spec.bits, 2);
+  } else {
+    PutLittleEndian(&header, static_cast<uint32_t>(spec.width), 4);
+    PutLittleEndian(&header, static_cast<uint32_t>(spec.height), 4);
+    PutLittleEndian(&header, spec.planes, 2);
+    PutLittleEndian(&header, spec.bits, 2);
+    PutLittleEndian(&header, spec.compression, 4);
+    PutLittleEndian(&header, 0, 4);         // image size
+    PutLittleEndian(&header, 2835, 4);      // pixels per metre
+    PutLittleEndian(&header, 2835, 4);
+    PutLittleEndian(&header, spec.colours_used, 4);
+    PutLittleEndian(&header, 0, 4);         // important colours
+    if (!masks_after) {
+      for (uint32_t mask : spec.masks)
+        PutLittleEndian(&header, mask, 4);
+    }
+  }
+  header.resize(spec.header_size, 0);
+  out.insert(out.end(), header.begin(), header.end());
+  if (masks_after) {
+    for (uint32_t mask : spec.masks)
+      PutLittleEndian(&out, mask, 4);
+  }
+  out.insert(out.end(), spec.palette.begin(), spec.palette.end());
+  out.resize(offset, 0);
+  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  return out;
+}
+
+// Uncompressed rows in stored order (bottom row first unless `top_down`),
+// padded to 4 bytes. `value(x, y)` gives a palette index for 1 to 8 bits,
+// the stored little-endian value for 16 and 32 bits, and 0xRRGGBB for 24.
+inline Bytes StoredRows(int width,
+                        int height,
+                        int bits,
+                        bool top_down,
+                        const std::function<uint32_t(int, int)>& value) {
+  const size_t row_bytes = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  Bytes out;
+  for (int i = 0; i < height; ++i) {
+    const int y = top_down ? i : height - 1 - i;
+    Bytes row(row_bytes, 0);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t v = value(x, y);
+      if (bits < 8) {
+        const int bit = x * bits;
+        row[bit / 8] |= static_cast<unsigned char>(v << (8 - bits - bit % 8));
+      } else {
+        for (int b = 0; b < bits / 8; ++b)
+          row[x * bits / 8 + b] = static_cast<unsigned char>(v >> (8 * b));
+      }
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+// Palette bytes for colours given as 0xRRGGBB.
+inline Bytes PaletteBytes(const std::vector<uint32_t>& colours,
+                          int entry_bytes = 4) {
+  Bytes out;
+  for (uint32_t c : colours) {
+    out.push_back(static_cast<unsigned char>(c));
+    out.push_back(static_cast<unsigned char>(c >> 8));
+    out.push_back(static_cast<unsigned char>(c >> 16));
+    if (entry_bytes == 4)
+      out.push_back(0);
+  }
+  return out;
+}
+
+// A whole decoded picture: 0xRRGGBB per pixel, top row first.
+struct DecodedBmp {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const {
+    return pixels[static_cast<size_t>(y) * width + x];
+  }
+};
+
+// Decodes the file at `path` whole. 0 when it is refused or its pixel data
+// fails; every pixel that no row covered stays 0xFF000000.
+inline int DecodeBmpFile(Platform& platform,
+                         const std::string& path,
+                         DecodedBmp* out,
+                         int32_t columns = -1,
+                         int32_t rows = -1) {
+  BitmapPicture picture;
+  if (!picture.Open(platform, path.c_str()))
+    return 0;
+  out->width = columns < 0 ? picture.width() : columns;
+  out->height = rows < 0 ? picture.height() : rows;
+  out->pixels.assign(static_cast<size_t>(out->width) * out->height,
+                     0xFF000000u);
+  if (!picture.StartRows(out->width, out->height))
+    return 0;
+  const int step = picture.pixel_bytes();
+  const int direction = picture.top_down() ? 1 : -1;
+  BitmapRows batch;
+  while (picture.NextRows(&batch)) {
+    for (int i = 0; i < batch.count; ++i) {
+      const int y = batch.y + direction * i;
+      if (y < 0 || y >= out->height)
+        return 0;
+      for (int x = 0; x < out->width; ++x) {
+        const unsigned char* p = batch.pixels + step * x;
+        out->pixels[static_cast<size_t>(y) * out->width + x] =
+            static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+      }
+    }
+  }
+  return !picture.failed();
+}
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_TESTS_SUPPORT_BMP_FIXTURES_H_
