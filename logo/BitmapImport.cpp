@@ -22,17 +22,17 @@ void CopyPicture(BitmapPicture& picture, LogoCanvas& canvas) {
   const int32_t direction = picture.top_down() ? 1 : -1;
   BitmapRows batch;
   while (picture.NextRows(&batch)) {
-    unsigned char packed[LogoCanvas::kRowStride] = {};
-    for (int32_t x = 0; x < columns; ++x) {
-      const unsigned char* p = batch.pixels + step * x;
-      if (IsDark(p[0], p[1], p[2]))
-        packed[x / 8] |= static_cast<unsigned char>(0x80u >> (x % 8));
-    }
     for (int32_t i = 0; i < batch.count; ++i) {
       const int32_t y = batch.y + direction * i;
-      if (y >= 0 && y < LogoCanvas::kSurfaceHeight)
-        std::copy(packed, packed + LogoCanvas::kRowStride,
-                  canvas.SurfaceRow(y));
+      if (y < 0 || y >= LogoCanvas::kSurfaceHeight)
+        continue;
+      const unsigned char* row = batch.pixels + batch.stride * i;
+      unsigned char* packed = canvas.SurfaceRow(y);
+      for (int32_t x = 0; x < columns; ++x) {
+        const unsigned char* p = row + step * x;
+        if (IsDark(p[0], p[1], p[2]))
+          packed[x / 8] |= static_cast<unsigned char>(0x80u >> (x % 8));
+      }
     }
   }
 }
@@ -55,7 +55,7 @@ void StretchPicture(BitmapPicture& picture, LogoCanvas& canvas) {
   }
   BitmapRows batch;
   while (picture.NextRows(&batch))
-    scaler.AddRows(batch.pixels, batch.count);
+    scaler.AddRows(batch.pixels, batch.stride, batch.count);
   // Rows arrive in the file's order: bottom-up files give the bottom
   // target row first.
   for (int32_t row = 0; row < scaler.rows_done(); ++row) {

@@ -48,9 +48,10 @@ class BitmapScaler {
             int32_t target_height,
             int pixel_bytes);
 
-  // Adds `count` equal rows of source_width pixels. Rows past the source
-  // height are ignored.
-  void AddRows(const unsigned char* pixels, int32_t count);
+  // Adds `count` rows of source_width pixels, `stride` bytes apart; a
+  // stride of 0 gives `count` equal rows. Rows past the source height are
+  // ignored.
+  void AddRows(const unsigned char* pixels, size_t stride, int32_t count);
 
   // The target rows completed so far.
   int32_t rows_done() const { return rows_done_; }
@@ -61,7 +62,10 @@ class BitmapScaler {
   }
 
  private:
-  void Accumulate(const unsigned char* pixels, uint32_t weight);
+  void AddEqualRows(const unsigned char* pixels, int32_t count);
+  void AddWholeRows(const unsigned char* pixels, size_t stride, int32_t count);
+  void FoldWholeRows();
+  uint64_t Level(size_t pixel) const;
   void FinishRow();
 
   int32_t source_width_ = 0;
@@ -73,9 +77,13 @@ class BitmapScaler {
   // target_height_ long and a target row source_height_ long.
   uint64_t position_ = 0;
   int32_t rows_done_ = 0;
-  // Per source byte, the sum of the bytes of the current target row's
-  // source rows, each times its vertical share.
-  std::unique_ptr<uint32_t[]> sums_;
+  // Per source byte, the sums for the current target row: of the source
+  // rows that lie in it whole (each weighing target_height_, counted
+  // apart, in 16 bits for speed), and of the others, each times its share.
+  std::unique_ptr<uint16_t[]> whole_sums_;
+  size_t whole_count_ = 0;
+  int32_t whole_rows_ = 0;
+  std::unique_ptr<uint32_t[]> weighted_sums_;
   size_t sum_count_ = 0;
   unsigned char dark_[kMaxTargetWidth * kMaxTargetHeight] = {};
 };

@@ -46,10 +46,12 @@ int BitmapPicture::Open(Platform& platform, const char* path) {
     return 0;
   }
   pixel_bytes_ = 3;
+  as_stored_ = format_.encoding == BmpEncoding::kRgb24;
   if (format_.encoding == BmpEncoding::kMasked) {
     if (format_.bits_per_pixel == 32 && format_.masks[0] == 0xFF0000 &&
         format_.masks[1] == 0x00FF00 && format_.masks[2] == 0x0000FF) {
       pixel_bytes_ = 4;  // the stored bytes are blue, green, red, unused
+      as_stored_ = true;
     }
     for (int c = 0; c < 3; ++c) {
       const uint32_t mask = format_.masks[c];
@@ -154,29 +156,36 @@ int BitmapPicture::NextStoredRow(BitmapRows* out) {
     return 0;
   const int64_t stored_row = first_stored_row_ + next_;
   const unsigned char* raw;
+  int32_t count = 1;
   if (whole_rows_) {
     if (block_next_ == block_count_ && !ReadBlock())
       return Fail();
     raw = input_.get() + format_.row_bytes * block_next_;
-    ++block_next_;
+    // Rows used as stored go out together, the rest of the block at once.
+    if (as_stored_)
+      count = block_count_ - block_next_;
+    block_next_ += count;
   } else {
     if (!file_->Seek(format_.data_offset + format_.row_bytes * stored_row) ||
         file_->Read(input_.get(), input_size_) != input_size_)
       return Fail();
     raw = input_.get();
   }
-  ++next_;
+  next_ += count;
   out->y = static_cast<int32_t>(format_.top_down
                                     ? stored_row
                                     : format_.height - 1 - stored_row);
-  out->count = 1;
+  out->count = count;
   out->pixels = Convert(raw);
+  out->stride = static_cast<size_t>(format_.row_bytes);
   return 1;
 }
 
 const unsigned char* BitmapPicture::Convert(const unsigned char* raw) {
   unsigned char* out = pixels_.get();
   const int32_t count = columns_;
+  if (as_stored_)
+    return raw;
   switch (format_.encoding) {
     case BmpEncoding::kRgb24:
       return raw;
@@ -195,8 +204,6 @@ const unsigned char* BitmapPicture::Convert(const unsigned char* raw) {
       return out;
     }
     case BmpEncoding::kMasked: {
-      if (pixel_bytes_ == 4)
-        return raw;
       const int step = format_.bits_per_pixel / 8;
       for (int32_t x = 0; x < count; ++x) {
         const unsigned char* p = raw + step * x;
@@ -257,6 +264,7 @@ int BitmapPicture::NextCodedRows(BitmapRows* out) {
         out->y = static_cast<int32_t>(height - 1 - first);
         out->count = static_cast<int32_t>(end - first);
         out->pixels = pixels_.get();
+        out->stride = 0;
         return 1;
       }
       continue;
@@ -271,6 +279,7 @@ int BitmapPicture::NextCodedRows(BitmapRows* out) {
       out->y = static_cast<int32_t>(height - 1 - row);
       out->count = 1;
       out->pixels = pixels_.get();
+      out->stride = 0;
       return 1;
     }
   }

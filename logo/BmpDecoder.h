@@ -14,12 +14,15 @@ namespace brassfinch {
 struct BitmapRows {
   // The picture row of the first, the top row being 0.
   int32_t y = 0;
-  // How many equal rows these are; they follow one another in the order the
-  // file stores them (downwards for top-down files, upwards otherwise).
+  // How many rows these are; they follow one another in the order the file
+  // stores them (downwards for top-down files, upwards otherwise).
   int32_t count = 0;
-  // The row's pixels, BitmapPicture::pixel_bytes() apart: blue, green and
-  // red in the first three bytes of each. Valid until the next call.
+  // The first row's pixels, BitmapPicture::pixel_bytes() apart: blue,
+  // green and red in the first three bytes of each. Valid until the next
+  // call.
   const unsigned char* pixels = nullptr;
+  // Bytes from one row to the next; 0 when all `count` rows are equal.
+  size_t stride = 0;
 };
 
 // A bitmap file decoded as it is read. Only the headers and a few rows'
@@ -72,6 +75,8 @@ class BitmapPicture {
   std::unique_ptr<InputFile> file_;
   BmpFormat format_;
   int pixel_bytes_ = 3;
+  // Whether rows are handed out as the file stores them.
+  bool as_stored_ = false;
   int failed_ = 0;
   bool started_ = false;
 

@@ -164,7 +164,7 @@ inline int DecodeBmpFile(Platform& platform,
       if (y < 0 || y >= out->height)
         return 0;
       for (int x = 0; x < out->width; ++x) {
-        const unsigned char* p = batch.pixels + step * x;
+        const unsigned char* p = batch.pixels + batch.stride * i + step * x;
         out->pixels[static_cast<size_t>(y) * out->width + x] =
             static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
       }
