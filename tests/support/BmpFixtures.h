@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,42 @@ inline int DecodeBmpFile(Platform& platform,
   }
   return !picture.failed();
 }
+
+// The test platform, counting what is read from files and how often a read
+// position is set.
+class CountingPlatform : public TestPlatform {
+ public:
+  std::unique_ptr<InputFile> OpenForReading(const char* path) override {
+    std::unique_ptr<InputFile> file = TestPlatform::OpenForReading(path);
+    if (!file)
+      return nullptr;
+    return std::make_unique<CountingFile>(std::move(file), this);
+  }
+
+  uint64_t bytes_read = 0;
+  int seeks = 0;
+
+ private:
+  class CountingFile : public InputFile {
+   public:
+    CountingFile(std::unique_ptr<InputFile> inner, CountingPlatform* owner)
+        : inner_(std::move(inner)), owner_(owner) {}
+    size_t Read(void* buffer, size_t size) override {
+      const size_t got = inner_->Read(buffer, size);
+      owner_->bytes_read += got;
+      return got;
+    }
+    int Seek(uint64_t offset) override {
+      ++owner_->seeks;
+      return inner_->Seek(offset);
+    }
+    uint64_t Size() const override { return inner_->Size(); }
+
+   private:
+    std::unique_ptr<InputFile> inner_;
+    CountingPlatform* owner_;
+  };
+};
 
 }  // namespace brassfinch
 
