@@ -153,8 +153,7 @@ void BitmapScaler::AddRows(const unsigned char* pixels,
     AddEqualRows(pixels, count);
     return;
   }
-  const uint64_t total =
-      static_cast<uint64_t>(source_height_) * target_height_;
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   const uint64_t height = static_cast<uint64_t>(target_height_);
   while (count > 0 && position_ < total) {
     const uint64_t row_end =
@@ -183,8 +182,7 @@ void BitmapScaler::AddEqualRows(const unsigned char* pixels, int32_t count) {
   // Source row k spans [k * target_height, (k + 1) * target_height) and
   // target row r spans [r * source_height, (r + 1) * source_height); each
   // piece of overlap weighs as much as it is long.
-  const uint64_t total =
-      static_cast<uint64_t>(source_height_) * target_height_;
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   const uint64_t end = std::min<uint64_t>(
       position_ + static_cast<uint64_t>(count) * target_height_, total);
   while (position_ < end) {
@@ -234,8 +232,8 @@ void BitmapScaler::FoldWholeRows() {
     const __m128i odd = _mm_loadu_si128(block + 1);
     for (int half = 0; half < 2; ++half) {
       // Back in byte order, then times the weight in 32 bits.
-      const __m128i sums = half ? _mm_unpackhi_epi16(even, odd)
-                                : _mm_unpacklo_epi16(even, odd);
+      const __m128i sums =
+          half ? _mm_unpackhi_epi16(even, odd) : _mm_unpacklo_epi16(even, odd);
       const __m128i low = _mm_mullo_epi16(sums, w);
       const __m128i high = _mm_mulhi_epu16(sums, w);
       __m128i* out = reinterpret_cast<__m128i*>(weighted + i + 8 * half);

@@ -17,8 +17,8 @@ constexpr size_t kStreamBytes = 64 * 1024;
 constexpr int kMaxTableBits = 12;
 
 std::unique_ptr<unsigned char[]> Allocate(size_t size) {
-  return std::unique_ptr<unsigned char[]>(new (std::nothrow)
-                                              unsigned char[size]);
+  return std::unique_ptr<unsigned char[]>(
+      new (std::nothrow) unsigned char[size]);
 }
 
 // A channel value of `bits` bits scaled to 0 to 255, rounded to nearest
@@ -141,9 +141,9 @@ int BitmapPicture::ReadBlock() {
   const size_t want = static_cast<size_t>(row_bytes * count);
   const size_t got = file_->Read(input_.get(), want);
   // The file's last row may come without its padding.
-  const uint64_t needed = row_bytes * (count - 1) +
-                          (static_cast<uint64_t>(format_.width) *
-                               format_.bits_per_pixel + 7) / 8;
+  const uint64_t needed =
+      row_bytes * (count - 1) +
+      (static_cast<uint64_t>(format_.width) * format_.bits_per_pixel + 7) / 8;
   if (got < needed)
     return 0;
   block_count_ = count;
@@ -172,12 +172,11 @@ int BitmapPicture::NextStoredRow(BitmapRows* out) {
     raw = input_.get();
   }
   next_ += count;
-  out->y = static_cast<int32_t>(format_.top_down
-                                    ? stored_row
-                                    : format_.height - 1 - stored_row);
+  out->y = static_cast<int32_t>(
+      format_.top_down ? stored_row : format_.height - 1 - stored_row);
   out->count = count;
   out->pixels = Convert(raw);
-  out->stride = static_cast<size_t>(format_.row_bytes);
+  out->stride = as_stored_ ? static_cast<size_t>(format_.row_bytes) : 0;
   return 1;
 }
 
@@ -213,11 +212,10 @@ const unsigned char* BitmapPicture::Convert(const unsigned char* raw) {
                    static_cast<uint32_t>(p[3]) << 24;
         for (int c = 0; c < 3; ++c) {
           const uint32_t v = (value & format_.masks[c]) >> mask_shift_[c];
-          // Blue first: the channels are kept as the file stores them.
+          // Out in blue, green, red order: red (c = 0) goes last.
           out[3 * x + 2 - c] = static_cast<unsigned char>(
-              mask_bits_[c] <= kMaxTableBits
-                  ? mask_scale_[c][v]
-                  : ScaleChannel(v, mask_bits_[c]));
+              mask_bits_[c] <= kMaxTableBits ? mask_scale_[c][v]
+                                             : ScaleChannel(v, mask_bits_[c]));
         }
       }
       return out;
@@ -229,8 +227,7 @@ const unsigned char* BitmapPicture::Convert(const unsigned char* raw) {
   return out;
 }
 
-void BitmapPicture::ExpandIndices(const unsigned char* indices,
-                                  int32_t count) {
+void BitmapPicture::ExpandIndices(const unsigned char* indices, int32_t count) {
   unsigned char* out = pixels_.get();
   for (int32_t x = 0; x < count; ++x)
     std::memcpy(out + 3 * x, format_.palette[indices[x]], 3);

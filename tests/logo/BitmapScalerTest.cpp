@@ -35,7 +35,10 @@ Picture RandomPicture(int width, int height, int pixel_bytes, unsigned seed) {
 // rational terms: the overlap of source pixel x with target pixel j is
 // measured in units where a source pixel is target_width long and a target
 // pixel source_width long.
-bool ReferenceDark(const Picture& picture, int width, int height, int tx,
+bool ReferenceDark(const Picture& picture,
+                   int width,
+                   int height,
+                   int tx,
                    int ty) {
   auto overlap = [](int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
     return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0));
@@ -43,8 +46,8 @@ bool ReferenceDark(const Picture& picture, int width, int height, int tx,
   const int64_t sw = picture.width, sh = picture.height;
   int64_t sum = 0;
   for (int y = 0; y < picture.height; ++y) {
-    const int64_t wy = overlap(y * height, (y + 1) * height, ty * sh,
-                               (ty + 1) * sh);
+    const int64_t wy =
+        overlap(y * height, (y + 1) * height, ty * sh, (ty + 1) * sh);
     if (!wy)
       continue;
     for (int x = 0; x < picture.width; ++x) {
@@ -65,7 +68,8 @@ void CheckAgainstReference(const Picture& picture,
   BitmapScaler scaler;
   ASSERT_EQ(1, scaler.Start(picture.width, picture.height, width, height,
                             picture.pixel_bytes));
-  const size_t stride = static_cast<size_t>(picture.width) * picture.pixel_bytes;
+  const size_t stride =
+      static_cast<size_t>(picture.width) * picture.pixel_bytes;
   if (feed == kInBlocks) {
     // Uneven blocks, as a decoder reading blocks of rows hands them out.
     for (int y = 0; y < picture.height;) {
@@ -84,7 +88,8 @@ void CheckAgainstReference(const Picture& picture,
   for (int row = 0; row < height; ++row) {
     const int y = feed == kBottomUp ? height - 1 - row : row;
     for (int x = 0; x < width; ++x)
-      wrong += scaler.Dark(x, row) != ReferenceDark(picture, width, height, x, y);
+      wrong +=
+          scaler.Dark(x, row) != ReferenceDark(picture, width, height, x, y);
   }
   EXPECT_EQ(0, wrong);
 }
@@ -105,8 +110,8 @@ TEST(BitmapScalerTest, MatchesThePlainAreaAverage) {
   };
   unsigned seed = 1;
   for (const auto& c : kCases) {
-    const Picture picture = RandomPicture(c.source_width, c.source_height,
-                                          c.pixel_bytes, seed++);
+    const Picture picture =
+        RandomPicture(c.source_width, c.source_height, c.pixel_bytes, seed++);
     for (Feed feed : {kOneByOne, kInBlocks, kBottomUp}) {
       SCOPED_TRACE(testing::Message()
                    << c.source_width << "x" << c.source_height << " to "

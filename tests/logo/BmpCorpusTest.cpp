@@ -162,8 +162,8 @@ TEST(BmpCorpusTest, EveryFileDecodesToItsReferenceOrIsRefused) {
       LogoCanvas canvas;
       canvas.SetPixel(3, 3, 1);
       canvas.SetLogicalSize(50, 50);
-      const int loaded = canvas.LoadBitmapFile(platform, path.c_str(),
-                                               stretch, OutputChoice::Auto);
+      const int loaded = canvas.LoadBitmapFile(platform, path.c_str(), stretch,
+                                               OutputChoice::Auto);
       EXPECT_EQ(refused ? 0 : 1, loaded) << "stretch " << stretch;
       if (refused) {
         EXPECT_EQ(50, canvas.logical_width());

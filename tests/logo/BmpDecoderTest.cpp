@@ -71,9 +71,22 @@ TEST_F(BmpDecoderTest, DecodesEveryDepthBothWaysUp) {
       {"2 bits", 40, 2, 0, {}, 4, 4, indexed(4), indexed_colour(4)},
       {"4 bits", 40, 4, 0, {}, 16, 4, indexed(16), indexed_colour(16)},
       {"8 bits", 40, 8, 0, {}, 256, 4, indexed(256), indexed_colour(256)},
-      {"8 bits, core header", 12, 8, 0, {}, 256, 3, indexed(256),
+      {"8 bits, core header",
+       12,
+       8,
+       0,
+       {},
+       256,
+       3,
+       indexed(256),
        indexed_colour(256)},
-      {"16 bits, 5-5-5", 40, 16, 0, {}, 0, 0,
+      {"16 bits, 5-5-5",
+       40,
+       16,
+       0,
+       {},
+       0,
+       0,
        [&](int x, int y) {
          // The spare top bit is not alpha.
          return 0x8000 | k5[pick(x, y, 0)] << 10 | k5[pick(x, y, 1)] << 5 |
@@ -83,7 +96,13 @@ TEST_F(BmpDecoderTest, DecodesEveryDepthBothWaysUp) {
          return k5To8[pick(x, y, 0)] << 16 | k5To8[pick(x, y, 1)] << 8 |
                 k5To8[pick(x, y, 2)];
        }},
-      {"16 bits, 5-6-5 fields", 40, 16, 3, {0xF800, 0x07E0, 0x001F}, 0, 0,
+      {"16 bits, 5-6-5 fields",
+       40,
+       16,
+       3,
+       {0xF800, 0x07E0, 0x001F},
+       0,
+       0,
        [&](int x, int y) {
          return k5[pick(x, y, 0)] << 11 | k6[pick(x, y, 1)] << 5 |
                 k5[pick(x, y, 2)];
@@ -94,17 +113,34 @@ TEST_F(BmpDecoderTest, DecodesEveryDepthBothWaysUp) {
        }},
       {"24 bits", 40, 24, 0, {}, 0, 0, rgb, rgb},
       {"24 bits, core header", 12, 24, 0, {}, 0, 0, rgb, rgb},
-      {"32 bits, spare byte set", 40, 32, 0, {}, 0, 0,
-       [&](int x, int y) { return 0xAB000000 | rgb(x, y); }, rgb},
-      {"32 bits, red in the low byte", 40, 32, 3, {0xFF, 0xFF00, 0xFF0000},
-       0, 0,
+      {"32 bits, spare byte set",
+       40,
+       32,
+       0,
+       {},
+       0,
+       0,
+       [&](int x, int y) { return 0xAB000000 | rgb(x, y); },
+       rgb},
+      {"32 bits, red in the low byte",
+       40,
+       32,
+       3,
+       {0xFF, 0xFF00, 0xFF0000},
+       0,
+       0,
        [&](int x, int y) {
          const uint32_t c = rgb(x, y);
          return (c & 0xFF) << 16 | (c & 0xFF00) | c >> 16;
        },
        rgb},
-      {"32 bits, 10-bit fields and alpha", 124, 32, 3,
-       {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, 0, 0,
+      {"32 bits, 10-bit fields and alpha",
+       124,
+       32,
+       3,
+       {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+       0,
+       0,
        [&](int x, int y) {
          return 0x40000000 | k10[pick(x, y, 0)] << 20 |
                 k10[pick(x, y, 1)] << 10 | k10[pick(x, y, 2)];
@@ -113,8 +149,13 @@ TEST_F(BmpDecoderTest, DecodesEveryDepthBothWaysUp) {
          return k10To8[pick(x, y, 0)] << 16 | k10To8[pick(x, y, 1)] << 8 |
                 k10To8[pick(x, y, 2)];
        }},
-      {"32 bits, 7-18-7 fields", 40, 32, 3,
-       {0xFE000000, 0x01FFFF80, 0x0000007F}, 0, 0,
+      {"32 bits, 7-18-7 fields",
+       40,
+       32,
+       3,
+       {0xFE000000, 0x01FFFF80, 0x0000007F},
+       0,
+       0,
        [&](int x, int y) {
          return (k5[pick(x, y, 0)] << 2) << 25 | k18[pick(x, y, 1)] << 7 |
                 k5[pick(x, y, 2)] << 2;
@@ -131,17 +172,17 @@ TEST_F(BmpDecoderTest, DecodesEveryDepthBothWaysUp) {
       if (top_down && c.header_size == 12)
         continue;  // the core header has no sign
       SCOPED_TRACE(std::string(c.name) + (top_down ? ", top-down" : ""));
-      BmpSpec spec;
-      spec.header_size = c.header_size;
-      spec.width = kWidth;
-      spec.height = top_down ? -kHeight : kHeight;
-      spec.bits = c.bits;
-      spec.compression = c.compression;
-      spec.masks = c.masks;
-      spec.palette = PaletteBytes(Colours(c.palette_entries), c.entry_bytes);
-      spec.pixels = StoredRows(kWidth, kHeight, c.bits, top_down, c.stored);
+      BmpLayout layout;
+      layout.header_size = c.header_size;
+      layout.width = kWidth;
+      layout.height = top_down ? -kHeight : kHeight;
+      layout.bits = c.bits;
+      layout.compression = c.compression;
+      layout.masks = c.masks;
+      layout.palette = PaletteBytes(Colours(c.palette_entries), c.entry_bytes);
+      layout.pixels = StoredRows(kWidth, kHeight, c.bits, top_down, c.stored);
       DecodedBmp decoded;
-      ASSERT_EQ(1, Decode(MakeBmp(spec), &decoded));
+      ASSERT_EQ(1, Decode(MakeBmp(layout), &decoded));
       ASSERT_EQ(kWidth, decoded.width);
       ASSERT_EQ(kHeight, decoded.height);
       for (int y = 0; y < kHeight; ++y) {
@@ -153,14 +194,14 @@ TEST_F(BmpDecoderTest, DecodesEveryDepthBothWaysUp) {
 }
 
 TEST_F(BmpDecoderTest, IndicesBeyondAShortPaletteAreBlack) {
-  BmpSpec spec;
-  spec.width = 4;
-  spec.bits = 4;
-  spec.colours_used = 2;
-  spec.palette = PaletteBytes({0xFFFFFF, 0x00FF00});
-  spec.pixels = HexBytes("01 2F 00 00");
+  BmpLayout layout;
+  layout.width = 4;
+  layout.bits = 4;
+  layout.colours_used = 2;
+  layout.palette = PaletteBytes({0xFFFFFF, 0x00FF00});
+  layout.pixels = HexBytes("01 2F 00 00");
   DecodedBmp decoded;
-  ASSERT_EQ(1, Decode(MakeBmp(spec), &decoded));
+  ASSERT_EQ(1, Decode(MakeBmp(layout), &decoded));
   EXPECT_EQ(0xFFFFFFu, decoded.at(0, 0));
   EXPECT_EQ(0x00FF00u, decoded.at(1, 0));
   EXPECT_EQ(0x000000u, decoded.at(2, 0));
@@ -177,42 +218,63 @@ TEST_F(BmpDecoderTest, RunLengthCodes) {
     const char* rows[3];
   };
   const Case kCases[] = {
-      {"runs and ends of line", 1,
+      {"runs and ends of line",
+       1,
        "04 01 00 00  02 02 02 03 00 00  01 04 03 05 00 00  00 01",
        {"4555", "2233", "1111"}},
-      {"literal with padding", 1, "00 03 06 07 08 00 00 00  00 01",
+      {"literal with padding",
+       1,
+       "00 03 06 07 08 00 00 00  00 01",
        {"0000", "0000", "6780"}},
-      {"early end of line", 1, "01 09 00 00  02 0A 00 00  00 01",
+      {"early end of line",
+       1,
+       "01 09 00 00  02 0A 00 00  00 01",
        {"0000", "AA00", "9000"}},
       {"end of bitmap right away", 1, "00 01", {"0000", "0000", "0000"}},
-      {"delta right and up", 1, "01 01 00 02 02 01 01 02 00 00  00 01",
+      {"delta right and up",
+       1,
+       "01 01 00 02 02 01 01 02 00 00  00 01",
        {"0000", "0002", "1000"}},
-      {"delta right on the same row", 1, "01 03 00 02 02 00 01 04 00 01",
+      {"delta right on the same row",
+       1,
+       "01 03 00 02 02 00 01 04 00 01",
        {"0000", "0000", "3004"}},
-      {"run past the row is cut, not wrapped", 1,
-       "06 05 00 00  01 06 00 00  00 01", {"0000", "6000", "5555"}},
-      {"literal past the row is cut", 1, "00 05 01 02 03 04 05 00 00 00 00 01",
+      {"run past the row is cut, not wrapped",
+       1,
+       "06 05 00 00  01 06 00 00  00 01",
+       {"0000", "6000", "5555"}},
+      {"literal past the row is cut",
+       1,
+       "00 05 01 02 03 04 05 00 00 00 00 01",
        {"0000", "0000", "1234"}},
-      {"delta past the last row ends it", 1, "02 07 00 02 00 09 0F 0F",
+      {"delta past the last row ends it",
+       1,
+       "02 07 00 02 00 09 0F 0F",
        {"0000", "0000", "7700"}},
-      {"no end of bitmap after the last row", 1,
-       "04 01 00 00  04 02 00 00  04 03 00 00", {"3333", "2222", "1111"}},
-      {"RLE4 runs alternate nibbles", 2, "04 12 00 00  03 34 00 00  00 01",
+      {"no end of bitmap after the last row",
+       1,
+       "04 01 00 00  04 02 00 00  04 03 00 00",
+       {"3333", "2222", "1111"}},
+      {"RLE4 runs alternate nibbles",
+       2,
+       "04 12 00 00  03 34 00 00  00 01",
        {"0000", "3430", "1212"}},
-      {"RLE4 literal with padding", 2, "00 03 56 70 00 00  00 01",
+      {"RLE4 literal with padding",
+       2,
+       "00 03 56 70 00 00  00 01",
        {"0000", "0000", "5670"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 3;
-    spec.bits = c.compression == 1 ? 8 : 4;
-    spec.compression = c.compression;
-    spec.palette = PaletteBytes(Colours(16));
-    spec.pixels = HexBytes(c.code);
+    BmpLayout layout;
+    layout.width = 4;
+    layout.height = 3;
+    layout.bits = c.compression == 1 ? 8 : 4;
+    layout.compression = c.compression;
+    layout.palette = PaletteBytes(Colours(16));
+    layout.pixels = HexBytes(c.code);
     DecodedBmp decoded;
-    ASSERT_EQ(1, Decode(MakeBmp(spec), &decoded));
+    ASSERT_EQ(1, Decode(MakeBmp(layout), &decoded));
     for (int y = 0; y < 3; ++y) {
       for (int x = 0; x < 4; ++x) {
         const char digit[2] = {c.rows[y][x], 0};
@@ -225,22 +287,22 @@ TEST_F(BmpDecoderTest, RunLengthCodes) {
 
 TEST_F(BmpDecoderTest, RunLengthCodeCutShortFails) {
   static const char* const kCodes[] = {
-      "04 01 00 00  04 02",   // ends with a row still open
-      "04 01 00",             // inside a pair
-      "00 05 01 02",          // inside a literal
-      "00 02 01",             // inside a delta
+      "04 01 00 00  04 02",  // ends with a row still open
+      "04 01 00",            // inside a pair
+      "00 05 01 02",         // inside a literal
+      "00 02 01",            // inside a delta
   };
   for (const char* code : kCodes) {
     SCOPED_TRACE(code);
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 3;
-    spec.bits = 8;
-    spec.compression = 1;
-    spec.palette = PaletteBytes(Colours(16));
-    spec.pixels = HexBytes(code);
+    BmpLayout layout;
+    layout.width = 4;
+    layout.height = 3;
+    layout.bits = 8;
+    layout.compression = 1;
+    layout.palette = PaletteBytes(Colours(16));
+    layout.pixels = HexBytes(code);
     DecodedBmp decoded;
-    EXPECT_EQ(0, Decode(MakeBmp(spec), &decoded));
+    EXPECT_EQ(0, Decode(MakeBmp(layout), &decoded));
   }
 }
 
@@ -249,13 +311,13 @@ TEST_F(BmpDecoderTest, WantedCornerOnlyIsReadFromUncompressedFiles) {
   // pixels are asked for.
   for (bool top_down : {false, true}) {
     SCOPED_TRACE(top_down ? "top-down" : "bottom-up");
-    BmpSpec spec;
-    spec.width = 300;
-    spec.height = top_down ? -200 : 200;
-    spec.pixels = StoredRows(300, 200, 24, top_down, [](int x, int y) {
+    BmpLayout layout;
+    layout.width = 300;
+    layout.height = top_down ? -200 : 200;
+    layout.pixels = StoredRows(300, 200, 24, top_down, [](int x, int y) {
       return static_cast<uint32_t>(x << 8 | y);
     });
-    const Bytes file = MakeBmp(spec);
+    const Bytes file = MakeBmp(layout);
     platform_.bytes_read = 0;
     DecodedBmp decoded;
     ASSERT_EQ(1, Decode(file, &decoded, 160, 80));
@@ -270,15 +332,15 @@ TEST_F(BmpDecoderTest, WantedCornerOnlyIsReadFromUncompressedFiles) {
 TEST_F(BmpDecoderTest, CodedRowsBelowTheCornerAreDecodedAndDropped) {
   // Bottom row first: the two lower rows are coded before the wanted top
   // one, and a run reaches past the wanted two columns.
-  BmpSpec spec;
-  spec.width = 4;
-  spec.height = 3;
-  spec.bits = 8;
-  spec.compression = 1;
-  spec.palette = PaletteBytes(Colours(16));
-  spec.pixels = HexBytes("04 01 00 00  04 02 00 00  01 05 03 06 00 01");
+  BmpLayout layout;
+  layout.width = 4;
+  layout.height = 3;
+  layout.bits = 8;
+  layout.compression = 1;
+  layout.palette = PaletteBytes(Colours(16));
+  layout.pixels = HexBytes("04 01 00 00  04 02 00 00  01 05 03 06 00 01");
   DecodedBmp decoded;
-  ASSERT_EQ(1, Decode(MakeBmp(spec), &decoded, 2, 1));
+  ASSERT_EQ(1, Decode(MakeBmp(layout), &decoded, 2, 1));
   ASSERT_EQ(2u, decoded.pixels.size());
   EXPECT_EQ(Colour(5), decoded.at(0, 0));
   EXPECT_EQ(Colour(6), decoded.at(1, 0));

@@ -21,7 +21,7 @@ inline void PutLittleEndian(Bytes* out, uint64_t value, int bytes) {
 }
 
 // The fields of a bitmap file to build. Offsets are worked out unless set.
-struct BmpSpec {
+struct BmpLayout {
   uint32_t header_size = 40;
   int32_t width = 1;
   int32_t height = 1;  // negative: rows stored top row first
@@ -40,51 +40,50 @@ struct BmpSpec {
   Bytes pixels;
 };
 
-inline Bytes MakeBmp(const BmpSpec& spec) {
-  const bool masks_after = spec.header_size == 40 && !spec.masks.empty();
-  const uint32_t start = 14 + spec.header_size +
-                         (masks_after ? 4 * static_cast<uint32_t>(
-                                                spec.masks.size())
-                                      : 0) +
-                         static_cast<uint32_t>(spec.palette.size());
-  const uint32_t offset = spec.data_offset ? spec.data_offset
-                                           : start + spec.gap;
+inline Bytes MakeBmp(const BmpLayout& layout) {
+  const bool masks_after = layout.header_size == 40 && !layout.masks.empty();
+  const uint32_t start =
+      14 + layout.header_size +
+      (masks_after ? 4 * static_cast<uint32_t>(layout.masks.size()) : 0) +
+      static_cast<uint32_t>(layout.palette.size());
+  const uint32_t offset =
+      layout.data_offset ? layout.data_offset : start + layout.gap;
   Bytes out = {'B', 'M'};
-  PutLittleEndian(&out, offset + spec.pixels.size(), 4);
+  PutLittleEndian(&out, offset + layout.pixels.size(), 4);
   PutLittleEndian(&out, 0, 4);
   PutLittleEndian(&out, offset, 4);
   Bytes header;
-  PutLittleEndian(&header, spec.header_size, 4);
-  if (spec.header_size == 12) {
-    PutLittleEndian(&header, static_cast<uint16_t>(spec.width), 2);
-    PutLittleEndian(&header, static_cast<uint16_t>(spec.height), 2);
-    PutLittleEndian(&header, spec.planes, 2);
-    PutLittleEndian(&header, spec.bits, 2);
+  PutLittleEndian(&header, layout.header_size, 4);
+  if (layout.header_size == 12) {
+    PutLittleEndian(&header, static_cast<uint16_t>(layout.width), 2);
+    PutLittleEndian(&header, static_cast<uint16_t>(layout.height), 2);
+    PutLittleEndian(&header, layout.planes, 2);
+    PutLittleEndian(&header, layout.bits, 2);
   } else {
-    PutLittleEndian(&header, static_cast<uint32_t>(spec.width), 4);
-    PutLittleEndian(&header, static_cast<uint32_t>(spec.height), 4);
-    PutLittleEndian(&header, spec.planes, 2);
-    PutLittleEndian(&header, spec.bits, 2);
-    PutLittleEndian(&header, spec.compression, 4);
-    PutLittleEndian(&header, 0, 4);         // image size
-    PutLittleEndian(&header, 2835, 4);      // pixels per metre
+    PutLittleEndian(&header, static_cast<uint32_t>(layout.width), 4);
+    PutLittleEndian(&header, static_cast<uint32_t>(layout.height), 4);
+    PutLittleEndian(&header, layout.planes, 2);
+    PutLittleEndian(&header, layout.bits, 2);
+    PutLittleEndian(&header, layout.compression, 4);
+    PutLittleEndian(&header, 0, 4);     // image size
+    PutLittleEndian(&header, 2835, 4);  // pixels per metre
     PutLittleEndian(&header, 2835, 4);
-    PutLittleEndian(&header, spec.colours_used, 4);
-    PutLittleEndian(&header, 0, 4);         // important colours
+    PutLittleEndian(&header, layout.colours_used, 4);
+    PutLittleEndian(&header, 0, 4);  // important colours
     if (!masks_after) {
-      for (uint32_t mask : spec.masks)
+      for (uint32_t mask : layout.masks)
         PutLittleEndian(&header, mask, 4);
     }
   }
-  header.resize(spec.header_size, 0);
+  header.resize(layout.header_size, 0);
   out.insert(out.end(), header.begin(), header.end());
   if (masks_after) {
-    for (uint32_t mask : spec.masks)
+    for (uint32_t mask : layout.masks)
       PutLittleEndian(&out, mask, 4);
   }
-  out.insert(out.end(), spec.palette.begin(), spec.palette.end());
+  out.insert(out.end(), layout.palette.begin(), layout.palette.end());
   out.resize(offset, 0);
-  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
   return out;
 }
 

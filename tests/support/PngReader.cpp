@@ -113,12 +113,12 @@ class Inflater {
                                            1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
                                            4, 4, 4, 4, 5, 5, 5, 5, 0};
     static const int kDistanceBase[30] = {
-        1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-        1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
-    static const short kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,
-                                             4, 4, 5, 5, 6, 6, 7,  7,  8,  8,
-                                             9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+        1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const short kDistanceExtra[30] = {
+        0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
     for (;;) {
       int symbol = Decode(lengths);
       if (symbol < 0)
@@ -269,18 +269,28 @@ bool ReadPng(const std::vector<unsigned char>& file,
   }
   int channels;
   switch (colour) {
-    case 0: channels = 1; break;
-    case 2: channels = 3; break;
-    case 3: channels = 1; break;
-    case 4: channels = 2; break;
-    case 6: channels = 4; break;
+    case 0:
+      channels = 1;
+      break;
+    case 2:
+      channels = 3;
+      break;
+    case 3:
+      channels = 1;
+      break;
+    case 4:
+      channels = 2;
+      break;
+    case 6:
+      channels = 4;
+      break;
     default:
       *error = "unknown colour type";
       return false;
   }
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535 ||
-      interlace != 0 || (depth != 1 && depth != 2 && depth != 4 &&
-                         depth != 8 && depth != 16) ||
+      interlace != 0 ||
+      (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) ||
       compressed.size() < 2) {
     *error = "unsupported header";
     return false;
@@ -291,7 +301,8 @@ bool ReadPng(const std::vector<unsigned char>& file,
     *error = "damaged compressed data";
     return false;
   }
-  const size_t row_bytes = (static_cast<size_t>(width) * channels * depth + 7) / 8;
+  const size_t row_bytes =
+      (static_cast<size_t>(width) * channels * depth + 7) / 8;
   const size_t step = std::max<size_t>(1, channels * depth / 8);
   if (raw.size() < (row_bytes + 1) * height) {
     *error = "short image data";
@@ -310,11 +321,21 @@ bool ReadPng(const std::vector<unsigned char>& file,
       const int c = above && x >= step ? above[x - step] : 0;
       int predicted;
       switch (filter) {
-        case 0: predicted = 0; break;
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
-        case 4: predicted = Paeth(a, b, c); break;
+        case 0:
+          predicted = 0;
+          break;
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
+        case 4:
+          predicted = Paeth(a, b, c);
+          break;
         default:
           *error = "unknown filter";
           return false;
@@ -362,15 +383,14 @@ bool ReadPng(const std::vector<unsigned char>& file,
         if (depth < 8)
           grey = grey * 255 / ((1u << depth) - 1);
         rgb[0] = rgb[1] = rgb[2] = static_cast<uint16_t>(grey);
-        transparent = colour == 4 ? sample(row, x * channels + 1) == 0
-                                  : keyed(0, value);
+        transparent =
+            colour == 4 ? sample(row, x * channels + 1) == 0 : keyed(0, value);
       } else {
         for (int c = 0; c < 3; ++c)
           rgb[c] = static_cast<uint16_t>(sample(row, x * channels + c));
-        transparent = colour == 6
-                          ? sample(row, x * channels + 3) == 0
-                          : keyed(0, rgb[0]) && keyed(1, rgb[1]) &&
-                                keyed(2, rgb[2]);
+        transparent = colour == 6 ? sample(row, x * channels + 3) == 0
+                                  : keyed(0, rgb[0]) && keyed(1, rgb[1]) &&
+                                        keyed(2, rgb[2]);
       }
     }
   }
