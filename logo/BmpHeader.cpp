@@ -1,3 +1,18 @@
+// The headers of bitmap files. Where files are unusual or damaged, they are
+// taken the way the widely used decoders take them, and always the same way:
+// - Two header families: the 12-byte core header (16-bit sizes, 3-byte
+//   palette entries) with its longer form of 16 to 64 bytes (missing fields
+//   zero), and the 40-byte info header with its 52-, 56-, 108- and 124-byte
+//   versions. A header of any other size is refused.
+// - The file size, image size, resolution and important-colour fields are
+//   often wrong and are ignored; the offset of the pixel data is honoured.
+// - Planes must be 1. Compressed rows must be stored bottom-up.
+// - Bit fields come with 16 or 32 bits per pixel only, each mask one run of
+//   bits (or empty: that channel is 0). An alpha mask is ignored, like the
+//   unused top bits of plain 16- and 32-bit pixels.
+// - Embedded JPEG or PNG data, 64-bit pixels, the fax and 24-bit run-length
+//   codings of the core family, and bitmap arrays are refused.
+
 #include "logo/BmpHeader.h"
 
 #include <bit>
@@ -57,12 +72,12 @@ int ParseBmpHeader(const unsigned char* data,
     return 0;
 
   const bool core = header_size == 12;
-  const bool windows = header_size == 40 || header_size == 52 ||
-                       header_size == 56 || header_size == 108 ||
-                       header_size == 124;
+  const bool info = header_size == 40 || header_size == 52 ||
+                    header_size == 56 || header_size == 108 ||
+                    header_size == 124;
   const bool long_core =
-      !windows && header_size >= 16 && header_size <= kLongCoreHeader;
-  if (!core && !windows && !long_core)
+      !info && header_size >= 16 && header_size <= kLongCoreHeader;
+  if (!core && !info && !long_core)
     return 0;  // no header of that size exists
 
   // The header's fields after its size, missing ones zero.
@@ -143,7 +158,7 @@ int ParseBmpHeader(const unsigned char* data,
     case kCompressBitFields:
     case kCompressAlphaBitFields:
       // The 64-byte header family uses these codes for codings of its own.
-      if (!windows || (bits != 16 && bits != 32))
+      if (!info || (bits != 16 && bits != 32))
         return 0;
       format.encoding = BmpEncoding::kMasked;
       if (header_size == 40) {
