@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/FileIo.h"
 #include "base/PathNames.h"
 #include "logo/LogoCanvas.h"
 #include "ringtone/ToneJob.h"
@@ -49,14 +50,16 @@ int ConvertLogoFile(ConverterWindow& window, const char* path) {
   if (window.IsDlgButtonChecked(kIdStartupGraphic) == 1)
     choice = OutputChoice::StartupGraphic;
 
-  Platform& platform = window.platform();
   // Whether or not the source loads, the output is written.
-  canvas.LoadLogoFile(platform, path, stretch, choice);
+  OpenFailureWatch watch(window.platform());
+  canvas.LoadLogoFile(watch, path, stretch, choice);
 
   std::string output;
-  if (!MakeOutputPath(platform.Paths(), path, ".vkt", &output))
+  if (!MakeOutputPath(watch.Paths(), path, ".vkt", &output))
     return 1;
-  canvas.WriteVktFile(platform, SaveCodeFor(canvas.kind()), output.c_str());
+  unsigned char bytes[LogoCanvas::kMaxVktBytes];
+  const size_t size = canvas.BuildVktBytes(SaveCodeFor(canvas.kind()), bytes);
+  WriteJobOutput(watch, output.c_str(), bytes, size);
   return 1;
 }
 

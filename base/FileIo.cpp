@@ -43,4 +43,13 @@ int WriteFileSafely(Platform& platform,
   return 0;
 }
 
+int WriteJobOutput(OpenFailureWatch& watch,
+                   const char* path,
+                   const unsigned char* data,
+                   size_t size) {
+  if (watch.open_failed() && watch.Exists(path))
+    return 0;
+  return WriteFileSafely(watch, path, data, size);
+}
+
 }  // namespace brassfinch

@@ -52,6 +52,10 @@ std::unique_ptr<InputFile> MemoryPlatform::OpenForReading(const char* path) {
   return std::make_unique<MemoryInputFile>(it->second);
 }
 
+int MemoryPlatform::Exists(const char* path) {
+  return files.count(path) != 0;
+}
+
 int MemoryPlatform::IsProtected(const char* path) {
   return protected_paths.count(path) != 0;
 }

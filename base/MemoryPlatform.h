@@ -18,6 +18,7 @@ class MemoryPlatform : public Platform {
 
   PathStyle Paths() const override { return style; }
   std::unique_ptr<InputFile> OpenForReading(const char* path) override;
+  int Exists(const char* path) override;
   int IsProtected(const char* path) override;
   std::unique_ptr<OutputFile> CreateTemporaryBeside(
       const char* path,

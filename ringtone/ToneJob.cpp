@@ -12,14 +12,15 @@ int ConvertToneFile(Platform& platform, const char* path) {
   Tone tone;
   // Whatever the source gave, even nothing, is written: a source that did
   // not load leaves an empty ".dat".
-  tone.LoadToneFile(platform, path);
+  OpenFailureWatch watch(platform);
+  tone.LoadToneFile(watch, path);
 
   std::string output;
   if (!MakeOutputPath(platform.Paths(), path, ".dat", &output))
     return 1;
   unsigned char stream[4096];
   const int32_t size = tone.EncodeTone(stream, sizeof(stream));
-  WriteFileSafely(platform, output.c_str(), stream, static_cast<size_t>(size));
+  WriteJobOutput(watch, output.c_str(), stream, static_cast<size_t>(size));
   return 1;
 }
 

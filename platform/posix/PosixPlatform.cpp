@@ -94,6 +94,11 @@ std::unique_ptr<InputFile> PosixPlatform::OpenForReading(const char* path) {
                                           static_cast<uint64_t>(info.st_size));
 }
 
+int PosixPlatform::Exists(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0;
+}
+
 int PosixPlatform::IsProtected(const char* path) {
   struct stat info;
   if (lstat(path, &info) != 0)

@@ -1,0 +1,271 @@
+// The converter window for X11 desktops, built with FLTK: a fixed dialog of
+// eight controls, every point of which takes dropped files.
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+
+#include <string>
+#include <vector>
+
+#include "app/ConverterWindow.h"
+#include "app/DropDispatch.h"
+#include "app/DroppedUris.h"
+#include "platform/posix/PosixPlatform.h"
+
+namespace brassfinch {
+namespace {
+
+// The layout is kept in dialog units of the dialog's 8-point font. At 96
+// DPI one unit is 1.5 pixels across and 1.625 pixels down; each edge is
+// rounded to the nearest pixel, so that neighbouring controls still meet.
+constexpr int UnitsToX(int units) {
+  return (units * 3 + 1) / 2;
+}
+constexpr int UnitsToY(int units) {
+  return (units * 13 + 4) / 8;
+}
+
+// Labels at the pixel height of an 8-point font at 96 DPI, in a face with
+// the narrow widths the layout was made for; without it fontconfig takes
+// its default sans face, and the longer texts run past their boxes.
+constexpr Fl_Fontsize kFontSize = 11;
+constexpr Fl_Font kFont = FL_FREE_FONT;
+constexpr char kFontName[] = " Liberation Sans";
+// The caption of the group box starts this far in from the frame's left
+// edge, with a little background around it that cuts the frame's top line.
+constexpr int kCaptionIndent = 8;
+constexpr int kCaptionGap = 2;
+constexpr Fl_Boxtype kGroupFrame = FL_FREE_BOXTYPE;
+constexpr Fl_Labeltype kCaptionLabel = FL_FREE_LABELTYPE;
+
+constexpr int kDialogWidth = 187;
+constexpr int kDialogHeight = 106;
+
+enum class ControlKind { kStatic, kGroupBox, kRadio, kCheckBox, kDefault };
+
+struct ControlTemplate {
+  int id;
+  ControlKind kind;
+  const char* text;
+  int x, y, width, height;  // dialog units
+};
+
+// In tab order, which is also the order of drawing.
+// clang-format off
+constexpr ControlTemplate kControls[] = {
+    {-1, ControlKind::kStatic, "Drop files in this window to convert",
+     10, 5, 110, 8},
+    {-1, ControlKind::kGroupBox, "Output file format", 10, 20, 110, 75},
+    {kIdAuto, ControlKind::kRadio, "Auto", 25, 35, 31, 10},
+    {kIdGroupGraphic, ControlKind::kRadio, "Group graphic", 25, 45, 61, 10},
+    {kIdLogo3210, ControlKind::kRadio, "3210 logo", 25, 55, 47, 10},
+    {kIdStartupGraphic, ControlKind::kRadio, "Startup graphic",
+     25, 65, 64, 10},
+    {kIdStretchToFit, ControlKind::kCheckBox, "Stretch to fit",
+     25, 80, 54, 10},
+    {kIdClose, ControlKind::kDefault, "Close", 130, 80, 50, 14},
+};
+// clang-format on
+
+struct PixelRect {
+  int x, y, width, height;
+  constexpr bool operator==(const PixelRect&) const = default;
+};
+
+constexpr PixelRect ToPixels(const ControlTemplate& control) {
+  return {UnitsToX(control.x), UnitsToY(control.y),
+          UnitsToX(control.x + control.width) - UnitsToX(control.x),
+          UnitsToY(control.y + control.height) - UnitsToY(control.y)};
+}
+
+static_assert(UnitsToX(kDialogWidth) == 281 && UnitsToY(kDialogHeight) == 172);
+static_assert(ToPixels(kControls[5]) == PixelRect{38, 106, 96, 16});
+static_assert(ToPixels(kControls[7]) == PixelRect{195, 130, 75, 23});
+
+// The group box's frame: engraved, its top line through the middle of the
+// caption's first line.
+void DrawGroupFrame(int x, int y, int width, int height, Fl_Color) {
+  const int drop = kFontSize / 2;
+  fl_draw_box(FL_ENGRAVED_FRAME, x, y + drop, width, height - drop, FL_GRAY);
+}
+
+// The group box's caption, on the window's background so that the frame
+// line stops on either side of it.
+void DrawCaption(const Fl_Label* label,
+                 int x,
+                 int y,
+                 int width,
+                 int height,
+                 Fl_Align) {
+  fl_font(label->font, label->size);
+  int text_width = 0, text_height = 0;
+  fl_measure(label->value, text_width, text_height, 0);
+  fl_color(FL_BACKGROUND_COLOR);
+  fl_rectf(x - kCaptionGap, y, text_width + 2 * kCaptionGap, text_height);
+  fl_color(label->color);
+  fl_draw(label->value, x, y, width, height, FL_ALIGN_TOP_LEFT, nullptr, 0);
+}
+
+void MeasureCaption(const Fl_Label* label, int& width, int& height) {
+  fl_font(label->font, label->size);
+  width = height = 0;
+  fl_measure(label->value, width, height, 0);
+}
+
+// POSIX files, and the bell of the display rather than of a terminal.
+class DisplayPlatform : public PosixPlatform {
+ public:
+  void Beep() override { fl_beep(FL_BEEP_DEFAULT); }
+};
+
+class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
+ public:
+  explicit FltkConverterWindow(Platform& platform);
+
+  int IsDlgButtonChecked(int control_id) const override;
+  Platform& platform() override { return platform_; }
+  int handle(int event) override;
+
+ private:
+  static void EndDialog(Fl_Widget* widget, void* window);
+  void ConvertDroppedText();
+
+  Platform& platform_;
+  struct CheckControl {
+    int id;
+    Fl_Button* button;
+  };
+  std::vector<CheckControl> checks_;
+};
+
+FltkConverterWindow::FltkConverterWindow(Platform& platform)
+    : Fl_Double_Window(UnitsToX(kDialogWidth),
+                       UnitsToY(kDialogHeight),
+                       "Brassfinch file converter"),
+      platform_(platform) {
+  Fl::scheme("gtk+");
+  Fl::set_font(kFont, kFontName);
+  Fl::set_boxtype(kGroupFrame, DrawGroupFrame, kCaptionIndent - 3, 0,
+                  2 * (kCaptionIndent - 3), 0);
+  Fl::set_labeltype(kCaptionLabel, DrawCaption, MeasureCaption);
+
+  for (const ControlTemplate& control : kControls) {
+    const PixelRect r = ToPixels(control);
+    Fl_Widget* widget = nullptr;
+    switch (control.kind) {
+      case ControlKind::kStatic:
+        widget = new Fl_Box(r.x, r.y, r.width, r.height, control.text);
+        // One line, never cut: a wider font runs on into the empty space
+        // to its right.
+        widget->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
+        break;
+      case ControlKind::kGroupBox:
+        widget =
+            new Fl_Box(kGroupFrame, r.x, r.y, r.width, r.height, control.text);
+        widget->labeltype(kCaptionLabel);
+        widget->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
+        break;
+      case ControlKind::kRadio:
+      case ControlKind::kCheckBox: {
+        Fl_Button* button =
+            control.kind == ControlKind::kRadio
+                ? static_cast<Fl_Button*>(new Fl_Round_Button(
+                      r.x, r.y, r.width, r.height, control.text))
+                : new Fl_Check_Button(r.x, r.y, r.width, r.height,
+                                      control.text);
+        // Sibling radio buttons exclude each other by themselves; neither
+        // kind of control starts any work.
+        if (control.kind == ControlKind::kRadio)
+          button->type(FL_RADIO_BUTTON);
+        button->when(FL_WHEN_NEVER);
+        checks_.push_back({control.id, button});
+        widget = button;
+        break;
+      }
+      case ControlKind::kDefault:
+        // The default button: Enter presses it wherever the focus is.
+        widget =
+            new Fl_Return_Button(r.x, r.y, r.width, r.height, control.text);
+        widget->callback(EndDialog, this);
+        break;
+    }
+    widget->labelfont(kFont);
+    widget->labelsize(kFontSize);
+  }
+  end();
+
+  for (const CheckControl& check : checks_) {
+    if (check.id == kIdAuto)
+      check.button->setonly();
+  }
+  // Escape and the window manager's close box end the dialog too.
+  callback(EndDialog, this);
+  size_range(w(), h(), w(), h());
+  int area_x, area_y, area_width, area_height;
+  Fl::screen_work_area(area_x, area_y, area_width, area_height, 0);
+  position(area_x + (area_width - w()) / 2, area_y + (area_height - h()) / 2);
+}
+
+int FltkConverterWindow::IsDlgButtonChecked(int control_id) const {
+  for (const CheckControl& check : checks_) {
+    if (check.id == control_id)
+      return check.button->value() ? 1 : 0;
+  }
+  return 0;
+}
+
+int FltkConverterWindow::handle(int event) {
+  switch (event) {
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+      // The window itself takes every drop, wherever it lands: a control
+      // that the pointer is over, or that it last touched, must not be the
+      // one asked, since controls refuse drops.
+      Fl::belowmouse(this);
+      return 1;
+    case FL_DND_LEAVE:
+    case FL_DND_RELEASE:
+      return 1;
+    case FL_PASTE:
+      ConvertDroppedText();
+      return 1;
+    default:
+      return Fl_Double_Window::handle(event);
+  }
+}
+
+void FltkConverterWindow::ConvertDroppedText() {
+  // The dropped text belongs to FLTK and lasts only for this event: take a
+  // copy before any conversion runs.
+  const char* text = Fl::event_text();
+  const int length = Fl::event_length();
+  std::string list;
+  if (text && length > 0)
+    list.assign(text, static_cast<size_t>(length));
+  std::vector<std::string> paths;
+  ParseDroppedUriList(list.data(), list.size(), &paths);
+  // One file after the other, each to its end, before the next event.
+  for (const std::string& path : paths)
+    DispatchDroppedFile(*this, path.c_str());
+}
+
+void FltkConverterWindow::EndDialog(Fl_Widget*, void* window) {
+  static_cast<FltkConverterWindow*>(window)->hide();
+}
+
+}  // namespace
+}  // namespace brassfinch
+
+int main() {
+  brassfinch::DisplayPlatform platform;
+  brassfinch::FltkConverterWindow window(platform);
+  window.show();
+  Fl::run();
+  return 0;
+}
