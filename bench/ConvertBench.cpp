@@ -40,10 +40,16 @@ class CountingPlatform : public PosixPlatform {
     ++opens;
     return std::make_unique<Counted>(std::move(file), &bytes_read);
   }
+  int MoveOver(const char* from, const char* to) override {
+    const int moved = PosixPlatform::MoveOver(from, to);
+    moves += moved;
+    return moved;
+  }
   void Beep() override {}
 
   uint64_t opens = 0;
   uint64_t bytes_read = 0;
+  uint64_t moves = 0;
 
  private:
   class Counted : public InputFile {
@@ -166,10 +172,9 @@ Floor MeasureFloor(CountingPlatform& platform,
                    ConverterWindow& window,
                    const std::string& source) {
   const std::string output = OutputOf(source);
-  std::error_code error;
-  std::filesystem::remove(output, error);
   platform.opens = 0;
   platform.bytes_read = 0;
+  platform.moves = 0;
   DispatchDroppedFile(window, source.c_str());
   Floor floor;
   floor.source = source;
@@ -178,8 +183,9 @@ Floor MeasureFloor(CountingPlatform& platform,
   floor.output = output + "-floor";
   floor.opens = platform.opens > 0;
   floor.read_bytes = static_cast<size_t>(platform.bytes_read);
+  std::error_code error;
   const uintmax_t written = std::filesystem::file_size(output, error);
-  floor.writes = !error;
+  floor.writes = platform.moves > 0 && !error;
   floor.output_bytes = floor.writes ? static_cast<size_t>(written) : 0;
   floor.buffer.resize(std::max(floor.read_bytes, floor.output_bytes) + 1);
   // Both now replace a file of their own, as in every later round.
@@ -191,15 +197,24 @@ double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty())
+    return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2,
+                   values.end());
+  return values[values.size() / 2];
+}
+
 // Times `job` beside `floor` in every iteration, the two taking turns in
 // the lead so that neither always runs on the caches the other has just
-// warmed. The iteration time is the job's; `floor_ratio` is the job's total
-// time over the floor's.
+// warmed. The iteration time is the job's; `floor_ratio` is the median
+// job time over the median floor time, so that a stall of the file system
+// in a few rounds (other processes write too) does not decide it.
 template <typename FloorWork, typename JobWork>
 void TimeBesideFloor(benchmark::State& state,
                      FloorWork&& floor,
                      JobWork&& job) {
-  double job_time = 0, floor_time = 0;
+  std::vector<double> job_times, floor_times;
   bool floor_first = true;
   for (auto _ : state) {
     Clock::duration job_part{}, floor_part{};
@@ -214,11 +229,11 @@ void TimeBesideFloor(benchmark::State& state,
       }
     }
     floor_first = !floor_first;
-    floor_time += Seconds(floor_part);
-    job_time += Seconds(job_part);
+    floor_times.push_back(Seconds(floor_part));
+    job_times.push_back(Seconds(job_part));
     state.SetIterationTime(Seconds(job_part));
   }
-  state.counters["floor_ratio"] = job_time / floor_time;
+  state.counters["floor_ratio"] = Median(job_times) / Median(floor_times);
 }
 
 void BM_Job(benchmark::State& state, const std::string& name) {
@@ -339,6 +354,7 @@ class CorePlatform : public Platform {
       return nullptr;
     return std::make_unique<Input>(source_);
   }
+  int Exists(const char* path) override { return path_ == path; }
   int IsProtected(const char*) override { return 0; }
   std::unique_ptr<OutputFile> CreateTemporaryBeside(
       const char*,
