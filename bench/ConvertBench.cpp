@@ -483,7 +483,7 @@ void RegisterAll() {
     benchmark::RegisterBenchmark(label, BM_LargeBitmap, kind, stretch)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(10);
   }
   for (const std::string& name : Sources::Get().small_names())
     benchmark::RegisterBenchmark(("core/" + name).c_str(), BM_Core, name,

@@ -11,11 +11,65 @@
 namespace brassfinch {
 namespace {
 
+// Sets the bits of the first `count` pixels of a cleared surface row that
+// `dark(x)` says are black, a byte at a time.
+template <typename Dark>
+void PackRow(unsigned char* packed, int32_t count, Dark&& dark) {
+  for (int32_t x0 = 0; x0 < count; x0 += 8) {
+    unsigned bits = 0;
+    const int32_t end = std::min(x0 + 8, count);
+    for (int32_t x = x0; x < end; ++x)
+      bits |= static_cast<unsigned>(dark(x)) << (7 - (x - x0));
+    packed[x0 / 8] |= static_cast<unsigned char>(bits);
+  }
+}
+
+// Copies a picture of one bit per pixel a byte at a time: a byte of a row
+// holds the same eight pixels as the surface byte, and each of the two
+// palette colours is black or background as a whole.
+void CopyOneBitPicture(BitmapPicture& picture,
+                       LogoCanvas& canvas,
+                       int32_t columns,
+                       int32_t rows) {
+  if (!picture.StartPackedRows(columns, rows))
+    return;
+  const auto& palette = picture.format().palette;
+  const unsigned dark0 =
+      IsDark(palette[0][0], palette[0][1], palette[0][2]) ? 0xFFu : 0u;
+  const unsigned dark1 =
+      IsDark(palette[1][0], palette[1][1], palette[1][2]) ? 0xFFu : 0u;
+  const int32_t bytes = LogoCanvas::RowBytes(columns);
+  // Bits past the last column of the last byte stay background.
+  const unsigned last_mask = 0xFFu << (8 * bytes - columns) & 0xFFu;
+  const int32_t direction = picture.top_down() ? 1 : -1;
+  BitmapRows batch;
+  while (picture.NextRows(&batch)) {
+    for (int32_t i = 0; i < batch.count; ++i) {
+      const int32_t y = batch.y + direction * i;
+      if (y < 0 || y >= LogoCanvas::kSurfaceHeight)
+        continue;
+      const unsigned char* row = batch.pixels + batch.stride * i;
+      unsigned char* packed = canvas.SurfaceRow(y);
+      for (int32_t b = 0; b < bytes; ++b) {
+        unsigned bits = (row[b] & dark1) | (~row[b] & dark0);
+        if (b == bytes - 1)
+          bits &= last_mask;
+        packed[b] |= static_cast<unsigned char>(bits);
+      }
+    }
+  }
+}
+
 // Copies the picture's top-left corner, pixel for pixel, as far as the
 // surface reaches.
 void CopyPicture(BitmapPicture& picture, LogoCanvas& canvas) {
   const int32_t columns = std::min(picture.width(), LogoCanvas::kSurfaceWidth);
   const int32_t rows = std::min(picture.height(), LogoCanvas::kSurfaceHeight);
+  if (picture.format().encoding == BmpEncoding::kIndexed &&
+      picture.format().bits_per_pixel == 1) {
+    CopyOneBitPicture(picture, canvas, columns, rows);
+    return;
+  }
   if (!picture.StartRows(columns, rows))
     return;
   const int step = picture.pixel_bytes();
@@ -27,12 +81,10 @@ void CopyPicture(BitmapPicture& picture, LogoCanvas& canvas) {
       if (y < 0 || y >= LogoCanvas::kSurfaceHeight)
         continue;
       const unsigned char* row = batch.pixels + batch.stride * i;
-      unsigned char* packed = canvas.SurfaceRow(y);
-      for (int32_t x = 0; x < columns; ++x) {
+      PackRow(canvas.SurfaceRow(y), columns, [row, step](int32_t x) {
         const unsigned char* p = row + step * x;
-        if (IsDark(p[0], p[1], p[2]))
-          packed[x / 8] |= static_cast<unsigned char>(0x80u >> (x % 8));
-      }
+        return IsDark(p[0], p[1], p[2]);
+      });
     }
   }
 }
@@ -60,8 +112,8 @@ void StretchPicture(BitmapPicture& picture, LogoCanvas& canvas) {
   // target row first.
   for (int32_t row = 0; row < scaler.rows_done(); ++row) {
     const int32_t y = picture.top_down() ? row : height - 1 - row;
-    for (int32_t x = 0; x < width; ++x)
-      canvas.SetPixel(x, y, scaler.Dark(x, row));
+    PackRow(canvas.SurfaceRow(y), width,
+            [&scaler, row](int32_t x) { return scaler.Dark(x, row); });
   }
 }
 

@@ -85,7 +85,8 @@ class BitmapScaler {
   int32_t whole_rows_ = 0;
   std::unique_ptr<uint32_t[]> weighted_sums_;
   size_t sum_count_ = 0;
-  unsigned char dark_[kMaxTargetWidth * kMaxTargetHeight] = {};
+  // Only completed rows are written, and only they are read.
+  unsigned char dark_[kMaxTargetWidth * kMaxTargetHeight];
 };
 
 }  // namespace brassfinch

@@ -126,6 +126,13 @@ int BitmapPicture::StartRows(int32_t columns, int32_t rows) {
   return 1;
 }
 
+int BitmapPicture::StartPackedRows(int32_t columns, int32_t rows) {
+  if (format_.encoding != BmpEncoding::kIndexed || format_.bits_per_pixel != 1)
+    return Fail();
+  as_stored_ = true;
+  return StartRows(columns, rows);
+}
+
 int BitmapPicture::NextRows(BitmapRows* out) {
   if (failed_ || !started_)
     return 0;
@@ -192,6 +199,14 @@ const unsigned char* BitmapPicture::Convert(const unsigned char* raw) {
       const int bits = format_.bits_per_pixel;
       if (bits == 8) {
         ExpandIndices(raw, count);
+        return out;
+      }
+      if (bits == 1) {
+        // Eight pixels a byte, the first in the top bit.
+        for (int32_t x = 0; x < count; ++x) {
+          const unsigned index = raw[x / 8] >> (7 - x % 8) & 1u;
+          std::memcpy(out + 3 * x, format_.palette[index], 3);
+        }
         return out;
       }
       const unsigned mask = (1u << bits) - 1;

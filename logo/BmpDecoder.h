@@ -52,6 +52,10 @@ class BitmapPicture {
   // leftmost `columns` pixels, in the order of the file. Both are clamped
   // to the picture. 0 when no memory can be had.
   int StartRows(int32_t columns, int32_t rows);
+  // The same for an uncompressed picture of one bit per pixel, whose rows
+  // are then handed out as stored: eight pixels a byte, the leftmost in the
+  // top bit, each bit an index into the palette. 0 for any other picture.
+  int StartPackedRows(int32_t columns, int32_t rows);
   // The next rows. 0 once all have been handed out, and when the file fails
   // or its pixel data is cut short; failed() tells these apart.
   int NextRows(BitmapRows* out);
@@ -100,7 +104,10 @@ class BitmapPicture {
   std::unique_ptr<unsigned char[]> pixels_;
   int mask_shift_[3] = {0, 0, 0};
   int mask_bits_[3] = {0, 0, 0};
-  unsigned char mask_scale_[3][4096] = {};
+  // Filled in Open for masked pictures only, for every value a mask can
+  // give (each mask is one run of bits); left unset otherwise, as it is
+  // large and a picture is opened for every bitmap dropped.
+  unsigned char mask_scale_[3][4096];
 
   // Run-length coded rows.
   std::unique_ptr<unsigned char[]> indices_;

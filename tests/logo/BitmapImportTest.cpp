@@ -122,6 +122,51 @@ TEST_F(BitmapImportTest, CopyIsPixelForPixelFromTheTopLeftCutAtTheSurface) {
   EXPECT_EQ(10u + 48 * 11, canvas.BuildVktBytes(kSaveStartup, vkt));
 }
 
+TEST_F(BitmapImportTest, OneBitPicturesCopyAsTheirTwoColours) {
+  // One-bit pictures are copied a byte at a time, each palette colour black
+  // or background as a whole: every width about a byte boundary and the
+  // surface's edge, both row orders, either colour dark, both, neither, and
+  // a palette of one entry, whose missing second colour is black.
+  static const struct {
+    const char* name;
+    std::vector<uint32_t> palette;
+    bool dark0, dark1;
+  } kPalettes[] = {
+      {"white, black", {0xFFFFFF, 0x000000}, false, true},
+      {"black, white", {0x000000, 0xFFFFFF}, true, false},
+      {"red, blue", {0xFF0000, 0x0000FF}, true, true},
+      {"green, grey 77", {0x00FF00, 0x4D4D4D}, false, false},
+      {"grey 77 alone", {0x4D4D4D}, false, true},
+  };
+  static const int kWidths[] = {1, 7, 8, 9, 84, 159, 161, 300};
+  for (const auto& palette : kPalettes) {
+    for (int width : kWidths) {
+      for (bool top_down : {false, true}) {
+        SCOPED_TRACE(testing::Message() << palette.name << ", " << width
+                                        << (top_down ? " top-down" : ""));
+        const int height = width % 2 ? 90 : 5;
+        BmpLayout layout;
+        layout.width = width;
+        layout.height = top_down ? -height : height;
+        layout.bits = 1;
+        layout.colours_used = static_cast<uint32_t>(palette.palette.size());
+        layout.palette = PaletteBytes(palette.palette);
+        layout.pixels = StoredRows(width, height, 1, top_down, Checkered);
+        const std::string path = Write("p.bmp", MakeBmp(layout));
+        LogoCanvas canvas;
+        for (int i = 0; i < 160; ++i)
+          canvas.SetPixel(i, i % 80, 1);  // drawn over by the load
+        ASSERT_EQ(1, canvas.LoadBitmapFile(platform_, path.c_str(), 0,
+                                           OutputChoice::Auto));
+        EXPECT_EQ(0, Mismatches(canvas, [&](int x, int y) {
+                    return x < width && y < height &&
+                           (Checkered(x, y) ? palette.dark1 : palette.dark0);
+                  }));
+      }
+    }
+  }
+}
+
 TEST_F(BitmapImportTest, StretchScalesBothWaysWithoutKeepingTheAspect) {
   static const struct {
     int width, height;
