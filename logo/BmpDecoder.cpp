@@ -297,15 +297,10 @@ int BitmapPicture::NextCodedRows(BitmapRows* out) {
   }
 }
 
-int BitmapPicture::NextByte(unsigned* out) {
-  if (stream_pos_ == stream_end_) {
-    stream_end_ = file_->Read(input_.get(), input_size_);
-    stream_pos_ = 0;
-    if (stream_end_ == 0)
-      return 0;
-  }
-  *out = input_[stream_pos_++];
-  return 1;
+int BitmapPicture::ReadStreamBlock() {
+  stream_end_ = file_->Read(input_.get(), input_size_);
+  stream_pos_ = 0;
+  return stream_end_ != 0;
 }
 
 void BitmapPicture::EndCodedRow(int64_t blank_rows) {
@@ -336,8 +331,13 @@ int BitmapPicture::DecodeCodedRow() {
       const unsigned first = four ? value >> 4 : value;
       const unsigned second = four ? value & 15 : value;
       const int32_t end = std::min<int32_t>(x + count, columns_);
-      for (int32_t i = x; i < end; ++i)
-        indices[i] = static_cast<unsigned char>((i - x) % 2 ? second : first);
+      if (!four && x < end) {
+        std::memset(indices + x, static_cast<int>(first),
+                    static_cast<size_t>(end - x));
+      } else {
+        for (int32_t i = x; i < end; ++i)
+          indices[i] = static_cast<unsigned char>((i - x) % 2 ? second : first);
+      }
       x = std::min<int32_t>(x + count, width);
       continue;
     }

@@ -72,7 +72,15 @@ class BitmapPicture {
   int ReadBlock();
   int DecodeCodedRow();
   void EndCodedRow(int64_t blank_rows);
-  int NextByte(unsigned* out);
+  // The next byte of coded data; 0 at the end of the file. Called for
+  // every byte, so the common case stays inline.
+  int NextByte(unsigned* out) {
+    if (stream_pos_ == stream_end_ && !ReadStreamBlock())
+      return 0;
+    *out = input_[stream_pos_++];
+    return 1;
+  }
+  int ReadStreamBlock();
   const unsigned char* Convert(const unsigned char* raw);
   void ExpandIndices(const unsigned char* indices, int32_t count);
 
