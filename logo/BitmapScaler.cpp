@@ -141,6 +141,19 @@ int BitmapScaler::Start(int32_t source_width,
   }
   std::memset(whole_sums_.get(), 0, whole_count_ * sizeof(uint16_t));
   std::memset(weighted_sums_.get(), 0, sum_count_ * sizeof(uint32_t));
+  // Source pixel i spans [i * target_width, (i + 1) * target_width) and
+  // target pixel j spans [j * source_width, (j + 1) * source_width).
+  const uint64_t source = static_cast<uint64_t>(source_width_);
+  const uint64_t target = static_cast<uint64_t>(target_width_);
+  for (int32_t j = 0; j < target_width_; ++j) {
+    const uint64_t start = j * source;
+    const uint64_t end = start + source;
+    ColumnSpan& span = spans_[j];
+    span.first = static_cast<size_t>(start / target);
+    span.last = static_cast<size_t>((end - 1) / target);
+    span.first_weight = (span.first + 1) * target - start;
+    span.last_weight = end - span.last * target;
+  }
   return 1;
 }
 
@@ -259,31 +272,27 @@ uint64_t BitmapScaler::Level(size_t pixel) const {
 
 void BitmapScaler::FinishRow() {
   FoldWholeRows();
-  // Source pixel i spans [i * target_width, (i + 1) * target_width) and
-  // target pixel j spans [j * source_width, (j + 1) * source_width). A
-  // target pixel's weights add up to source_width x source_height, so it is
-  // black when its weighted sum of red + 2 x green + blue is below
-  // kDarkBelow times that.
+  // A target pixel's weights add up to source_width x source_height, so it
+  // is black when its weighted sum of red + 2 x green + blue is below
+  // kDarkBelow times that. Its source pixels are those of its span (see
+  // Start).
   const uint64_t source_width = static_cast<uint64_t>(source_width_);
   const uint64_t target_width = static_cast<uint64_t>(target_width_);
   const uint64_t threshold =
       static_cast<uint64_t>(kDarkBelow) * source_width * source_height_;
   unsigned char* dark = dark_ + rows_done_ * kMaxTargetWidth;
   for (int32_t j = 0; j < target_width_; ++j) {
-    const uint64_t start = j * source_width;
-    const uint64_t end = start + source_width;
-    const size_t first = static_cast<size_t>(start / target_width);
-    const size_t last = static_cast<size_t>((end - 1) / target_width);
+    const ColumnSpan& span = spans_[j];
     uint64_t sum;
-    if (first == last) {
-      sum = source_width * Level(first);
+    if (span.first == span.last) {
+      sum = source_width * Level(span.first);
     } else {
       // The two end pixels in part, those between them whole.
       uint64_t inner = 0;
-      for (size_t i = first + 1; i < last; ++i)
+      for (size_t i = span.first + 1; i < span.last; ++i)
         inner += Level(i);
-      sum = ((first + 1) * target_width - start) * Level(first) +
-            (end - last * target_width) * Level(last) + target_width * inner;
+      sum = span.first_weight * Level(span.first) +
+            span.last_weight * Level(span.last) + target_width * inner;
     }
     dark[j] = sum < threshold;
   }

@@ -85,6 +85,15 @@ class BitmapScaler {
   int32_t whole_rows_ = 0;
   std::unique_ptr<uint32_t[]> weighted_sums_;
   size_t sum_count_ = 0;
+  // Per target column, worked out once in Start: the first and last source
+  // pixels it covers and how much of each lies in it.
+  struct ColumnSpan {
+    size_t first;
+    size_t last;
+    uint64_t first_weight;
+    uint64_t last_weight;
+  };
+  ColumnSpan spans_[kMaxTargetWidth];
   // Only completed rows are written, and only they are read.
   unsigned char dark_[kMaxTargetWidth * kMaxTargetHeight];
 };
