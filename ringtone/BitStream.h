@@ -62,7 +62,7 @@ class BitWriter {
     const unsigned whole = pending_bits_ / 8;
     // Locals, since a store through `out_` could alias every member.
     unsigned char* out = out_ + size_;
-    if (size_ < capacity_ && capacity_ - size_ >= 4) {
+    if (size_ + 4 <= capacity_) {  // sizes stay far from overflowing
       out[0] = static_cast<unsigned char>(word >> 24);
       out[1] = static_cast<unsigned char>(word >> 16);
       out[2] = static_cast<unsigned char>(word >> 8);

@@ -20,35 +20,28 @@ constexpr unsigned char kCommandEnd = 0x00;
 constexpr unsigned char kClosingByte = 0x01;
 
 // How an instruction record is sent: its bits in all, identifier
-// included, and where each of its fields comes from: bits of the
-// instruction's value, duration and specifier bytes, shifted down by
-// `shift`, masked, then shifted up into `place`.
-struct FieldPart {
-  uint8_t shift;
-  uint8_t mask;
-  uint8_t place;
-};
+// included, and for every kind but a note the bits of the value byte that
+// make its field: shifted down by `shift`, then masked.
 struct RecordLayout {
   uint8_t bits;
-  FieldPart value;
-  FieldPart duration;
-  FieldPart specifier;
+  uint8_t shift;
+  uint8_t mask;
 };
 
 constexpr RecordLayout LayoutOf(unsigned kind) {
   switch (kind) {
     case InstrNote:  // note value 4 bits, duration 3, specifier 2
-      return {3 + 4 + 3 + 2, {4, 0x0F, 5}, {5, 0x07, 2}, {6, 0x03, 0}};
+      return {3 + 4 + 3 + 2, 0, 0};
     case InstrScale:  // the octave's low 2 bits
-      return {3 + 2, {0, 0x03, 0}, {}, {}};
+      return {3 + 2, 0, 0x03};
     case InstrStyle:
-      return {3 + 2, {6, 0x03, 0}, {}, {}};
+      return {3 + 2, 6, 0x03};
     case InstrTempo:
-      return {3 + 5, {3, 0x1F, 0}, {}, {}};
+      return {3 + 5, 3, 0x1F};
     case InstrVolume:
-      return {3 + 4, {0, 0x0F, 0}, {}, {}};
+      return {3 + 4, 0, 0x0F};
     default:  // a kind the stream does not know: its identifier alone
-      return {3, {}, {}, {}};
+      return {3, 0, 0};
   }
 }
 
@@ -61,22 +54,23 @@ constexpr auto kRecordLayouts = [] {
   return layouts;
 }();
 
-uint32_t Part(uint8_t byte, FieldPart part) {
-  return (static_cast<uint32_t>(byte) >> part.shift & part.mask) << part.place;
-}
-
 // The top `count` bits of a byte, as a number.
 uint32_t Top(unsigned char value, unsigned count) {
   return static_cast<uint32_t>(value) >> (8 - count);
 }
 
 // One instruction record, identifier first: only the field bits of each
-// kind are sent.
+// kind are sent. A note's field and any other's are both worked out and
+// one is picked by a mask, again so that no branch follows the kinds.
 void PutRecord(BitWriter& writer, const ToneInstruction& instruction) {
-  const RecordLayout& layout = kRecordLayouts[instruction.kind];
-  const uint32_t field = Part(instruction.value, layout.value) |
-                         Part(instruction.duration, layout.duration) |
-                         Part(instruction.specifier, layout.specifier);
+  const RecordLayout layout = kRecordLayouts[instruction.kind];
+  const uint32_t note = Top(instruction.value, 4) << 5 |
+                        Top(instruction.duration, 3) << 2 |
+                        Top(instruction.specifier, 2);
+  const uint32_t other =
+      static_cast<uint32_t>(instruction.value) >> layout.shift & layout.mask;
+  const uint32_t is_note = 0u - (instruction.kind == InstrNote ? 1u : 0u);
+  const uint32_t field = (note & is_note) | (other & ~is_note);
   writer.Put(Top(instruction.kind, 3) << (layout.bits - 3) | field,
              layout.bits);
 }

@@ -2,6 +2,8 @@
 // and tokens are never reported; each is dropped or read by a fixed rule.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "ringtone/Tone.h"
@@ -42,7 +44,7 @@ char At(std::string_view text, size_t i) {
 
 // The note value of a note letter, shifted into place; -1 for any other
 // character.
-int NoteLetterValue(char c) {
+constexpr int NoteLetterValue(char c) {
   switch (c) {
     case 'P':
     case 'p':
@@ -74,6 +76,29 @@ int NoteLetterValue(char c) {
       return -1;
   }
 }
+
+// The same looked up by character code: letters follow each other in no
+// order a branch could learn.
+constexpr auto kNoteLetterValues = [] {
+  std::array<int16_t, 256> values{};
+  for (unsigned c = 0; c < values.size(); ++c)
+    values[c] = static_cast<int16_t>(NoteLetterValue(static_cast<char>(c)));
+  return values;
+}();
+
+// A note token cut to kTokenLimit characters and followed by zeros, so that
+// every look past its end reads 0 without a bound to check.
+struct TokenCharacters {
+  explicit TokenCharacters(std::string_view token)
+      : size(std::min(token.size(), kTokenLimit)) {
+    std::memcpy(c, token.data(), size);
+  }
+  char operator[](size_t i) const { return c[i]; }
+
+  size_t size;
+  // The scan never runs more than two characters past the end.
+  char c[kTokenLimit + 4] = {};
+};
 
 // A style value is judged by its first character: continuous, staccato or
 // (anything else) natural.
@@ -173,10 +198,12 @@ int Tone::ParseToneText(std::string_view text) {
     AddInstruction(InstrTempo, TempoIndex(tempo_));
   current_octave_ = 5;
 
+  // Tokens are a few characters long: a plain scan finds their ends
+  // sooner than a search call.
   while (pos < text.size()) {
-    size_t end = text.find(',', pos);
-    if (end == std::string_view::npos)
-      end = text.size();
+    size_t end = pos;
+    while (end < text.size() && text[end] != ',')
+      ++end;
     ParseNoteToken(text.substr(pos, end - pos));
     pos = end < text.size() ? end + 1 : end;
   }
@@ -184,55 +211,55 @@ int Tone::ParseToneText(std::string_view text) {
 }
 
 void Tone::ParseNoteToken(std::string_view token) {
-  token = token.substr(0, std::min(token.size(), kTokenLimit));
+  const TokenCharacters t(token);
   size_t i = 0;
-  while (IsTokenSeparator(At(token, i)))
+  while (IsTokenSeparator(t[i]))
     ++i;
 
   uint8_t divisor = default_duration_;
-  if (IsDigit(At(token, i))) {
+  if (IsDigit(t[i])) {
     unsigned number = 0;
-    while (IsDigit(At(token, i)))
-      number = (number * 10 + DigitValue(token[i++])) % 256;
+    while (IsDigit(t[i]))
+      number = (number * 10 + DigitValue(t[i++])) % 256;
     divisor = static_cast<uint8_t>(number);
   }
 
-  char letter = At(token, i);
+  char letter = t[i];
   if (letter == 'S' || letter == 's' || letter == 'V' || letter == 'v') {
     // A style or volume change is one setting, the letter its key. A
     // duration before it means nothing.
     char key = 0;
     int32_t value = 0;
-    ParseSetting(token.substr(i), &key, &value);
+    ParseSetting(std::string_view(t.c + i, t.size - i), &key, &value);
     if (letter == 'S' || letter == 's')
       AddInstruction(InstrStyle, StyleByte(value));
     else
       AddInstruction(InstrVolume, static_cast<uint8_t>(value));
     return;
   }
-  int note_value = NoteLetterValue(letter);
+  int note_value = kNoteLetterValues[static_cast<unsigned char>(letter)];
   if (note_value < 0)
     return;
   ++i;
 
   uint8_t specifier = 0;
-  if (At(token, i) == '#') {
+  if (t[i] == '#') {
     note_value += 0x10;  // a sharpened B is 13, which the stream can carry
     ++i;
   }
-  if (At(token, i) == '.') {
+  if (t[i] == '.') {
     specifier = 0x40;
     ++i;
   }
   uint32_t octave = default_octave_;
-  if (IsDigit(At(token, i))) {
+  if (IsDigit(t[i])) {
     octave = 0;
-    while (IsDigit(At(token, i)))
-      octave = octave * 10 + DigitValue(token[i++]);
+    while (IsDigit(t[i]))
+      octave = octave * 10 + DigitValue(t[i++]);
   }
-  if (At(token, i) == '.')
-    specifier = At(token, i + 1) == ':' ? 0x80 : 0x40;
-  else if (At(token, i) == ':')
+  if (t[i] == '.')
+    specifier = t[i + 1] == ':' ? 0x80 : 0x40;
+  else if (t[i] == ':')
     specifier = 0x80;
 
   if (octave != current_octave_) {
