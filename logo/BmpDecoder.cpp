@@ -284,7 +284,7 @@ int BitmapPicture::NextCodedRows(BitmapRows* out) {
     if (finished_ || rows_ == 0)
       return 0;
     const int64_t row = next_;
-    if (!DecodeCodedRow())
+    if (!DecodeCodedRow(row >= first_wanted))
       return Fail();
     if (row >= first_wanted) {
       ExpandIndices(indices_.get(), columns_);
@@ -315,11 +315,13 @@ void BitmapPicture::EndCodedRow(int64_t blank_rows) {
   next_ += static_cast<int32_t>(blank_rows);
 }
 
-int BitmapPicture::DecodeCodedRow() {
+int BitmapPicture::DecodeCodedRow(bool keep) {
   const bool four = format_.encoding == BmpEncoding::kRle4;
   const int32_t width = format_.width;
   unsigned char* indices = indices_.get();
-  std::memset(indices, 0, static_cast<size_t>(columns_));
+  // A row that is not kept is only walked through, to find the next one.
+  const int32_t columns = keep ? columns_ : 0;
+  std::memset(indices, 0, static_cast<size_t>(columns));
   int32_t x = carry_x_;
   carry_x_ = 0;
   unsigned count, value;
@@ -330,7 +332,7 @@ int BitmapPicture::DecodeCodedRow() {
       // A run: one index, or two alternating ones in 4-bit data.
       const unsigned first = four ? value >> 4 : value;
       const unsigned second = four ? value & 15 : value;
-      const int32_t end = std::min<int32_t>(x + count, columns_);
+      const int32_t end = std::min<int32_t>(x + count, columns);
       if (!four && x < end) {
         std::memset(indices + x, static_cast<int>(first),
                     static_cast<size_t>(end - x));
@@ -372,7 +374,7 @@ int BitmapPicture::DecodeCodedRow() {
           } else {
             index = byte & 15;
           }
-          if (x < columns_)
+          if (x < columns)
             indices[x] = static_cast<unsigned char>(index);
           if (x < width)
             ++x;

@@ -70,7 +70,7 @@ class BitmapPicture {
   int NextStoredRow(BitmapRows* out);
   int NextCodedRows(BitmapRows* out);
   int ReadBlock();
-  int DecodeCodedRow();
+  int DecodeCodedRow(bool keep);
   void EndCodedRow(int64_t blank_rows);
   // The next byte of coded data; 0 at the end of the file. Called for
   // every byte, so the common case stays inline.
