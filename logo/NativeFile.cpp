@@ -111,9 +111,12 @@ size_t LogoCanvas::BuildVktBytes(int32_t save_code, unsigned char* out) const {
                                     1};
   std::memcpy(out, header, sizeof(header));
   size_t size = sizeof(header);
+  // Each row is copied as the whole surface row, a copy of fixed size, and
+  // the next row written over what lies past its own bytes; even the last
+  // copy ends within the kMaxVktBytes of `out`.
   const size_t row_bytes = static_cast<size_t>(RowBytes(width));
   for (int32_t y = 0; y < height; ++y) {
-    std::memcpy(out + size, SurfaceRow(y), row_bytes);
+    std::memcpy(out + size, SurfaceRow(y), kRowStride);
     size += row_bytes;
   }
   return size;
