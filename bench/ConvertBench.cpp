@@ -5,6 +5,7 @@
 // interleaved in the same run so that drift hits both alike.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -310,6 +311,13 @@ void BM_LargeBitmap(benchmark::State& state, const char* kind, bool stretch) {
   if (!std::filesystem::exists(path)) {
     WriteBytes(path, std::string(kind) == "rle8" ? MakeRle8Bitmap(4000, 3000)
                                                  : MakeBitmap(4000, 3000, 24));
+    // On disk before anything is timed: pages still being written back
+    // read more slowly than the clean pages of a file a user drops.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
   }
   PosixPlatform platform;
   BenchWindow window(platform);
