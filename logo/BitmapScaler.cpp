@@ -25,20 +25,22 @@ inline size_t WholeIndex(size_t byte) {
 }
 
 #if BRASSFINCH_SCALER_SSE2
-// The sums of 16 bytes from each of kRows rows, `stride` apart, widened to
-// 16 bits: even bytes in `even`, odd ones in `odd`. Halves are summed apart
-// and then added, which keeps the dependency chains short.
+// The sums of 16 bytes from each of kRows rows, `stride` apart, as 16-bit
+// lanes: `lanes` is the sum of the rows read as 16-bit lanes, which wraps,
+// and `odd` the exact sum of the odd bytes. The even bytes' sum is then
+// lanes - 256 x odd, exact since it stays below 65536; this takes one
+// operation less per row than widening both halves.
 template <int kRows>
 struct ColumnSums {
   static void Add(const unsigned char* bytes,
                   size_t stride,
-                  __m128i* even,
+                  __m128i* lanes,
                   __m128i* odd) {
-    __m128i even1, odd1, even2, odd2;
-    ColumnSums<kRows / 2>::Add(bytes, stride, &even1, &odd1);
-    ColumnSums<kRows / 2>::Add(bytes + kRows / 2 * stride, stride, &even2,
+    __m128i lanes1, odd1, lanes2, odd2;
+    ColumnSums<kRows / 2>::Add(bytes, stride, &lanes1, &odd1);
+    ColumnSums<kRows / 2>::Add(bytes + kRows / 2 * stride, stride, &lanes2,
                                &odd2);
-    *even = _mm_add_epi16(even1, even2);
+    *lanes = _mm_add_epi16(lanes1, lanes2);
     *odd = _mm_add_epi16(odd1, odd2);
   }
 };
@@ -47,10 +49,10 @@ template <>
 struct ColumnSums<1> {
   static void Add(const unsigned char* bytes,
                   size_t,
-                  __m128i* even,
+                  __m128i* lanes,
                   __m128i* odd) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    *even = _mm_and_si128(v, _mm_set1_epi16(0x00FF));
+    *lanes = v;
     *odd = _mm_srli_epi16(v, 8);
   }
 };
@@ -66,8 +68,9 @@ void AddBytes(uint16_t* sums,
   size_t i = 0;
 #if BRASSFINCH_SCALER_SSE2
   for (; i + 16 <= size; i += 16) {
-    __m128i even, odd;
-    ColumnSums<kRows>::Add(bytes + i, stride, &even, &odd);
+    __m128i lanes, odd;
+    ColumnSums<kRows>::Add(bytes + i, stride, &lanes, &odd);
+    const __m128i even = _mm_sub_epi16(lanes, _mm_slli_epi16(odd, 8));
     __m128i* s = reinterpret_cast<__m128i*>(sums + i);
     _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), even));
     _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), odd));
