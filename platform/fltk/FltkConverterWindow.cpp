@@ -206,6 +206,7 @@ FltkConverterWindow::FltkConverterWindow(Platform& platform)
   }
   // Escape and the window manager's close box end the dialog too.
   callback(EndDialog, this);
+  xclass("brassfinch");
   size_range(w(), h(), w(), h());
   int area_x, area_y, area_width, area_height;
   Fl::screen_work_area(area_x, area_y, area_width, area_height, 0);

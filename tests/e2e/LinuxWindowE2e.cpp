@@ -502,24 +502,27 @@ TEST_F(WindowTest, DropsConvertEachFileInTheOrderOfTheList) {
   EXPECT_EQ(startup, ReadFile(dir_.Path("alpha.vkt")));
   EXPECT_EQ(BlankVkt(), ReadFile(dir_.Path("mid.vkt")));
 
-  // Names with spaces and with characters beyond ASCII, percent-escaped as
-  // most sources send them, and raw as some file managers do.
+  // Names with spaces and with characters beyond ASCII: percent-escaped
+  // as most sources send them, raw as some do, and as bare paths in a
+  // plain-text form, which FLTK takes when a source offers one, as file
+  // managers do.
   static const struct {
     const char* source;
     const char* output;
-    bool raw;
+    const char* option;
   } kNames[] = {
-      {"my logo file.VKT", "my logo file.vkt", false},
+      {"my logo file.VKT", "my logo file.vkt", nullptr},
       {"caf\xC3\xA9 \xE3\x83\xAD\xE3\x82\xB4.VKT",
-       "caf\xC3\xA9 \xE3\x83\xAD\xE3\x82\xB4.vkt", false},
-      {"raw name \xC3\xA9.VKT", "raw name \xC3\xA9.vkt", true},
+       "caf\xC3\xA9 \xE3\x83\xAD\xE3\x82\xB4.vkt", nullptr},
+      {"raw name \xC3\xA9.VKT", "raw name \xC3\xA9.vkt", "--raw"},
+      {"plain 100%41 \xC3\xA9.VKT", "plain 100%41 \xC3\xA9.vkt", "--text"},
   };
   for (const auto& name : kNames) {
     SCOPED_TRACE(name.source);
     WriteFile(dir_.Path(name.source), logo);
     std::vector<std::string> options;
-    if (name.raw)
-      options.push_back("--raw");
+    if (name.option)
+      options.push_back(name.option);
     ASSERT_EQ(0, Drop(kAuto, {dir_.Path(name.source)}, options));
     EXPECT_EQ(logo, ReadFile(dir_.Path(name.output)));
     EXPECT_EQ(std::vector<std::string>{name.output}, moves.Take());
