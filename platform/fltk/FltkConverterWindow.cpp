@@ -151,6 +151,8 @@ FltkConverterWindow::FltkConverterWindow(Platform& platform)
       platform_(platform) {
   Fl::scheme("gtk+");
   Fl::set_font(kFont, kFontName);
+  // FLTK sets a left-aligned inside label 3 pixels in from the box's inner
+  // edge; the frame's inner edge lies the rest of the caption's indent in.
   Fl::set_boxtype(kGroupFrame, DrawGroupFrame, kCaptionIndent - 3, 0,
                   2 * (kCaptionIndent - 3), 0);
   Fl::set_labeltype(kCaptionLabel, DrawCaption, MeasureCaption);
