@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "logo/LogoCanvas.h"
 #include "tests/support/TestSupport.h"
 
 // Last: Xlib defines macros such as None and Bool that other headers use as
@@ -586,18 +587,18 @@ TEST_F(WindowTest, EveryPointTakesDropsAlsoAfterClicks) {
 }
 
 TEST_F(WindowTest, ChoiceAndStretchReachTheNextBitmap) {
-  const Bytes bitmap = BlackBmp(20, 10);
   const std::string source = dir_.Path("pic.bmp");
   const std::string output = dir_.Path("pic.vkt");
-  WriteFile(source, bitmap);
+  WriteFile(source, BlackBmp(20, 10));
+  // Whether the converter decodes bitmaps at all is for its own tests; here
+  // it only decides what the window's outputs can show.
+  TestPlatform platform;
+  LogoCanvas probe;
+  const bool bitmaps_load =
+      probe.LoadLogoFile(platform, source.c_str(), 0, OutputChoice::Auto) == 1;
 
-  // Under "Auto" a 20 x 10 picture becomes a 72 x 14 network logo.
   ASSERT_EQ(0, Drop(kGroupBox, {source}));
   const Bytes as_auto = ReadFile(output);
-  const bool bitmaps_load = as_auto != BlankVkt();
-  if (bitmaps_load) {
-    EXPECT_EQ(Vkt(0, 72, 14, 20, 10), as_auto);
-  }
 
   // A click changes only the control clicked, and converts nothing.
   const std::vector<std::string> entries = dir_.Entries();
@@ -614,11 +615,16 @@ TEST_F(WindowTest, ChoiceAndStretchReachTheNextBitmap) {
   const Bytes as_stretched_startup = ReadFile(output);
 
   if (!bitmaps_load) {
-    GTEST_SKIP() << "bitmaps do not load yet (pic.bmp gave a blank logo): "
-                    "the choice and stretch reach no output to check";
+    EXPECT_EQ(BlankVkt(), as_auto);
+    EXPECT_EQ(BlankVkt(), as_startup);
+    EXPECT_EQ(BlankVkt(), as_stretched_startup);
+    GTEST_SKIP() << "bitmaps are not decoded yet: the choice and the "
+                    "stretch reach no output to check";
   }
-  // The same picture as a startup graphic, at its own size, then stretched
-  // over the whole 84 x 48.
+  // Under "Auto" the 20 x 10 picture is a 72 x 14 network logo; then a
+  // startup graphic with the picture at its own size; then stretched over
+  // the whole 84 x 48.
+  EXPECT_EQ(Vkt(0, 72, 14, 20, 10), as_auto);
   EXPECT_EQ(Vkt(2, 84, 48, 20, 10), as_startup);
   EXPECT_EQ(Vkt(2, 84, 48, 84, 48), as_stretched_startup);
 }
