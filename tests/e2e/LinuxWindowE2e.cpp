@@ -6,7 +6,6 @@
 // /usr/bin/python3 with python3-xlib for the drag source. Screenshots go to
 // BRASSFINCH_ARTIFACTS, or the current folder.
 
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -16,9 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
