@@ -25,8 +25,9 @@ cleanup() {
 trap cleanup EXIT
 
 # The server picks a free display and writes its number once it accepts
-# clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+# clients. Without -noreset it resets whenever its last client leaves, as
+# between two tests, and refuses connections while it does.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
   3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do
