@@ -7,7 +7,7 @@ namespace brassfinch {
 
 // Control ids of the converter window.
 enum ControlId : int {
-  kIdClose = 1,  // "Close", and Enter
+  kIdClose = 1,   // "Close", and Enter
   kIdCancel = 2,  // Escape and the window's close box
   kIdGroupGraphic = 1001,
   kIdLogo3210 = 1002,

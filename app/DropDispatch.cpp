@@ -2,15 +2,32 @@
 
 #include <string>
 
+#include "base/FileIo.h"
 #include "base/PathNames.h"
 #include "logo/LogoCanvas.h"
 #include "ringtone/ToneJob.h"
 
 namespace brassfinch {
+namespace {
+
+int32_t SaveCodeFor(LogoKind kind) {
+  switch (kind) {
+    case LogoKind::Network:
+      break;
+    case LogoKind::Group:
+      return kSaveGroup;
+    case LogoKind::Startup:
+      return kSaveStartup;
+    case LogoKind::Logo3210:
+      return kSave3210;
+  }
+  return kSaveNetwork;
+}
+
+}  // namespace
 
 void DispatchDroppedFile(ConverterWindow& window, const char* path) {
-  const char* extension =
-      FindExtension(window.platform().Paths(), path);
+  const char* extension = FindExtension(window.platform().Paths(), path);
   if (!extension)
     return;
   if (EqualsIgnoringCase(extension, ".txt") ||
@@ -33,18 +50,16 @@ int ConvertLogoFile(ConverterWindow& window, const char* path) {
   if (window.IsDlgButtonChecked(kIdStartupGraphic) == 1)
     choice = OutputChoice::StartupGraphic;
 
-  Platform& platform = window.platform();
   // Whether or not the source loads, the output is written.
-  canvas.LoadLogoFile(platform, path, stretch, choice);
+  OpenFailureWatch watch(window.platform());
+  canvas.LoadLogoFile(watch, path, stretch, choice);
 
   std::string output;
-  if (!MakeOutputPath(platform.Paths(), path, ".vkt", &output))
+  if (!MakeOutputPath(watch.Paths(), path, ".vkt", &output))
     return 1;
-  static_assert(static_cast<int32_t>(LogoKind::Logo3210) + kSaveNetwork ==
-                kSave3210);
-  canvas.WriteVktFile(
-      platform, kSaveNetwork + static_cast<int32_t>(canvas.kind()),
-      output.c_str());
+  unsigned char bytes[LogoCanvas::kMaxVktBytes];
+  const size_t size = canvas.BuildVktBytes(SaveCodeFor(canvas.kind()), bytes);
+  WriteJobOutput(watch, output.c_str(), bytes, size);
   return 1;
 }
 

@@ -12,8 +12,8 @@ int ReadFileHead(Platform& platform,
   std::unique_ptr<InputFile> file = platform.OpenForReading(path);
   if (!file)
     return 0;
-  std::unique_ptr<unsigned char[]> bytes(new (std::nothrow)
-                                             unsigned char[limit + 1]);
+  std::unique_ptr<unsigned char[]> bytes(
+      new (std::nothrow) unsigned char[limit + 1]);
   if (!bytes)
     return 0;
   size_t count = file->Read(bytes.get(), limit);
@@ -41,6 +41,15 @@ int WriteFileSafely(Platform& platform,
     return 1;
   platform.Remove(temp_path.c_str());
   return 0;
+}
+
+int WriteJobOutput(OpenFailureWatch& watch,
+                   const char* path,
+                   const unsigned char* data,
+                   size_t size) {
+  if (watch.open_failed() && watch.Exists(path))
+    return 0;
+  return WriteFileSafely(watch, path, data, size);
 }
 
 }  // namespace brassfinch

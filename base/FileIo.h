@@ -35,6 +35,51 @@ int WriteFileSafely(Platform& platform,
                     const unsigned char* data,
                     size_t size);
 
+// Passes every call on to another platform and notes whether a file could
+// not be opened for reading: how a job learns that its source was gone,
+// locked or no file at all.
+class OpenFailureWatch : public Platform {
+ public:
+  explicit OpenFailureWatch(Platform& inner) : inner_(inner) {}
+
+  PathStyle Paths() const override { return inner_.Paths(); }
+  std::unique_ptr<InputFile> OpenForReading(const char* path) override {
+    std::unique_ptr<InputFile> file = inner_.OpenForReading(path);
+    if (!file)
+      open_failed_ = 1;
+    return file;
+  }
+  int Exists(const char* path) override { return inner_.Exists(path); }
+  int IsProtected(const char* path) override {
+    return inner_.IsProtected(path);
+  }
+  std::unique_ptr<OutputFile> CreateTemporaryBeside(
+      const char* path,
+      std::string* temp_path) override {
+    return inner_.CreateTemporaryBeside(path, temp_path);
+  }
+  int MoveOver(const char* from, const char* to) override {
+    return inner_.MoveOver(from, to);
+  }
+  int Remove(const char* path) override { return inner_.Remove(path); }
+  void Beep() override { inner_.Beep(); }
+
+  int open_failed() const { return open_failed_; }
+
+ private:
+  Platform& inner_;
+  int open_failed_ = 0;
+};
+
+// Writes the output of a job that read its source through `watch`. A source
+// that could not be opened still gives an output, but never in place of one
+// that is already there: a locked or vanished source must not wipe out the
+// result of an earlier conversion.
+int WriteJobOutput(OpenFailureWatch& watch,
+                   const char* path,
+                   const unsigned char* data,
+                   size_t size);
+
 }  // namespace brassfinch
 
 #endif  // BRASSFINCH_BASE_FILE_IO_H_

@@ -54,6 +54,9 @@ class Platform {
   // and for anything that is not a regular file (a folder, a pipe).
   virtual std::unique_ptr<InputFile> OpenForReading(const char* path) = 0;
 
+  // 1 when something, a file or a folder, exists at `path`.
+  virtual int Exists(const char* path) = 0;
+
   // 1 when `path` names an existing file that must not be replaced: the
   // read-only attribute on Windows, no write permission bit at all on POSIX
   // (also for a user the system would let write anyway), or a folder.

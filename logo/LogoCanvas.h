@@ -78,7 +78,9 @@ class LogoCanvas {
   // Native logo file (".vkt").
   int ReadVktFile(Platform& platform, const char* path);
   int ReadVktBytes(const unsigned char* data, size_t size);
-  int WriteVktFile(Platform& platform, int32_t save_code, const char* path) const;
+  int WriteVktFile(Platform& platform,
+                   int32_t save_code,
+                   const char* path) const;
   // Builds the file's bytes in `out`, which holds kMaxVktBytes; returns
   // their count.
   size_t BuildVktBytes(int32_t save_code, unsigned char* out) const;

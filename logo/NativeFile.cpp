@@ -54,7 +54,8 @@ int LogoCanvas::ReadVktFile(Platform& platform, const char* path) {
 }
 
 int LogoCanvas::ReadVktBytes(const unsigned char* data, size_t size) {
-  ByteReader reader(data, size);
+  // Bytes in memory read as the same file would: from its head only.
+  ByteReader reader(data, std::min(size, kVktReadLimit));
   unsigned char kind, width, height;
   if (!ReadVktHeader(&reader, &kind, &width, &height)) {
     // A header that is not ours, or too short to be whole, still decides

@@ -94,6 +94,11 @@ std::unique_ptr<InputFile> PosixPlatform::OpenForReading(const char* path) {
                                           static_cast<uint64_t>(info.st_size));
 }
 
+int PosixPlatform::Exists(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0;
+}
+
 int PosixPlatform::IsProtected(const char* path) {
   struct stat info;
   if (lstat(path, &info) != 0)
@@ -110,7 +115,8 @@ std::unique_ptr<OutputFile> PosixPlatform::CreateTemporaryBeside(
     std::string* temp_path) {
   std::string folder(path);
   size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+  folder =
+      slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
   const unsigned long long seed = static_cast<unsigned long long>(
       std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -11,6 +11,7 @@ class PosixPlatform : public Platform {
  public:
   PathStyle Paths() const override;
   std::unique_ptr<InputFile> OpenForReading(const char* path) override;
+  int Exists(const char* path) override;
   int IsProtected(const char* path) override;
   std::unique_ptr<OutputFile> CreateTemporaryBeside(
       const char* path,

@@ -30,8 +30,8 @@ TEST(LogoCanvasTest, SetPixelBitOrderAndClipping) {
   before.SetPixel(9, 1, 1);
   for (auto [x, y] : {std::pair{160, 0}, {0, 80}, {-1, 0}, {0, -1}})
     EXPECT_EQ(1, canvas.SetPixel(x, y, 1));
-  EXPECT_EQ(0, memcmp(before.Surface(), canvas.Surface(),
-                      LogoCanvas::kSurfaceBytes));
+  EXPECT_EQ(
+      0, memcmp(before.Surface(), canvas.Surface(), LogoCanvas::kSurfaceBytes));
 }
 
 TEST(LogoCanvasTest, RowBytes) {
@@ -63,8 +63,8 @@ TEST(LogoCanvasTest, ApplyOutputChoice) {
       {3, 1, 1, 84, 48, LogoKind::Startup},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.choice << " " << c.source_width
-                                    << "x" << c.source_height);
+    SCOPED_TRACE(testing::Message() << c.choice << " " << c.source_width << "x"
+                                    << c.source_height);
     LogoCanvas canvas;
     canvas.set_kind(LogoKind::Group);
     canvas.SetLogicalSize(1, 1);
@@ -80,7 +80,8 @@ TEST(LogoCanvasTest, UnknownChoiceChangesNothing) {
   LogoCanvas canvas;
   canvas.set_kind(LogoKind::Group);
   canvas.SetLogicalSize(10, 20);
-  EXPECT_EQ(1, canvas.ApplyOutputChoice(static_cast<OutputChoice>(4), 100, 100));
+  EXPECT_EQ(1,
+            canvas.ApplyOutputChoice(static_cast<OutputChoice>(4), 100, 100));
   EXPECT_EQ(10, canvas.logical_width());
   EXPECT_EQ(20, canvas.logical_height());
   EXPECT_EQ(LogoKind::Group, canvas.kind());

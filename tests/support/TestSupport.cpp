@@ -16,8 +16,8 @@ class BudgetOutputFile : public OutputFile {
       : inner_(std::move(inner)), owner_(owner) {}
   int Write(const void* data, size_t size) override {
     if (owner_->write_budget >= 0) {
-      size_t allowed = std::min<size_t>(
-          size, static_cast<size_t>(owner_->write_budget));
+      size_t allowed =
+          std::min<size_t>(size, static_cast<size_t>(owner_->write_budget));
       owner_->write_budget -= static_cast<long long>(allowed);
       inner_->Write(data, allowed);
       if (allowed < size)
@@ -36,6 +36,34 @@ class BudgetOutputFile : public OutputFile {
   TestPlatform* owner_;
 };
 
+class CountingInputFile : public InputFile {
+ public:
+  CountingInputFile(std::unique_ptr<InputFile> inner, uint64_t* count)
+      : inner_(std::move(inner)), count_(count) {}
+  size_t Read(void* buffer, size_t size) override {
+    size_t n = inner_->Read(buffer, size);
+    *count_ += n;
+    return n;
+  }
+  int Seek(uint64_t offset) override { return inner_->Seek(offset); }
+  uint64_t Size() const override { return inner_->Size(); }
+
+ private:
+  std::unique_ptr<InputFile> inner_;
+  uint64_t* count_;
+};
+
+// A file system path from a narrow path as the platform's own calls take it.
+// On Windows those carry UTF-8 (the programs' code page), which the narrow
+// conversion of std::filesystem does not follow.
+std::filesystem::path NarrowPath(const std::string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+#else
+  return std::filesystem::path(path);
+#endif
+}
+
 }  // namespace
 
 TestPlatform::TestPlatform() : native_(MakeNativePlatform()) {}
@@ -48,7 +76,14 @@ std::unique_ptr<InputFile> TestPlatform::OpenForReading(const char* path) {
   opened.push_back(path);
   if (fail_open)
     return nullptr;
-  return native_->OpenForReading(path);
+  std::unique_ptr<InputFile> file = native_->OpenForReading(path);
+  if (!file)
+    return nullptr;
+  return std::make_unique<CountingInputFile>(std::move(file), &bytes_read);
+}
+
+int TestPlatform::Exists(const char* path) {
+  return native_->Exists(path);
 }
 
 int TestPlatform::IsProtected(const char* path) {
@@ -95,14 +130,16 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code error;
   // Give back write permission so that everything can be removed.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(root_, error))
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+  for (auto& entry :
+       std::filesystem::recursive_directory_iterator(root_, error))
+    std::filesystem::permissions(entry.path(),
+                                 std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, error);
   std::filesystem::remove_all(root_, error);
 }
 
 std::string TempDir::Path(const std::string& name) const {
-  return (root_ / name).string();
+  return (root_ / NarrowPath(name)).string();
 }
 
 std::vector<std::string> TempDir::Entries() const {
@@ -131,13 +168,14 @@ Bytes ReadFile(const std::string& path) {
 
 bool FileExists(const std::string& path) {
   std::error_code error;
-  return std::filesystem::exists(path, error);
+  return std::filesystem::exists(NarrowPath(path), error);
 }
 
 void MakeReadOnly(const std::string& path) {
   using std::filesystem::perms;
   std::filesystem::permissions(
-      path, perms::owner_write | perms::group_write | perms::others_write,
+      NarrowPath(path),
+      perms::owner_write | perms::group_write | perms::others_write,
       std::filesystem::perm_options::remove);
 }
 

@@ -22,6 +22,7 @@ class TestPlatform : public Platform {
 
   PathStyle Paths() const override;
   std::unique_ptr<InputFile> OpenForReading(const char* path) override;
+  int Exists(const char* path) override;
   int IsProtected(const char* path) override;
   std::unique_ptr<OutputFile> CreateTemporaryBeside(
       const char* path,
@@ -40,6 +41,8 @@ class TestPlatform : public Platform {
   bool fail_close = false;
   // Writes fail once this many bytes have been written; negative for never.
   long long write_budget = -1;
+  // Bytes read from every file opened so far.
+  uint64_t bytes_read = 0;
   // Every path opened for reading, in order.
   std::vector<std::string> opened;
 

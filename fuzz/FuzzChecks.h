@@ -1,0 +1,113 @@
+#ifndef BRASSFINCH_FUZZ_FUZZ_CHECKS_H_
+#define BRASSFINCH_FUZZ_FUZZ_CHECKS_H_
+
+// What every fuzz target does with one input, and what must hold afterwards.
+// The fuzzers run these on generated inputs; the unit tests replay the seed
+// corpora and every input that ever found a fault through them.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "base/MemoryPlatform.h"
+#include "logo/LogoCanvas.h"
+#include "ringtone/Tone.h"
+#include "ringtone/ToneJob.h"
+
+namespace brassfinch {
+
+// Any bytes as a logo source with the given extension, through the loader a
+// drop would use. The last byte picks the window's options: bit 0 "Stretch
+// to fit", bits 1 to 3 the output choice (above 3, no choice at all). The
+// native file made of whatever loaded must read back to the same bytes.
+inline int CheckLogoSource(const char* extension,
+                           const uint8_t* data,
+                           size_t size) {
+  if (size == 0)
+    return 1;
+  const unsigned options = data[size - 1];
+  const std::string path = std::string("input") + extension;
+  MemoryPlatform platform;
+  platform.files[path].assign(data, data + size - 1);
+
+  LogoCanvas canvas;
+  canvas.LoadLogoFile(platform, path.c_str(), options & 1,
+                      static_cast<OutputChoice>(options >> 1 & 7));
+  unsigned char out[LogoCanvas::kMaxVktBytes];
+  const size_t out_size = canvas.BuildVktBytes(kSave3210, out);
+  LogoCanvas reread;
+  if (!reread.ReadVktBytes(out, out_size))
+    return 0;
+  unsigned char again[LogoCanvas::kMaxVktBytes];
+  return reread.BuildVktBytes(kSave3210, again) == out_size &&
+         std::memcmp(out, again, out_size) == 0;
+}
+
+// A tone that encodes to nothing, or to a stream that decodes and encodes to
+// the very same bytes.
+inline int CheckEncodesStably(const Tone& tone) {
+  unsigned char stream[4096];
+  const int32_t length = tone.EncodeTone(stream, sizeof(stream));
+  if (length == 0)
+    return 1;
+  Tone reread;
+  if (!reread.DecodeRawTone(stream, static_cast<size_t>(length)))
+    return 0;
+  unsigned char again[4096];
+  return reread.EncodeTone(again, sizeof(again)) == length &&
+         std::memcmp(stream, again, static_cast<size_t>(length)) == 0;
+}
+
+// Any text through the ringtone text parser.
+inline int CheckToneText(const uint8_t* data, size_t size) {
+  Tone tone;
+  tone.ParseToneText(std::string_view(reinterpret_cast<const char*>(data),
+                                      std::min(size, Tone::kMaxSourceBytes)));
+  return CheckEncodesStably(tone);
+}
+
+// Any bytes through the raw stream decoder.
+inline int CheckRawTone(const uint8_t* data, size_t size) {
+  Tone tone;
+  tone.DecodeRawTone(data, size);
+  return CheckEncodesStably(tone);
+}
+
+// Any bytes as a dropped ringtone source, through the whole job: exactly one
+// output, empty or a complete stream.
+inline int CheckToneJob(const uint8_t* data, size_t size) {
+  MemoryPlatform platform;
+  platform.files["song.rtx"].assign(data, data + size);
+  ConvertToneFile(platform, "song.rtx");
+  auto it = platform.files.find("song.dat");
+  if (it == platform.files.end() || platform.files.size() != 2)
+    return 0;
+  const MemoryPlatform::Bytes& out = it->second;
+  return out.empty() || (out.size() >= 5 && out[0] == 0x02 && out[1] == 0x4A &&
+                         out[out.size() - 2] == 0x00 && out.back() == 0x01);
+}
+
+struct FuzzTarget {
+  const char* name;
+  int (*check)(const uint8_t* data, size_t size);
+};
+
+// clang-format off
+inline constexpr FuzzTarget kFuzzTargets[] = {
+    {"fuzz_native", [](const uint8_t* d, size_t n) { return CheckLogoSource(".vkt", d, n); }},
+    {"fuzz_pixel_text", [](const uint8_t* d, size_t n) { return CheckLogoSource(".nol", d, n); }},
+    {"fuzz_startup", [](const uint8_t* d, size_t n) { return CheckLogoSource(".nsl", d, n); }},
+    {"fuzz_otb", [](const uint8_t* d, size_t n) { return CheckLogoSource(".otb", d, n); }},
+    {"fuzz_bitmap", [](const uint8_t* d, size_t n) { return CheckLogoSource(".bmp", d, n); }},
+    {"fuzz_tone_text", CheckToneText},
+    {"fuzz_raw_tone", CheckToneJob},
+    {"fuzz_tone_round_trip", CheckRawTone},
+};
+// clang-format on
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_FUZZ_FUZZ_CHECKS_H_

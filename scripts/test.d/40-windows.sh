@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The Windows program and the unit tests, cross-built with mingw-w64, then
+# run under Wine on a private X server.
+set -euo pipefail
+cd "$BRASSFINCH_ROOT"
+cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBRASSFINCH_WERROR=ON
+cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tests
+# Debian's Xlib module is there for the system's Python only.
+/usr/bin/python3 tests/e2e/wine_tests.py build/win build/artifacts

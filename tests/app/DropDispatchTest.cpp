@@ -1,0 +1,146 @@
+#include "app/DropDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "logo/LogoCanvas.h"
+#include "tests/support/TestSupport.h"
+
+namespace brassfinch {
+namespace {
+
+// The header the logo job writes, then `rows` zero bytes.
+Bytes BlankVkt(unsigned char kind, unsigned char width, unsigned char height) {
+  Bytes file = {'V', 'K', 'T', ' ', 1, kind, 0, width, height, 1};
+  file.resize(10 + static_cast<size_t>(LogoCanvas::RowBytes(width)) * height);
+  return file;
+}
+
+class DropDispatchTest : public testing::Test {
+ protected:
+  void Drop(const std::string& name) {
+    DispatchDroppedFile(window_, dir_.Path(name).c_str());
+  }
+
+  TempDir dir_;
+  TestPlatform platform_;
+  FakeWindow window_{platform_};
+};
+
+TEST_F(DropDispatchTest, FileNameWithoutDotIsIgnored) {
+  std::filesystem::create_directory(dir_.Path("set.2"));
+  WriteFile(dir_.Path("set.2/logo"), "x");
+  WriteFile(dir_.Path("plain"), "x");
+  Drop("set.2/logo");
+  Drop("plain");
+  Drop("set.2");  // a folder whose name has a dot is routed like a file
+  EXPECT_EQ((std::vector<std::string>{"plain", "set.2", "set.vkt"}),
+            dir_.Entries());
+  EXPECT_EQ((std::vector<std::string>{"logo"}), [&] {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir_.Path("set.2")))
+      names.push_back(e.path().filename().string());
+    return names;
+  }());
+  EXPECT_TRUE(platform_.opened.empty());
+}
+
+TEST_F(DropDispatchTest, SourcesWithoutALoaderGiveABlankLogo) {
+  for (const char* name : {"song.txt.bak", "song.txts", "pic.jpeg", "pic.tiff",
+                           "missing.vkt", "x.b"}) {
+    SCOPED_TRACE(name);
+    WriteFile(dir_.Path(name), "anything at all");
+    Drop(name);
+  }
+  const Bytes blank = BlankVkt(0, 84, 48);
+  ASSERT_EQ(538u, blank.size());
+  for (const char* name :
+       {"song.txt.vkt", "song.vkt", "pic.vkt", "missing.vkt", "x.vkt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(blank, ReadFile(dir_.Path(name)));
+  }
+  EXPECT_EQ(0, platform_.beeps);  // .jpeg is no .jpg
+}
+
+TEST_F(DropDispatchTest, JpegBeepsOnceAndGivesABlankLogo) {
+  WriteFile(dir_.Path("pic.JPG"), "\xFF\xD8\xFF");
+  Drop("pic.JPG");
+  EXPECT_EQ(1, platform_.beeps);
+  EXPECT_EQ(BlankVkt(0, 84, 48), ReadFile(dir_.Path("pic.vkt")));
+  EXPECT_TRUE(platform_.opened.empty());
+}
+
+TEST_F(DropDispatchTest, NativeSourceIsWrittenBackInLowerCase) {
+  Bytes source = {'V', 'K', 'T', ' ',  1,    3,    0,
+                  16,  2,   1,   0xF0, 0x0F, 0x55, 0xAA};
+  WriteFile(dir_.Path("logo.VKT"), source);
+  Drop("logo.VKT");
+  EXPECT_EQ(source, ReadFile(dir_.Path("logo.vkt")));
+}
+
+TEST_F(DropDispatchTest, NativeSourceWithBadHeaderGivesABlankNetworkLogo) {
+  WriteFile(dir_.Path("bad.vkt"), "VKT \x02 rest of a newer file");
+  Drop("bad.vkt");
+  EXPECT_EQ(BlankVkt(0, 84, 48), ReadFile(dir_.Path("bad.vkt")));
+}
+
+TEST_F(DropDispatchTest, UndecodableI61KeepsItsSmallSize) {
+  WriteFile(dir_.Path("odd.i61"), "not a bitmap");
+  window_.Choose(kIdStartupGraphic);
+  window_.checked[kIdStretchToFit] = 1;
+  Drop("odd.i61");
+  Bytes out = ReadFile(dir_.Path("odd.vkt"));
+  EXPECT_EQ(BlankVkt(0, 72, 14), out);
+  EXPECT_EQ(136u, out.size());
+}
+
+TEST_F(DropDispatchTest, ProtectedOutputIsLeftAlone) {
+  WriteFile(dir_.Path("logo.nol"), "x");
+  WriteFile(dir_.Path("logo.vkt"), "keep me");
+  MakeReadOnly(dir_.Path("logo.vkt"));
+  Drop("logo.nol");
+  EXPECT_EQ(Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}),
+            ReadFile(dir_.Path("logo.vkt")));
+  EXPECT_EQ((std::vector<std::string>{"logo.nol", "logo.vkt"}), dir_.Entries());
+}
+
+TEST_F(DropDispatchTest, OutputPathBeyondThePlatformLimitIsSkipped) {
+  std::string name = "a.b";
+  std::string path = dir_.Path(name);
+  // The source path is within the limit; ".vkt" makes the output too long.
+  platform_.path_style =
+      std::make_unique<PathStyle>(PathStyle{false, path.size() + 1});
+  WriteFile(path, "x");
+  Drop(name);
+  EXPECT_EQ(std::vector<std::string>{"a.b"}, dir_.Entries());
+}
+
+TEST_F(DropDispatchTest, RingtoneSourcesDoNotBecomeLogos) {
+  for (const char* name : {"song.TXT", "ring.rtx", "tune.Rtx"}) {
+    WriteFile(dir_.Path(name), "x:d=4:c");
+    Drop(name);
+  }
+  for (const std::string& entry : dir_.Entries())
+    EXPECT_EQ(std::string::npos, entry.find(".vkt")) << entry;
+}
+
+TEST(LoadLogoFileTest, MissingOrEmptyPathClearsTheCanvas) {
+  TestPlatform platform;
+  for (const char* path : {static_cast<const char*>(nullptr), ""}) {
+    LogoCanvas canvas;
+    canvas.SetPixel(5, 5, 1);
+    canvas.SetLogicalSize(10, 10);
+    canvas.set_kind(LogoKind::Group);
+    EXPECT_EQ(1, canvas.LoadLogoFile(platform, path, 0, OutputChoice::Auto));
+    EXPECT_EQ(0, canvas.GetPixel(5, 5));
+    EXPECT_EQ(10, canvas.logical_width());
+    EXPECT_EQ(LogoKind::Group, canvas.kind());
+  }
+  LogoCanvas canvas;
+  EXPECT_EQ(0, canvas.LoadLogoFile(platform, "vkt", 0, OutputChoice::Auto));
+  EXPECT_TRUE(platform.opened.empty());
+}
+
+}  // namespace
+}  // namespace brassfinch
