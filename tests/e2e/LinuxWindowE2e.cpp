@@ -584,47 +584,58 @@ TEST_F(WindowTest, EveryPointTakesDropsAlsoAfterClicks) {
   EXPECT_EQ("10000", ShownStates("10000"));
 }
 
-TEST_F(WindowTest, ChoiceAndStretchReachTheNextBitmap) {
-  const std::string source = dir_.Path("pic.bmp");
-  const std::string output = dir_.Path("pic.vkt");
-  WriteFile(source, BlackBmp(20, 10));
-  // Whether the converter decodes bitmaps at all is for its own tests; here
-  // it only decides what the window's outputs can show.
+TEST_F(WindowTest, ChoiceAndStretchReachTheNextBitmaps) {
+  // A black 20 x 10 picture as an OTA bitmap, whose size and kind the
+  // choice decides, and as a bitmap file, which "Stretch to fit" scales.
+  const std::string otb = dir_.Path("ota.otb");
+  const std::string bmp = dir_.Path("picture.bmp");
+  const std::string otb_output = dir_.Path("ota.vkt");
+  const std::string bmp_output = dir_.Path("picture.vkt");
+  Bytes ota = {0x00, 20, 10, 1};  // info field, width, height, depth
+  for (int row = 0; row < 10; ++row)
+    ota.insert(ota.end(), {0xFF, 0xFF, 0xF0});
+  WriteFile(otb, ota);
+  WriteFile(bmp, BlackBmp(20, 10));
+  // Whether the converter decodes bitmap files yet is for its own tests;
+  // until it does, their outputs here are blank.
   TestPlatform platform;
   LogoCanvas probe;
   const bool bitmaps_load =
-      probe.LoadLogoFile(platform, source.c_str(), 0, OutputChoice::Auto) == 1;
+      probe.LoadLogoFile(platform, bmp.c_str(), 0, OutputChoice::Auto) == 1;
+  if (!bitmaps_load)
+    std::printf(
+        "note: bitmap files are not decoded yet; only OTA bitmaps "
+        "show the choice\n");
 
-  ASSERT_EQ(0, Drop(kGroupBox, {source}));
-  const Bytes as_auto = ReadFile(output);
-
-  // A click changes only the control clicked, and converts nothing.
-  const std::vector<std::string> entries = dir_.Entries();
-  ASSERT_EQ(0, Click(kStartupGraphic));
-  EXPECT_EQ("00010", ShownStates("00010"));
-  EXPECT_EQ(entries, dir_.Entries());
-  ASSERT_EQ(0, Drop(kGroupBox, {source}));
-  const Bytes as_startup = ReadFile(output);
-
-  ASSERT_EQ(0, Click(kStretchToFit));
-  EXPECT_EQ("00011", ShownStates("00011"));
-  EXPECT_EQ(entries, dir_.Entries());
-  ASSERT_EQ(0, Drop(kGroupBox, {source}));
-  const Bytes as_stretched_startup = ReadFile(output);
-
-  if (!bitmaps_load) {
-    EXPECT_EQ(BlankVkt(), as_auto);
-    EXPECT_EQ(BlankVkt(), as_startup);
-    EXPECT_EQ(BlankVkt(), as_stretched_startup);
-    GTEST_SKIP() << "bitmaps are not decoded yet: the choice and the "
-                    "stretch reach no output to check";
+  static const struct {
+    const Box* click;
+    const char* states;
+    Bytes otb;
+    Bytes bmp;
+  } kSteps[] = {
+      // Under "Auto" the picture is small: a 72 x 14 network logo.
+      {nullptr, "10000", Vkt(0, 72, 14, 20, 10), Vkt(0, 72, 14, 20, 10)},
+      // A startup graphic, the picture at its own size.
+      {&kStartupGraphic, "00010", Vkt(2, 84, 48, 20, 10),
+       Vkt(2, 84, 48, 20, 10)},
+      // Stretched over the whole logo; OTA bitmaps are never scaled.
+      {&kStretchToFit, "00011", Vkt(2, 84, 48, 20, 10), Vkt(2, 84, 48, 84, 48)},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.states);
+    if (step.click) {
+      // A click changes only the control clicked, and converts nothing.
+      const std::vector<std::string> entries = dir_.Entries();
+      const Bytes before = ReadFile(otb_output);
+      ASSERT_EQ(0, Click(*step.click));
+      EXPECT_EQ(step.states, ShownStates(step.states));
+      EXPECT_EQ(entries, dir_.Entries());
+      EXPECT_EQ(before, ReadFile(otb_output));
+    }
+    ASSERT_EQ(0, Drop(kGroupBox, {otb, bmp}));
+    EXPECT_EQ(step.otb, ReadFile(otb_output));
+    EXPECT_EQ(bitmaps_load ? step.bmp : BlankVkt(), ReadFile(bmp_output));
   }
-  // Under "Auto" the 20 x 10 picture is a 72 x 14 network logo; then a
-  // startup graphic with the picture at its own size; then stretched over
-  // the whole 84 x 48.
-  EXPECT_EQ(Vkt(0, 72, 14, 20, 10), as_auto);
-  EXPECT_EQ(Vkt(2, 84, 48, 20, 10), as_startup);
-  EXPECT_EQ(Vkt(2, 84, 48, 84, 48), as_stretched_startup);
 }
 
 // The four ways out of the window.
