@@ -3,10 +3,10 @@
 
 The tool is its own drag source: an unmapped window that owns XdndSelection,
 sends XdndEnter, XdndPosition and XdndDrop to the target and serves the
-selection as text/uri-list (and, with --text, as plain text too). No pointer
-is moved and no window manager is needed. It returns once the target has sent XdndFinished, which a target
-sends after its drop handler has returned, so whatever the drop started
-synchronously is done by then.
+selection as text/uri-list (and, with --text, as plain text too). No
+pointer is moved and no window manager is needed. It returns once the target
+has sent XdndFinished, which a target sends after its drop handler has
+returned, so whatever the drop started synchronously is done by then.
 
 Usage:
   xdnd_drop.py [options] WINDOW PATH...
