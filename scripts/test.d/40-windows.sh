@@ -3,7 +3,7 @@
 # run under Wine on a private X server.
 set -euo pipefail
 cd "$BRASSFINCH_ROOT"
-cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBRASSFINCH_WERROR=ON
 cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tests
 # Debian's Xlib module is there for the system's Python only.

@@ -65,7 +65,8 @@ const struct {
 } kJobs[] = {
     // "Tune:d=8:c,e,g"
     {"tune.txt", "tune.dat", "54 75 6E 65 3A 64 3D 38 3A 63 2C 65 2C 67"},
-    {"logo.VKT", "logo.vkt", "56 4B 54 20 01 01 00 08 02 01 AA 55"},
+    // A body with no picture in it.
+    {"logo.nsl", "logo.vkt", "4E 53 4C 20 00 06 4E 41 4D 45 00 00"},
     {"logo.otb", "logo.vkt", "00 08 02 01 AA 55"},
 };
 

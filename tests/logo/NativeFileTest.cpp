@@ -20,7 +20,8 @@ Bytes Vkt(unsigned char kind,
           unsigned char height,
           const Bytes& rows) {
   Bytes file = {'V', 'K', 'T', ' ', 1, kind, 0, width, height, 1};
-  file.insert(file.end(), rows.begin(), rows.end());
+  for (unsigned char byte : rows)
+    file.push_back(byte);
   return file;
 }
 

@@ -1,0 +1,294 @@
+#include "logo/BitmapScaler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define BRASSFINCH_SCALER_SSE2 1
+#endif
+
+namespace brassfinch {
+namespace {
+
+// Whole rows are summed in 16 bits: this many of them cannot overflow.
+constexpr int32_t kMaxWholeRows = 65535 / 255;
+// Whole rows are added this many at a time where the data allows.
+constexpr uint64_t kGroupRows = 8;
+
+// Whole-row sums are kept in blocks of 16 bytes' worth, the sums for the
+// even bytes of the block first and those for the odd bytes after them, so
+// that bytes widen to 16 bits with a mask and a shift.
+inline size_t WholeIndex(size_t byte) {
+  return (byte & ~size_t{15}) | (byte & 1) << 3 | (byte & 15) >> 1;
+}
+
+#if BRASSFINCH_SCALER_SSE2
+// The sums of 16 bytes from each of kRows rows, `stride` apart, widened to
+// 16 bits: even bytes in `even`, odd ones in `odd`. Halves are summed apart
+// and then added, which keeps the dependency chains short.
+template <int kRows>
+struct ColumnSums {
+  static void Add(const unsigned char* bytes,
+                  size_t stride,
+                  __m128i* even,
+                  __m128i* odd) {
+    __m128i even1, odd1, even2, odd2;
+    ColumnSums<kRows / 2>::Add(bytes, stride, &even1, &odd1);
+    ColumnSums<kRows / 2>::Add(bytes + kRows / 2 * stride, stride, &even2,
+                               &odd2);
+    *even = _mm_add_epi16(even1, even2);
+    *odd = _mm_add_epi16(odd1, odd2);
+  }
+};
+
+template <>
+struct ColumnSums<1> {
+  static void Add(const unsigned char* bytes,
+                  size_t,
+                  __m128i* even,
+                  __m128i* odd) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    *even = _mm_and_si128(v, _mm_set1_epi16(0x00FF));
+    *odd = _mm_srli_epi16(v, 8);
+  }
+};
+#endif
+
+// Adds the bytes of kRows rows (a power of 2), `stride` apart, to the
+// whole-row sums.
+template <int kRows>
+void AddBytes(uint16_t* sums,
+              const unsigned char* bytes,
+              size_t stride,
+              size_t size) {
+  size_t i = 0;
+#if BRASSFINCH_SCALER_SSE2
+  for (; i + 16 <= size; i += 16) {
+    __m128i even, odd;
+    ColumnSums<kRows>::Add(bytes + i, stride, &even, &odd);
+    __m128i* s = reinterpret_cast<__m128i*>(sums + i);
+    _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), even));
+    _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), odd));
+  }
+#endif
+  for (; i < size; ++i) {
+    unsigned sum = sums[WholeIndex(i)];
+    for (int k = 0; k < kRows; ++k)
+      sum += bytes[i + k * stride];
+    sums[WholeIndex(i)] = static_cast<uint16_t>(sum);
+  }
+}
+
+// sums[i] += weight * bytes[i], weight at most 65535.
+void AddWeightedBytes(uint32_t* sums,
+                      const unsigned char* bytes,
+                      size_t count,
+                      uint32_t weight) {
+  size_t i = 0;
+#if BRASSFINCH_SCALER_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
+  for (; i + 16 <= count; i += 16) {
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    __m128i* s = reinterpret_cast<__m128i*>(sums + i);
+    for (int half = 0; half < 2; ++half) {
+      const __m128i wide =
+          half ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
+      const __m128i low = _mm_mullo_epi16(wide, w);
+      const __m128i high = _mm_mulhi_epu16(wide, w);
+      __m128i* out = s + 2 * half;
+      _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out),
+                                          _mm_unpacklo_epi16(low, high)));
+      _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1),
+                                              _mm_unpackhi_epi16(low, high)));
+    }
+  }
+#endif
+  for (; i < count; ++i)
+    sums[i] += weight * bytes[i];
+}
+
+}  // namespace
+
+BitmapScaler::BitmapScaler() = default;
+BitmapScaler::~BitmapScaler() = default;
+
+int BitmapScaler::Start(int32_t source_width,
+                        int32_t source_height,
+                        int32_t target_width,
+                        int32_t target_height,
+                        int pixel_bytes) {
+  source_width_ = std::clamp(source_width, 1, 65535);
+  source_height_ = std::clamp(source_height, 1, 65535);
+  target_width_ = std::clamp(target_width, 1, kMaxTargetWidth);
+  target_height_ = std::clamp(target_height, 1, kMaxTargetHeight);
+  pixel_bytes_ = pixel_bytes == 4 ? 4 : 3;
+  position_ = 0;
+  rows_done_ = 0;
+  whole_rows_ = 0;
+  sum_count_ = static_cast<size_t>(source_width_) * pixel_bytes_;
+  // Whole-row sums come in blocks of 16.
+  whole_count_ = (sum_count_ + 15) & ~size_t{15};
+  whole_sums_.reset(new (std::nothrow) uint16_t[whole_count_]);
+  weighted_sums_.reset(new (std::nothrow) uint32_t[sum_count_]);
+  if (!whole_sums_ || !weighted_sums_) {
+    whole_sums_.reset();
+    weighted_sums_.reset();
+    return 0;
+  }
+  std::memset(whole_sums_.get(), 0, whole_count_ * sizeof(uint16_t));
+  std::memset(weighted_sums_.get(), 0, sum_count_ * sizeof(uint32_t));
+  return 1;
+}
+
+void BitmapScaler::AddRows(const unsigned char* pixels,
+                           size_t stride,
+                           int32_t count) {
+  if (!weighted_sums_ || count <= 0)
+    return;
+  if (stride == 0) {
+    AddEqualRows(pixels, count);
+    return;
+  }
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
+  const uint64_t height = static_cast<uint64_t>(target_height_);
+  while (count > 0 && position_ < total) {
+    const uint64_t row_end =
+        static_cast<uint64_t>(rows_done_ + 1) * source_height_;
+    // Rows that lie whole in the current target row go in together, a few
+    // at a time; a row across its end is split.
+    const uint64_t whole = (row_end - position_) / height;
+    if (whole == 0) {
+      AddEqualRows(pixels, 1);
+      pixels += stride;
+      --count;
+      continue;
+    }
+    const int32_t group = static_cast<int32_t>(
+        std::min<uint64_t>({whole, static_cast<uint64_t>(count), kGroupRows}));
+    AddWholeRows(pixels, stride, group);
+    pixels += stride * group;
+    count -= group;
+    position_ += height * group;
+    if (position_ == row_end)
+      FinishRow();
+  }
+}
+
+void BitmapScaler::AddEqualRows(const unsigned char* pixels, int32_t count) {
+  // Source row k spans [k * target_height, (k + 1) * target_height) and
+  // target row r spans [r * source_height, (r + 1) * source_height); each
+  // piece of overlap weighs as much as it is long.
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
+  const uint64_t end = std::min<uint64_t>(
+      position_ + static_cast<uint64_t>(count) * target_height_, total);
+  while (position_ < end) {
+    const uint64_t row_end =
+        static_cast<uint64_t>(rows_done_ + 1) * source_height_;
+    const uint64_t piece = std::min(end, row_end) - position_;
+    // A piece is at most one target row long, so no sum exceeds
+    // 255 x source_height.
+    if (piece == static_cast<uint64_t>(target_height_))
+      AddWholeRows(pixels, 0, 1);
+    else
+      AddWeightedBytes(weighted_sums_.get(), pixels, sum_count_,
+                       static_cast<uint32_t>(piece));
+    position_ += piece;
+    if (position_ == row_end)
+      FinishRow();
+  }
+}
+
+void BitmapScaler::AddWholeRows(const unsigned char* pixels,
+                                size_t stride,
+                                int32_t count) {
+  if (whole_rows_ + count > kMaxWholeRows)
+    FoldWholeRows();
+  whole_rows_ += count;
+  uint16_t* sums = whole_sums_.get();
+  for (; count >= 8; count -= 8, pixels += 8 * stride)
+    AddBytes<8>(sums, pixels, stride, sum_count_);
+  for (; count >= 4; count -= 4, pixels += 4 * stride)
+    AddBytes<4>(sums, pixels, stride, sum_count_);
+  for (; count >= 2; count -= 2, pixels += 2 * stride)
+    AddBytes<2>(sums, pixels, stride, sum_count_);
+  if (count)
+    AddBytes<1>(sums, pixels, stride, sum_count_);
+}
+
+void BitmapScaler::FoldWholeRows() {
+  const uint32_t weight = static_cast<uint32_t>(target_height_);
+  uint32_t* weighted = weighted_sums_.get();
+  const uint16_t* whole = whole_sums_.get();
+  size_t i = 0;
+#if BRASSFINCH_SCALER_SSE2
+  const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
+  for (; i + 16 <= sum_count_; i += 16) {
+    const __m128i* block = reinterpret_cast<const __m128i*>(whole + i);
+    const __m128i even = _mm_loadu_si128(block);
+    const __m128i odd = _mm_loadu_si128(block + 1);
+    for (int half = 0; half < 2; ++half) {
+      // Back in byte order, then times the weight in 32 bits.
+      const __m128i sums =
+          half ? _mm_unpackhi_epi16(even, odd) : _mm_unpacklo_epi16(even, odd);
+      const __m128i low = _mm_mullo_epi16(sums, w);
+      const __m128i high = _mm_mulhi_epu16(sums, w);
+      __m128i* out = reinterpret_cast<__m128i*>(weighted + i + 8 * half);
+      _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out),
+                                          _mm_unpacklo_epi16(low, high)));
+      _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1),
+                                              _mm_unpackhi_epi16(low, high)));
+    }
+  }
+#endif
+  for (; i < sum_count_; ++i)
+    weighted[i] += weight * whole[WholeIndex(i)];
+  std::memset(whole_sums_.get(), 0, whole_count_ * sizeof(uint16_t));
+  whole_rows_ = 0;
+}
+
+// red + 2 x green + blue of one source pixel, summed over the current
+// target row with the vertical weights, once the whole rows are folded in.
+uint64_t BitmapScaler::Level(size_t pixel) const {
+  const uint32_t* w = weighted_sums_.get() + pixel * pixel_bytes_;
+  return uint64_t{w[0]} + 2 * uint64_t{w[1]} + w[2];
+}
+
+void BitmapScaler::FinishRow() {
+  FoldWholeRows();
+  // Source pixel i spans [i * target_width, (i + 1) * target_width) and
+  // target pixel j spans [j * source_width, (j + 1) * source_width). A
+  // target pixel's weights add up to source_width x source_height, so it is
+  // black when its weighted sum of red + 2 x green + blue is below
+  // kDarkBelow times that.
+  const uint64_t source_width = static_cast<uint64_t>(source_width_);
+  const uint64_t target_width = static_cast<uint64_t>(target_width_);
+  const uint64_t threshold =
+      static_cast<uint64_t>(kDarkBelow) * source_width * source_height_;
+  unsigned char* dark = dark_ + rows_done_ * kMaxTargetWidth;
+  for (int32_t j = 0; j < target_width_; ++j) {
+    const uint64_t start = j * source_width;
+    const uint64_t end = start + source_width;
+    const size_t first = static_cast<size_t>(start / target_width);
+    const size_t last = static_cast<size_t>((end - 1) / target_width);
+    uint64_t sum;
+    if (first == last) {
+      sum = source_width * Level(first);
+    } else {
+      // The two end pixels in part, those between them whole.
+      uint64_t inner = 0;
+      for (size_t i = first + 1; i < last; ++i)
+        inner += Level(i);
+      sum = ((first + 1) * target_width - start) * Level(first) +
+            (end - last * target_width) * Level(last) + target_width * inner;
+    }
+    dark[j] = sum < threshold;
+  }
+  std::memset(weighted_sums_.get(), 0, sum_count_ * sizeof(uint32_t));
+  ++rows_done_;
+}
+
+}  // namespace brassfinch

@@ -1,0 +1,93 @@
+#ifndef BRASSFINCH_LOGO_BITMAP_SCALER_H_
+#define BRASSFINCH_LOGO_BITMAP_SCALER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace brassfinch {
+
+// The two-colour rule of the canvas: a colour is black when it is nearer
+// to black than to the background green (0x66, 0xCC, 0x66) in squared RGB
+// distance, which comes to red + 2 x green + blue below 306. A colour
+// exactly between the two stays background.
+constexpr unsigned kDarkBelow = 306;
+
+inline bool IsDark(unsigned blue, unsigned green, unsigned red) {
+  return red + 2 * green + blue < kDarkBelow;
+}
+
+// Scales a picture of source_width x source_height to target_width x
+// target_height by an exact area average and reduces every result to the
+// canvas's two colours. Each target pixel is the average colour of the part
+// of the source that maps onto it, partial source pixels weighted by the
+// share that falls inside; the average is kept as an exact integer sum, so
+// the result is the same everywhere.
+//
+// Rows arrive one after another, in either direction; results are numbered
+// in the order of arrival, so a picture fed bottom row first yields its
+// bottom target row first. The memory used is a few accumulators per source
+// column, whatever the height.
+class BitmapScaler {
+ public:
+  static constexpr int32_t kMaxTargetWidth = 160;
+  static constexpr int32_t kMaxTargetHeight = 80;
+
+  BitmapScaler();
+  virtual ~BitmapScaler();
+  BitmapScaler(const BitmapScaler&) = delete;
+  BitmapScaler& operator=(const BitmapScaler&) = delete;
+
+  // Sizes are clamped to 1 to 65535 (source) and to the limits above
+  // (target). `pixel_bytes` is the distance between the pixels of a row, 3
+  // or 4; blue, green and red are the first three bytes of each. 0 when no
+  // memory can be had.
+  int Start(int32_t source_width,
+            int32_t source_height,
+            int32_t target_width,
+            int32_t target_height,
+            int pixel_bytes);
+
+  // Adds `count` rows of source_width pixels, `stride` bytes apart; a
+  // stride of 0 gives `count` equal rows. Rows past the source height are
+  // ignored.
+  void AddRows(const unsigned char* pixels, size_t stride, int32_t count);
+
+  // The target rows completed so far.
+  int32_t rows_done() const { return rows_done_; }
+  // Whether target pixel `x` of completed row `row` (in arrival order) is
+  // black.
+  bool Dark(int32_t x, int32_t row) const {
+    return dark_[row * kMaxTargetWidth + x] != 0;
+  }
+
+ private:
+  void AddEqualRows(const unsigned char* pixels, int32_t count);
+  void AddWholeRows(const unsigned char* pixels, size_t stride, int32_t count);
+  void FoldWholeRows();
+  uint64_t Level(size_t pixel) const;
+  void FinishRow();
+
+  int32_t source_width_ = 0;
+  int32_t source_height_ = 0;
+  int32_t target_width_ = 0;
+  int32_t target_height_ = 0;
+  int pixel_bytes_ = 3;
+  // Position in the vertical direction, in units where a source row is
+  // target_height_ long and a target row source_height_ long.
+  uint64_t position_ = 0;
+  int32_t rows_done_ = 0;
+  // Per source byte, the sums for the current target row: of the source
+  // rows that lie in it whole (each weighing target_height_, counted
+  // apart, in 16 bits for speed), and of the others, each times its share.
+  std::unique_ptr<uint16_t[]> whole_sums_;
+  size_t whole_count_ = 0;
+  int32_t whole_rows_ = 0;
+  std::unique_ptr<uint32_t[]> weighted_sums_;
+  size_t sum_count_ = 0;
+  unsigned char dark_[kMaxTargetWidth * kMaxTargetHeight] = {};
+};
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_LOGO_BITMAP_SCALER_H_

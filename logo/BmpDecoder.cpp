@@ -1,0 +1,373 @@
+#include "logo/BmpDecoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace brassfinch {
+namespace {
+
+// Uncompressed rows are read in blocks of about this many bytes, at least
+// one row; coded data is read through a buffer of kStreamBytes.
+constexpr size_t kBlockBytes = 256 * 1024;
+constexpr size_t kStreamBytes = 64 * 1024;
+
+// Channel values up to this many bits are scaled through a table.
+constexpr int kMaxTableBits = 12;
+
+std::unique_ptr<unsigned char[]> Allocate(size_t size) {
+  return std::unique_ptr<unsigned char[]>(
+      new (std::nothrow) unsigned char[size]);
+}
+
+// A channel value of `bits` bits scaled to 0 to 255, rounded to nearest
+// (the maximum never divides a value exactly in half).
+unsigned ScaleChannel(uint64_t value, int bits) {
+  if (bits == 0)
+    return 0;
+  const uint64_t max = (uint64_t{1} << bits) - 1;
+  return static_cast<unsigned>((value * 255 + max / 2) / max);
+}
+
+}  // namespace
+
+BitmapPicture::BitmapPicture() = default;
+BitmapPicture::~BitmapPicture() = default;
+
+int BitmapPicture::Open(Platform& platform, const char* path) {
+  file_ = platform.OpenForReading(path);
+  if (!file_)
+    return 0;
+  unsigned char head[kBmpHeadBytes];
+  const size_t count = file_->Read(head, sizeof(head));
+  if (!ParseBmpHeader(head, count, file_->Size(), &format_)) {
+    file_.reset();
+    return 0;
+  }
+  pixel_bytes_ = 3;
+  as_stored_ = format_.encoding == BmpEncoding::kRgb24;
+  if (format_.encoding == BmpEncoding::kMasked) {
+    if (format_.bits_per_pixel == 32 && format_.masks[0] == 0xFF0000 &&
+        format_.masks[1] == 0x00FF00 && format_.masks[2] == 0x0000FF) {
+      pixel_bytes_ = 4;  // the stored bytes are blue, green, red, unused
+      as_stored_ = true;
+    }
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t mask = format_.masks[c];
+      mask_shift_[c] = mask ? std::countr_zero(mask) : 0;
+      mask_bits_[c] = std::popcount(mask);
+      if (mask_bits_[c] <= kMaxTableBits) {
+        for (uint32_t v = 0; v < (1u << mask_bits_[c]); ++v)
+          mask_scale_[c][v] =
+              static_cast<unsigned char>(ScaleChannel(v, mask_bits_[c]));
+      }
+    }
+  }
+  return 1;
+}
+
+int BitmapPicture::Fail() {
+  failed_ = 1;
+  return 0;
+}
+
+int BitmapPicture::StartRows(int32_t columns, int32_t rows) {
+  if (!file_ || started_)
+    return Fail();
+  started_ = true;
+  columns_ = std::clamp(columns, 0, format_.width);
+  rows_ = std::clamp(rows, 0, format_.height);
+  next_ = 0;
+  if (columns_ == 0 || rows_ == 0) {
+    rows_ = 0;
+    return 1;
+  }
+
+  pixels_ = Allocate(static_cast<size_t>(columns_) * 3);
+  if (!pixels_)
+    return Fail();
+
+  if (format_.encoding == BmpEncoding::kRle8 ||
+      format_.encoding == BmpEncoding::kRle4) {
+    indices_ = Allocate(static_cast<size_t>(columns_));
+    input_ = Allocate(kStreamBytes);
+    if (!indices_ || !input_ || !file_->Seek(format_.data_offset))
+      return Fail();
+    input_size_ = kStreamBytes;
+    stream_pos_ = stream_end_ = 0;
+    finished_ = false;
+    blank_count_ = 0;
+    carry_x_ = 0;
+    return 1;
+  }
+
+  // The wanted rows are the first ones stored for a top-down picture and
+  // the last ones otherwise.
+  first_stored_row_ = format_.top_down ? 0 : format_.height - rows_;
+  const uint64_t row_bytes = format_.row_bytes;
+  wanted_bytes_ =
+      (static_cast<uint64_t>(columns_) * format_.bits_per_pixel + 7) / 8;
+  whole_rows_ = columns_ == format_.width;
+  if (whole_rows_) {
+    // Whole rows lie one after another: read them in large blocks.
+    block_rows_ = static_cast<int32_t>(
+        std::clamp<uint64_t>(kBlockBytes / row_bytes, 1, rows_));
+    input_size_ = static_cast<size_t>(row_bytes * block_rows_);
+    block_count_ = block_next_ = 0;
+    if (!file_->Seek(format_.data_offset + first_stored_row_ * row_bytes))
+      return Fail();
+  } else {
+    input_size_ = static_cast<size_t>(wanted_bytes_);
+  }
+  input_ = Allocate(input_size_);
+  if (!input_)
+    return Fail();
+  return 1;
+}
+
+int BitmapPicture::NextRows(BitmapRows* out) {
+  if (failed_ || !started_)
+    return 0;
+  if (format_.encoding == BmpEncoding::kRle8 ||
+      format_.encoding == BmpEncoding::kRle4)
+    return NextCodedRows(out);
+  return NextStoredRow(out);
+}
+
+int BitmapPicture::ReadBlock() {
+  const int32_t count = std::min(block_rows_, rows_ - next_);
+  const uint64_t row_bytes = format_.row_bytes;
+  const size_t want = static_cast<size_t>(row_bytes * count);
+  const size_t got = file_->Read(input_.get(), want);
+  // The file's last row may come without its padding.
+  const uint64_t needed =
+      row_bytes * (count - 1) +
+      (static_cast<uint64_t>(format_.width) * format_.bits_per_pixel + 7) / 8;
+  if (got < needed)
+    return 0;
+  block_count_ = count;
+  block_next_ = 0;
+  return 1;
+}
+
+int BitmapPicture::NextStoredRow(BitmapRows* out) {
+  if (next_ >= rows_)
+    return 0;
+  const int64_t stored_row = first_stored_row_ + next_;
+  const unsigned char* raw;
+  int32_t count = 1;
+  if (whole_rows_) {
+    if (block_next_ == block_count_ && !ReadBlock())
+      return Fail();
+    raw = input_.get() + format_.row_bytes * block_next_;
+    // Rows used as stored go out together, the rest of the block at once.
+    if (as_stored_)
+      count = block_count_ - block_next_;
+    block_next_ += count;
+  } else {
+    if (!file_->Seek(format_.data_offset + format_.row_bytes * stored_row) ||
+        file_->Read(input_.get(), input_size_) != input_size_)
+      return Fail();
+    raw = input_.get();
+  }
+  next_ += count;
+  out->y = static_cast<int32_t>(
+      format_.top_down ? stored_row : format_.height - 1 - stored_row);
+  out->count = count;
+  out->pixels = Convert(raw);
+  out->stride = as_stored_ ? static_cast<size_t>(format_.row_bytes) : 0;
+  return 1;
+}
+
+const unsigned char* BitmapPicture::Convert(const unsigned char* raw) {
+  unsigned char* out = pixels_.get();
+  const int32_t count = columns_;
+  if (as_stored_)
+    return raw;
+  switch (format_.encoding) {
+    case BmpEncoding::kRgb24:
+      return raw;
+    case BmpEncoding::kIndexed: {
+      const int bits = format_.bits_per_pixel;
+      if (bits == 8) {
+        ExpandIndices(raw, count);
+        return out;
+      }
+      const unsigned mask = (1u << bits) - 1;
+      for (int32_t x = 0; x < count; ++x) {
+        const uint32_t bit = static_cast<uint32_t>(x) * bits;
+        const unsigned index = raw[bit / 8] >> (8 - bits - bit % 8) & mask;
+        std::memcpy(out + 3 * x, format_.palette[index], 3);
+      }
+      return out;
+    }
+    case BmpEncoding::kMasked: {
+      const int step = format_.bits_per_pixel / 8;
+      for (int32_t x = 0; x < count; ++x) {
+        const unsigned char* p = raw + step * x;
+        uint32_t value = static_cast<uint32_t>(p[0] | p[1] << 8);
+        if (step == 4)
+          value |= static_cast<uint32_t>(p[2]) << 16 |
+                   static_cast<uint32_t>(p[3]) << 24;
+        for (int c = 0; c < 3; ++c) {
+          const uint32_t v = (value & format_.masks[c]) >> mask_shift_[c];
+          // Out in blue, green, red order: red (c = 0) goes last.
+          out[3 * x + 2 - c] = static_cast<unsigned char>(
+              mask_bits_[c] <= kMaxTableBits ? mask_scale_[c][v]
+                                             : ScaleChannel(v, mask_bits_[c]));
+        }
+      }
+      return out;
+    }
+    case BmpEncoding::kRle8:
+    case BmpEncoding::kRle4:
+      break;
+  }
+  return out;
+}
+
+void BitmapPicture::ExpandIndices(const unsigned char* indices, int32_t count) {
+  unsigned char* out = pixels_.get();
+  for (int32_t x = 0; x < count; ++x)
+    std::memcpy(out + 3 * x, format_.palette[indices[x]], 3);
+}
+
+// Run-length coded rows are stored bottom-up and must be decoded in order;
+// only the wanted ones are handed out.
+//
+// Lenient rules for damaged or unusual streams, as the common decoders
+// have them:
+// - pixels that the stream skips (with a delta, an early end of line or an
+//   early end of bitmap) take palette index 0, as in a fresh bitmap;
+// - a run or literal that goes past the end of its row is cut there; it
+//   never wraps into the next row;
+// - a delta past the last row, like an end of bitmap, ends the picture;
+//   anything after the picture is complete is ignored;
+// - a stream that ends before the picture is complete is damaged: the
+//   picture is refused rather than drawn in part.
+int BitmapPicture::NextCodedRows(BitmapRows* out) {
+  const int64_t height = format_.height;
+  // Rows stored at or after this one are among the wanted top rows.
+  const int64_t first_wanted = height - rows_;
+  for (;;) {
+    if (blank_count_ > 0) {
+      const int64_t first = std::max(blank_first_, first_wanted);
+      const int64_t end = blank_first_ + blank_count_;
+      blank_count_ = 0;
+      if (first < end) {
+        std::memset(indices_.get(), 0, static_cast<size_t>(columns_));
+        ExpandIndices(indices_.get(), columns_);
+        out->y = static_cast<int32_t>(height - 1 - first);
+        out->count = static_cast<int32_t>(end - first);
+        out->pixels = pixels_.get();
+        out->stride = 0;
+        return 1;
+      }
+      continue;
+    }
+    if (finished_ || rows_ == 0)
+      return 0;
+    const int64_t row = next_;
+    if (!DecodeCodedRow())
+      return Fail();
+    if (row >= first_wanted) {
+      ExpandIndices(indices_.get(), columns_);
+      out->y = static_cast<int32_t>(height - 1 - row);
+      out->count = 1;
+      out->pixels = pixels_.get();
+      out->stride = 0;
+      return 1;
+    }
+  }
+}
+
+int BitmapPicture::NextByte(unsigned* out) {
+  if (stream_pos_ == stream_end_) {
+    stream_end_ = file_->Read(input_.get(), input_size_);
+    stream_pos_ = 0;
+    if (stream_end_ == 0)
+      return 0;
+  }
+  *out = input_[stream_pos_++];
+  return 1;
+}
+
+void BitmapPicture::EndCodedRow(int64_t blank_rows) {
+  ++next_;
+  const int64_t left = format_.height - next_;
+  if (blank_rows >= left) {
+    blank_rows = left;
+    finished_ = true;
+  }
+  blank_first_ = next_;
+  blank_count_ = blank_rows;
+  next_ += static_cast<int32_t>(blank_rows);
+}
+
+int BitmapPicture::DecodeCodedRow() {
+  const bool four = format_.encoding == BmpEncoding::kRle4;
+  const int32_t width = format_.width;
+  unsigned char* indices = indices_.get();
+  std::memset(indices, 0, static_cast<size_t>(columns_));
+  int32_t x = carry_x_;
+  carry_x_ = 0;
+  unsigned count, value;
+  for (;;) {
+    if (!NextByte(&count) || !NextByte(&value))
+      return 0;
+    if (count > 0) {
+      // A run: one index, or two alternating ones in 4-bit data.
+      const unsigned first = four ? value >> 4 : value;
+      const unsigned second = four ? value & 15 : value;
+      const int32_t end = std::min<int32_t>(x + count, columns_);
+      for (int32_t i = x; i < end; ++i)
+        indices[i] = static_cast<unsigned char>((i - x) % 2 ? second : first);
+      x = std::min<int32_t>(x + count, width);
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of line
+        EndCodedRow(0);
+        return 1;
+      case 1:  // end of bitmap
+        EndCodedRow(format_.height);
+        return 1;
+      case 2: {  // delta: move right and down
+        unsigned right, down;
+        if (!NextByte(&right) || !NextByte(&down))
+          return 0;
+        x = std::min<int32_t>(x + right, width);
+        if (down == 0)
+          continue;
+        carry_x_ = x;
+        EndCodedRow(down - 1);
+        return 1;
+      }
+      default: {  // `value` literal indices, padded to a 16-bit boundary
+        const unsigned literal = value;
+        const unsigned bytes = four ? (literal + 1) / 2 : literal;
+        unsigned byte = 0;
+        for (unsigned i = 0; i < literal; ++i) {
+          unsigned index;
+          if (!four || i % 2 == 0) {
+            if (!NextByte(&byte))
+              return 0;
+            index = four ? byte >> 4 : byte;
+          } else {
+            index = byte & 15;
+          }
+          if (x < columns_)
+            indices[x] = static_cast<unsigned char>(index);
+          if (x < width)
+            ++x;
+        }
+        if (bytes % 2 && !NextByte(&byte))
+          return 0;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace brassfinch

@@ -1,0 +1,216 @@
+#include "logo/BitmapScaler.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace brassfinch {
+namespace {
+
+// A picture of blue, green, red bytes (and a fourth, unused one when
+// pixel_bytes is 4), top row first.
+struct Picture {
+  int width, height, pixel_bytes;
+  std::vector<unsigned char> bytes;
+  const unsigned char* Row(int y) const {
+    return bytes.data() + static_cast<size_t>(y) * width * pixel_bytes;
+  }
+  unsigned Level(int x, int y) const {
+    const unsigned char* p = Row(y) + x * pixel_bytes;
+    return p[2] + 2u * p[1] + p[0];
+  }
+};
+
+Picture RandomPicture(int width, int height, int pixel_bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  Picture picture{width, height, pixel_bytes, {}};
+  picture.bytes.resize(static_cast<size_t>(width) * height * pixel_bytes);
+  for (unsigned char& b : picture.bytes)
+    b = static_cast<unsigned char>(random());
+  return picture;
+}
+
+// The area average worked out the plain way, pixel by pixel, in exact
+// rational terms: the overlap of source pixel x with target pixel j is
+// measured in units where a source pixel is target_width long and a target
+// pixel source_width long.
+bool ReferenceDark(const Picture& picture,
+                   int width,
+                   int height,
+                   int tx,
+                   int ty) {
+  auto overlap = [](int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+    return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0));
+  };
+  const int64_t sw = picture.width, sh = picture.height;
+  int64_t sum = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    const int64_t wy =
+        overlap(y * height, (y + 1) * height, ty * sh, (ty + 1) * sh);
+    if (!wy)
+      continue;
+    for (int x = 0; x < picture.width; ++x) {
+      const int64_t wx =
+          overlap(x * width, (x + 1) * width, tx * sw, (tx + 1) * sw);
+      sum += wx * wy * picture.Level(x, y);
+    }
+  }
+  return sum < 306 * sw * sh;
+}
+
+enum Feed { kOneByOne, kInBlocks, kBottomUp };
+
+void CheckAgainstReference(const Picture& picture,
+                           int width,
+                           int height,
+                           Feed feed) {
+  BitmapScaler scaler;
+  ASSERT_EQ(1, scaler.Start(picture.width, picture.height, width, height,
+                            picture.pixel_bytes));
+  const size_t stride =
+      static_cast<size_t>(picture.width) * picture.pixel_bytes;
+  if (feed == kInBlocks) {
+    // Uneven blocks, as a decoder reading blocks of rows hands them out.
+    for (int y = 0; y < picture.height;) {
+      const int count = std::min(picture.height - y, 1 + y % 13);
+      scaler.AddRows(picture.Row(y), stride, count);
+      y += count;
+    }
+  } else {
+    for (int i = 0; i < picture.height; ++i) {
+      const int y = feed == kBottomUp ? picture.height - 1 - i : i;
+      scaler.AddRows(picture.Row(y), stride, 1);
+    }
+  }
+  ASSERT_EQ(height, scaler.rows_done());
+  int wrong = 0;
+  for (int row = 0; row < height; ++row) {
+    const int y = feed == kBottomUp ? height - 1 - row : row;
+    for (int x = 0; x < width; ++x)
+      wrong +=
+          scaler.Dark(x, row) != ReferenceDark(picture, width, height, x, y);
+  }
+  EXPECT_EQ(0, wrong);
+}
+
+TEST(BitmapScalerTest, MatchesThePlainAreaAverage) {
+  static const struct {
+    int source_width, source_height, width, height, pixel_bytes;
+  } kCases[] = {
+      {7, 5, 3, 2, 3},       // shrink by uneven factors
+      {84, 48, 72, 14, 3},   // shrink a startup picture into a group one
+      {100, 60, 84, 48, 4},  // spare fourth byte
+      {60, 20, 72, 28, 3},   // enlarge
+      {1, 1, 84, 48, 3},     // one pixel fills everything
+      {13, 1, 160, 80, 3},   // enlarge one way a lot
+      {3, 500, 2, 80, 4},    // tall: many rows to each target row
+      {72, 14, 72, 14, 3},   // same size: each pixel its own
+      {5, 2000, 3, 2, 3},    // a thousand rows to each target row
+  };
+  unsigned seed = 1;
+  for (const auto& c : kCases) {
+    const Picture picture =
+        RandomPicture(c.source_width, c.source_height, c.pixel_bytes, seed++);
+    for (Feed feed : {kOneByOne, kInBlocks, kBottomUp}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.source_width << "x" << c.source_height << " to "
+                   << c.width << "x" << c.height << ", feed " << feed);
+      CheckAgainstReference(picture, c.width, c.height, feed);
+    }
+  }
+}
+
+TEST(BitmapScalerTest, PartialPixelsWeighByTheirShareAndTheTieIsBackground) {
+  // Three pixels into two: the first target pixel is two thirds of pixel 0
+  // and one third of pixel 1 ... in units, 2 x level0 + level1 over 3.
+  // With level0 = 400 (grey 100) a red of 118 averages exactly 306, which
+  // stays background; a red of 117 averages just below and is black. The
+  // second target pixel is pixel 1 and pixel 2 likewise.
+  static const struct {
+    unsigned char red;
+    bool dark;
+  } kCases[] = {{118, false}, {117, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.red));
+    const unsigned char row[9] = {100, 100, 100, 0, 0, c.red, 100, 100, 100};
+    for (bool vertical : {false, true}) {
+      BitmapScaler scaler;
+      if (vertical) {
+        ASSERT_EQ(1, scaler.Start(1, 3, 1, 2, 3));
+        for (int y = 0; y < 3; ++y)
+          scaler.AddRows(row + 3 * y, 3, 1);
+        ASSERT_EQ(2, scaler.rows_done());
+        EXPECT_EQ(c.dark, scaler.Dark(0, 0));
+        EXPECT_EQ(c.dark, scaler.Dark(0, 1));
+      } else {
+        ASSERT_EQ(1, scaler.Start(3, 1, 2, 1, 3));
+        scaler.AddRows(row, 9, 1);
+        ASSERT_EQ(1, scaler.rows_done());
+        EXPECT_EQ(c.dark, scaler.Dark(0, 0));
+        EXPECT_EQ(c.dark, scaler.Dark(1, 0));
+      }
+    }
+  }
+}
+
+TEST(BitmapScalerTest, EqualRowsGoInAtOnce) {
+  // 1000 rows of which the first 999 are equal, fed as one repeated row
+  // and one more.
+  const Picture picture = RandomPicture(9, 2, 3, 7);
+  Picture tall{9, 1000, 3, {}};
+  for (int y = 0; y < 1000; ++y) {
+    const unsigned char* row = picture.Row(y == 999 ? 1 : 0);
+    tall.bytes.insert(tall.bytes.end(), row, row + 27);
+  }
+  BitmapScaler at_once;
+  ASSERT_EQ(1, at_once.Start(9, 1000, 4, 7, 3));
+  at_once.AddRows(picture.Row(0), 0, 999);
+  at_once.AddRows(picture.Row(1), 0, 1);
+  at_once.AddRows(picture.Row(1), 0, 5);  // past the height: ignored
+  ASSERT_EQ(7, at_once.rows_done());
+  for (int row = 0; row < 7; ++row) {
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(ReferenceDark(tall, 4, 7, x, row), at_once.Dark(x, row));
+  }
+}
+
+TEST(BitmapScalerTest, LongRunsOfRowsSumExactly) {
+  // 2000 distinct rows into one target pixel: grey 76 (level 304) and
+  // grey 77 (level 308) half each average exactly 306, background; one
+  // more 76 tips it to black.
+  for (bool one_more : {false, true}) {
+    std::vector<unsigned char> column(2000 * 3);
+    for (int y = 0; y < 2000; ++y) {
+      const unsigned char grey = y % 2 || (one_more && y == 0) ? 76 : 77;
+      column[3 * y] = column[3 * y + 1] = column[3 * y + 2] = grey;
+    }
+    BitmapScaler scaler;
+    ASSERT_EQ(1, scaler.Start(1, 2000, 1, 1, 3));
+    for (int y = 0; y < 2000; y += 500)
+      scaler.AddRows(column.data() + 3 * y, 3, 500);
+    ASSERT_EQ(1, scaler.rows_done());
+    EXPECT_EQ(one_more, scaler.Dark(0, 0));
+  }
+}
+
+TEST(BitmapScalerTest, LargestSourceDoesNotOverflow) {
+  // The tallest and widest source at full brightness with one black column
+  // in three: every sum is at its largest.
+  constexpr int kWidth = 65535, kHeight = 65535;
+  std::vector<unsigned char> white(static_cast<size_t>(kWidth) * 3, 255);
+  for (int x = 0; x < kWidth; x += 3)
+    white[3 * x] = white[3 * x + 1] = white[3 * x + 2] = 0;
+  BitmapScaler scaler;
+  ASSERT_EQ(1, scaler.Start(kWidth, kHeight, 160, 80, 3));
+  scaler.AddRows(white.data(), 0, kHeight);
+  ASSERT_EQ(80, scaler.rows_done());
+  // Two thirds white: 680 on average, far above the threshold.
+  for (int row : {0, 79}) {
+    for (int x : {0, 159})
+      EXPECT_FALSE(scaler.Dark(x, row));
+  }
+}
+
+}  // namespace
+}  // namespace brassfinch
