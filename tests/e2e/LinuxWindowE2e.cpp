@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "logo/LogoCanvas.h"
 #include "tests/support/TestSupport.h"
 
 // Last: Xlib defines macros such as None and Bool that other headers use as
@@ -596,16 +595,6 @@ TEST_F(WindowTest, ChoiceAndStretchReachTheNextBitmaps) {
     ota.insert(ota.end(), {0xFF, 0xFF, 0xF0});
   WriteFile(otb, ota);
   WriteFile(bmp, BlackBmp(20, 10));
-  // Whether the converter decodes bitmap files yet is for its own tests;
-  // until it does, their outputs here are blank.
-  TestPlatform platform;
-  LogoCanvas probe;
-  const bool bitmaps_load =
-      probe.LoadLogoFile(platform, bmp.c_str(), 0, OutputChoice::Auto) == 1;
-  if (!bitmaps_load)
-    std::printf(
-        "note: bitmap files are not decoded yet; only OTA bitmaps "
-        "show the choice\n");
 
   static const struct {
     const Box* click;
@@ -634,7 +623,7 @@ TEST_F(WindowTest, ChoiceAndStretchReachTheNextBitmaps) {
     }
     ASSERT_EQ(0, Drop(kGroupBox, {otb, bmp}));
     EXPECT_EQ(step.otb, ReadFile(otb_output));
-    EXPECT_EQ(bitmaps_load ? step.bmp : BlankVkt(), ReadFile(bmp_output));
+    EXPECT_EQ(step.bmp, ReadFile(bmp_output));
   }
 }
 
