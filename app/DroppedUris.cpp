@@ -86,10 +86,15 @@ void ParseDroppedUriList(const char* text,
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
-    std::string_view escaped;
-    if (line.empty() || line[0] == '#' || !LocalUriPath(line, &escaped))
+    if (line.empty())
       continue;
-    if (DecodePath(escaped, &path))
+    if (line[0] == '/') {
+      if (line.find('\0') == std::string_view::npos)
+        paths->emplace_back(line);
+      continue;
+    }
+    std::string_view escaped;
+    if (LocalUriPath(line, &escaped) && DecodePath(escaped, &path))
       paths->push_back(path);
   }
 }

@@ -5,8 +5,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh window
 cmake -S . -B build/app -DCMAKE_BUILD_TYPE=Release
-cmake --build build/app -j "$(nproc)"
-if [ ! -x build/app/brassfinch ]; then
+if ! cmake --build build/app -j "$(nproc)" --target brassfinch ||
+  [ ! -x build/app/brassfinch ]; then
   echo "The window program was not built (see the configure messages above)." >&2
   exit 1
 fi

@@ -151,6 +151,8 @@ FltkConverterWindow::FltkConverterWindow(Platform& platform)
       platform_(platform) {
   Fl::scheme("gtk+");
   Fl::set_font(kFont, kFontName);
+  // FLTK sets a left-aligned inside label 3 pixels in from the box's inner
+  // edge; the frame's inner edge lies the rest of the caption's indent in.
   Fl::set_boxtype(kGroupFrame, DrawGroupFrame, kCaptionIndent - 3, 0,
                   2 * (kCaptionIndent - 3), 0);
   Fl::set_labeltype(kCaptionLabel, DrawCaption, MeasureCaption);
@@ -206,6 +208,7 @@ FltkConverterWindow::FltkConverterWindow(Platform& platform)
   }
   // Escape and the window manager's close box end the dialog too.
   callback(EndDialog, this);
+  xclass("brassfinch");
   size_range(w(), h(), w(), h());
   int area_x, area_y, area_width, area_height;
   Fl::screen_work_area(area_x, area_y, area_width, area_height, 0);

@@ -49,6 +49,12 @@ TEST(DroppedUrisTest, LocalFileUris) {
       {"file:///tmp/a\r\r\n", {"/tmp/a\r"}},
       {"file:///tmp/a%0D\r\n", {"/tmp/a\r"}},
       {"file:///\n", {"/"}},
+      // Bare absolute paths, as in the plain-text form of a file list,
+      // are taken as they stand.
+      {"/tmp/my logo.bmp\r\n/tmp/caf\xC3\xA9.vkt\r\n",
+       {"/tmp/my logo.bmp", "/tmp/caf\xC3\xA9.vkt"}},
+      {"/tmp/100%41.bmp\n", {"/tmp/100%41.bmp"}},
+      {"/tmp/a.bmp\nfile:///tmp/b%20c.bmp\n", {"/tmp/a.bmp", "/tmp/b c.bmp"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -70,7 +76,9 @@ TEST(DroppedUrisTest, SkipsEverythingElse) {
       "file://\n",
       "file:tmp/a.bmp\n",
       "file:\n",
-      "/tmp/a.bmp\n",
+      "tmp/a.bmp\n",
+      "~/a.bmp\n",
+      "./a.bmp\n",
       "a picture\n",
       " file:///tmp/a.bmp\n",
       "file:///tmp/a%00.bmp\n",
@@ -91,7 +99,7 @@ TEST(DroppedUrisTest, SkippedEntriesLeaveTheOthersInOrder) {
 }
 
 TEST(DroppedUrisTest, TextWithZeroBytesAndNoText) {
-  static const char kText[] = "file:///a\0b\nfile:///c.bmp\n";
+  static const char kText[] = "file:///a\0b\n/d\0e\nfile:///c.bmp\n";
   const std::string text(kText, sizeof(kText) - 1);
   EXPECT_EQ(Paths{"/c.bmp"}, Parse(text));
   Paths paths;

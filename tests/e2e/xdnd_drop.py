@@ -3,10 +3,10 @@
 
 The tool is its own drag source: an unmapped window that owns XdndSelection,
 sends XdndEnter, XdndPosition and XdndDrop to the target and serves the
-selection as text/uri-list. No pointer is moved and no window manager is
-needed. It returns once the target has sent XdndFinished, which a target
-sends after its drop handler has returned, so whatever the drop started
-synchronously is done by then.
+selection as text/uri-list (and, with --text, as plain text too). No
+pointer is moved and no window manager is needed. It returns once the target
+has sent XdndFinished, which a target sends after its drop handler has
+returned, so whatever the drop started synchronously is done by then.
 
 Usage:
   xdnd_drop.py [options] WINDOW PATH...
@@ -18,12 +18,16 @@ ended by CRLF.
 
 Options:
   --at X Y       drop point in WINDOW's coordinates (default: its centre)
+  --text         offer plain text too (UTF8_STRING, text/plain), holding
+                 the bare paths one per line, as file managers do; a target
+                 may take either form
   --raw          put bytes into the URIs unescaped (spaces, UTF-8), as some
                  file managers do
   --lines        send each PATH argument as a line exactly as given (for
                  comments, other schemes, hosts); implies no escaping
   --lf           end lines with LF instead of CRLF
   --timeout S    seconds to wait for each answer (default 10)
+  --verbose      tell on stderr which forms the target asked for
 
 Exit status: 0 the drop was accepted and finished; 1 X error or no drop
 target; 2 usage; 3 the target refused the drop; 4 the target did not answer
@@ -40,6 +44,7 @@ from Xlib.protocol import event
 
 XDND_VERSION = 5
 URI_LIST = "text/uri-list"
+TEXT_TYPES = ("UTF8_STRING", "text/plain;charset=utf-8", "text/plain")
 # RFC 3986 unreserved characters plus the path separator stay as they are.
 SAFE = frozenset(
     b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/")
@@ -67,9 +72,14 @@ def build_list(args, escape, verbatim, line_end):
     return b"".join(line + line_end for line in lines)
 
 
+def build_text(args, verbatim, line_end):
+    lines = [os.fsencode(a if verbatim else os.path.abspath(a)) for a in args]
+    return b"".join(line + line_end for line in lines)
+
+
 def parse_args(argv):
-    opts = {"at": None, "escape": True, "verbatim": False,
-            "line_end": b"\r\n", "timeout": 10.0}
+    opts = {"at": None, "escape": True, "verbatim": False, "text": False,
+            "verbose": False, "line_end": b"\r\n", "timeout": 10.0}
     rest = []
     i = 0
     while i < len(argv):
@@ -86,6 +96,10 @@ def parse_args(argv):
             opts["escape"] = False
         elif a == "--lines":
             opts["verbatim"] = True
+        elif a == "--text":
+            opts["text"] = True
+        elif a == "--verbose":
+            opts["verbose"] = True
         elif a == "--lf":
             opts["line_end"] = b"\n"
         elif a == "--":
@@ -104,15 +118,18 @@ def parse_args(argv):
 
 
 class Source:
-    def __init__(self, disp, payload, timeout):
+    def __init__(self, disp, forms, timeout, verbose=False):
+        """forms: (type name, bytes) pairs, in the order offered."""
         self.d = disp
-        self.payload = payload
         self.timeout = timeout
+        self.verbose = verbose
         self.atom = {name: disp.intern_atom(name) for name in (
             "XdndAware", "XdndProxy", "XdndSelection", "XdndEnter",
             "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
             "XdndFinished", "XdndActionCopy", "XdndTypeList", "TARGETS",
-            URI_LIST, "_XDND_DROP_TIME")}
+            "_XDND_DROP_TIME")}
+        self.forms = [(disp.intern_atom(name), name, data)
+                      for name, data in forms]
         self.root = disp.screen().root
         self.win = self.root.create_window(
             -10, -10, 1, 1, 0, X.CopyFromParent,
@@ -163,15 +180,19 @@ class Source:
     def serve(self, ev):
         """Answers a request for the selection's contents."""
         prop = ev.property if ev.property != X.NONE else ev.target
+        form = [f for f in self.forms if f[0] == ev.target]
         if ev.selection != self.atom["XdndSelection"]:
             prop = X.NONE
-        elif ev.target == self.atom[URI_LIST]:
-            ev.requestor.change_property(prop, ev.target, 8, self.payload)
+        elif form:
+            if self.verbose:
+                print("xdnd_drop: the target took %s" % form[0][1],
+                      file=sys.stderr)
+            ev.requestor.change_property(prop, ev.target, 8, form[0][2])
             self.served += 1
         elif ev.target == self.atom["TARGETS"]:
             ev.requestor.change_property(
                 prop, Xatom.ATOM, 32,
-                [self.atom["TARGETS"], self.atom[URI_LIST]])
+                [self.atom["TARGETS"]] + [f[0] for f in self.forms])
         else:
             prop = X.NONE
         reply = event.SelectionNotify(time=ev.time, requestor=ev.requestor,
@@ -220,8 +241,13 @@ class Source:
         if self.d.get_selection_owner(self.atom["XdndSelection"]) != self.win:
             raise DropError(1, "could not own XdndSelection")
 
+        types = [f[0] for f in self.forms]
+        if len(types) > 3:
+            self.win.change_property(self.atom["XdndTypeList"], Xatom.ATOM,
+                                     32, types)
         self.send(dest, target, "XdndEnter",
-                  [self.win.id, version << 24, self.atom[URI_LIST]])
+                  [self.win.id, version << 24 | (len(types) > 3)] +
+                  types[:3])
         self.send(dest, target, "XdndPosition",
                   [self.win.id, 0, (root_x << 16) | (root_y & 0xFFFF), stamp,
                    self.atom["XdndActionCopy"]])
@@ -242,12 +268,16 @@ class Source:
 def main(argv):
     try:
         opts = parse_args(argv)
-        payload = build_list(opts["paths"], opts["escape"], opts["verbatim"],
-                             opts["line_end"])
+        forms = [(URI_LIST, build_list(opts["paths"], opts["escape"],
+                                       opts["verbatim"], opts["line_end"]))]
+        if opts["text"]:
+            text = build_text(opts["paths"], opts["verbatim"],
+                              opts["line_end"])
+            forms += [(name, text) for name in TEXT_TYPES]
         disp = display.Display()
         try:
-            Source(disp, payload, opts["timeout"]).drop(opts["window"],
-                                                        opts["at"])
+            Source(disp, forms, opts["timeout"], opts["verbose"]).drop(
+                opts["window"], opts["at"])
         finally:
             disp.close()
     except DropError as e:

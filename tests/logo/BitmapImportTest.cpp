@@ -457,6 +457,7 @@ TEST_F(BitmapImportTest, LargePictureConvertsInLittleMemory) {
   }
 #else
   (void)measured;
+  (void)before;
   (void)after;
 #endif
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "logo/LogoCanvas.h"
+#include "tests/support/CanvasState.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {
@@ -26,18 +27,6 @@ Bytes MakeOtb(const Bytes& info, int width, int height, int rows) {
     for (int i = 0; i < row_bytes; ++i)
       file.push_back(RowByte(r, i));
   return file;
-}
-
-struct CanvasState {
-  Bytes surface;
-  int32_t width, height;
-  LogoKind kind;
-  bool operator==(const CanvasState&) const = default;
-};
-
-CanvasState StateOf(const LogoCanvas& canvas) {
-  return {Bytes(canvas.Surface(), canvas.Surface() + LogoCanvas::kSurfaceBytes),
-          canvas.logical_width(), canvas.logical_height(), canvas.kind()};
 }
 
 constexpr OutputChoice kAuto = OutputChoice::Auto;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logo/LogoCanvas.h"
+#include "tests/support/CanvasState.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {
@@ -69,28 +70,6 @@ Bytes MakePixelText(Format format,
 Bytes Logo72x14(Format format) {
   return MakePixelText(format, 72, 14, PatternCharacters(72, 14),
                        format == kNol ? 1028 : 1024);
-}
-
-struct CanvasState {
-  Bytes surface;
-  int32_t width, height;
-  LogoKind kind;
-  bool operator==(const CanvasState&) const = default;
-};
-
-CanvasState StateOf(const LogoCanvas& canvas) {
-  return {Bytes(canvas.Surface(), canvas.Surface() + LogoCanvas::kSurfaceBytes),
-          canvas.logical_width(), canvas.logical_height(), canvas.kind()};
-}
-
-// A canvas that already holds something, so that a load that touches it
-// shows.
-void Scribble(LogoCanvas* canvas) {
-  for (int y = 0; y < LogoCanvas::kSurfaceHeight; ++y)
-    for (int x = 0; x < LogoCanvas::kSurfaceWidth; ++x)
-      canvas->SetPixel(x, y, (x + y) % 3 == 0);
-  canvas->SetLogicalSize(33, 22);
-  canvas->set_kind(LogoKind::Logo3210);
 }
 
 TEST(PixelTextLogoTest, LoadsBothFormatsOverAnyPicture) {

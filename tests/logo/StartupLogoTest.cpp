@@ -6,6 +6,7 @@
 
 #include "logo/ChunkFileReader.h"
 #include "logo/LogoCanvas.h"
+#include "tests/support/CanvasState.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {
@@ -51,26 +52,6 @@ Bytes Container(const Bytes& body, const char* head = "\x00\x11\x22\x33") {
   file.push_back(static_cast<unsigned char>(body.size() & 0xFF));
   file.insert(file.end(), body.begin(), body.end());
   return file;
-}
-
-struct CanvasState {
-  Bytes surface;
-  int32_t width, height;
-  LogoKind kind;
-  bool operator==(const CanvasState&) const = default;
-};
-
-CanvasState StateOf(const LogoCanvas& canvas) {
-  return {Bytes(canvas.Surface(), canvas.Surface() + LogoCanvas::kSurfaceBytes),
-          canvas.logical_width(), canvas.logical_height(), canvas.kind()};
-}
-
-void Scribble(LogoCanvas* canvas) {
-  for (int y = 0; y < LogoCanvas::kSurfaceHeight; ++y)
-    for (int x = 0; x < LogoCanvas::kSurfaceWidth; ++x)
-      canvas->SetPixel(x, y, (x + y) % 3 == 0);
-  canvas->SetLogicalSize(33, 22);
-  canvas->set_kind(LogoKind::Logo3210);
 }
 
 // What a canvas looks like after the picture of `bands` was loaded.
