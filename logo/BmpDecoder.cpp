@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace brassfinch {
 namespace {
@@ -91,9 +92,12 @@ int BitmapPicture::StartRows(int32_t columns, int32_t rows) {
   if (format_.encoding == BmpEncoding::kRle8 ||
       format_.encoding == BmpEncoding::kRle4) {
     indices_ = Allocate(static_cast<size_t>(columns_));
+    ahead_ = Allocate(static_cast<size_t>(columns_));
     input_ = Allocate(kStreamBytes);
-    if (!indices_ || !input_ || !file_->Seek(format_.data_offset))
+    if (!indices_ || !ahead_ || !input_ || !file_->Seek(format_.data_offset))
       return Fail();
+    have_ahead_ = false;
+    ahead_failed_ = false;
     input_size_ = kStreamBytes;
     stream_pos_ = stream_end_ = 0;
     finished_ = false;
@@ -266,34 +270,63 @@ int BitmapPicture::NextCodedRows(BitmapRows* out) {
   // Rows stored at or after this one are among the wanted top rows.
   const int64_t first_wanted = height - rows_;
   for (;;) {
-    if (blank_count_ > 0) {
-      const int64_t first = std::max(blank_first_, first_wanted);
-      const int64_t end = blank_first_ + blank_count_;
-      blank_count_ = 0;
-      if (first < end) {
-        std::memset(indices_.get(), 0, static_cast<size_t>(columns_));
-        ExpandIndices(indices_.get(), columns_);
-        out->y = static_cast<int32_t>(height - 1 - first);
-        out->count = static_cast<int32_t>(end - first);
-        out->pixels = pixels_.get();
-        out->stride = 0;
-        return 1;
+    int64_t row;
+    if (have_ahead_) {
+      // The row decoded ahead of the last batch, which it did not join.
+      have_ahead_ = false;
+      std::swap(indices_, ahead_);
+      row = ahead_row_;
+    } else {
+      if (ahead_failed_)
+        return Fail();
+      if (blank_count_ > 0) {
+        const int64_t first = std::max(blank_first_, first_wanted);
+        const int64_t end = blank_first_ + blank_count_;
+        blank_count_ = 0;
+        if (first < end) {
+          std::memset(indices_.get(), 0, static_cast<size_t>(columns_));
+          ExpandIndices(indices_.get(), columns_);
+          out->y = static_cast<int32_t>(height - 1 - first);
+          out->count = static_cast<int32_t>(end - first);
+          out->pixels = pixels_.get();
+          out->stride = 0;
+          return 1;
+        }
+        continue;
       }
-      continue;
+      if (finished_ || rows_ == 0)
+        return 0;
+      row = next_;
+      if (!DecodeCodedRow(indices_.get(), row >= first_wanted))
+        return Fail();
+      if (row < first_wanted)
+        continue;
     }
-    if (finished_ || rows_ == 0)
-      return 0;
-    const int64_t row = next_;
-    if (!DecodeCodedRow(row >= first_wanted))
-      return Fail();
-    if (row >= first_wanted) {
-      ExpandIndices(indices_.get(), columns_);
-      out->y = static_cast<int32_t>(height - 1 - row);
-      out->count = 1;
-      out->pixels = pixels_.get();
-      out->stride = 0;
-      return 1;
+    // The rows after it that are the same go out with it, as one batch:
+    // pictures coded this way are mostly flat, and rows handed out
+    // together are expanded and scaled once. A row that differs waits for
+    // the next call, and so does a failure to decode one.
+    int32_t count = 1;
+    while (blank_count_ == 0 && !finished_ && next_ < height) {
+      const int64_t ahead_row = next_;
+      if (!DecodeCodedRow(ahead_.get(), true)) {
+        ahead_failed_ = true;
+        break;
+      }
+      if (std::memcmp(ahead_.get(), indices_.get(),
+                      static_cast<size_t>(columns_)) != 0) {
+        have_ahead_ = true;
+        ahead_row_ = ahead_row;
+        break;
+      }
+      ++count;
     }
+    ExpandIndices(indices_.get(), columns_);
+    out->y = static_cast<int32_t>(height - 1 - row);
+    out->count = count;
+    out->pixels = pixels_.get();
+    out->stride = 0;
+    return 1;
   }
 }
 
@@ -315,10 +348,9 @@ void BitmapPicture::EndCodedRow(int64_t blank_rows) {
   next_ += static_cast<int32_t>(blank_rows);
 }
 
-int BitmapPicture::DecodeCodedRow(bool keep) {
+int BitmapPicture::DecodeCodedRow(unsigned char* indices, bool keep) {
   const bool four = format_.encoding == BmpEncoding::kRle4;
   const int32_t width = format_.width;
-  unsigned char* indices = indices_.get();
   // A row that is not kept is only walked through, to find the next one.
   const int32_t columns = keep ? columns_ : 0;
   std::memset(indices, 0, static_cast<size_t>(columns));

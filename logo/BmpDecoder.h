@@ -70,7 +70,7 @@ class BitmapPicture {
   int NextStoredRow(BitmapRows* out);
   int NextCodedRows(BitmapRows* out);
   int ReadBlock();
-  int DecodeCodedRow(bool keep);
+  int DecodeCodedRow(unsigned char* indices, bool keep);
   void EndCodedRow(int64_t blank_rows);
   // The next byte of coded data; 0 at the end of the file. Called for
   // every byte, so the common case stays inline.
@@ -119,6 +119,11 @@ class BitmapPicture {
 
   // Run-length coded rows.
   std::unique_ptr<unsigned char[]> indices_;
+  // A row decoded ahead, to see whether it equals the one before it.
+  std::unique_ptr<unsigned char[]> ahead_;
+  bool have_ahead_ = false;
+  int64_t ahead_row_ = 0;
+  bool ahead_failed_ = false;
   size_t stream_pos_ = 0;
   size_t stream_end_ = 0;
   int32_t carry_x_ = 0;

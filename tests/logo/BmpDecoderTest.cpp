@@ -255,6 +255,27 @@ TEST_F(BmpDecoderTest, RunLengthCodes) {
        1,
        "04 01 00 00  04 02 00 00  04 03 00 00",
        {"3333", "2222", "1111"}},
+      // Rows equal to the one before them go out with it in one batch.
+      {"equal rows",
+       1,
+       "04 01 00 00  04 01 00 00  04 01 00 01",
+       {"1111", "1111", "1111"}},
+      {"equal rows, then another",
+       1,
+       "04 02 00 00  04 02 00 00  04 03 00 01",
+       {"3333", "2222", "2222"}},
+      {"an equal row that moves down to the next",
+       1,
+       "04 05 00 00  04 05 00 02 00 01  00 01",
+       {"0000", "5555", "5555"}},
+      {"an equal row that ends the bitmap",
+       1,
+       "04 06 00 00  04 06 00 01",
+       {"0000", "6666", "6666"}},
+      {"RLE4 equal rows",
+       2,
+       "04 12 00 00  04 12 00 00  00 01",
+       {"0000", "1212", "1212"}},
       {"RLE4 runs alternate nibbles",
        2,
        "04 12 00 00  03 34 00 00  00 01",
@@ -291,6 +312,8 @@ TEST_F(BmpDecoderTest, RunLengthCodeCutShortFails) {
       "04 01 00",            // inside a pair
       "00 05 01 02",         // inside a literal
       "00 02 01",            // inside a delta
+      "04 01 00 00  04 01",  // cut in a row equal to the one before
+      "04 01 00 00  04 01 00 00  04 01",
   };
   for (const char* code : kCodes) {
     SCOPED_TRACE(code);
