@@ -75,10 +75,14 @@ class BenchWindow : public ConverterWindow {
  public:
   explicit BenchWindow(Platform& platform) : platform_(platform) {}
   int IsDlgButtonChecked(int id) const override {
-    return id == kIdAuto || (id == kIdStretchToFit && stretch);
+    if (id == kIdStretchToFit)
+      return stretch;
+    return id == (group ? kIdGroupGraphic : kIdAuto);
   }
   Platform& platform() override { return platform_; }
   bool stretch = false;
+  // "Group graphic" chosen rather than "Auto".
+  bool group = false;
 
  private:
   Platform& platform_;
@@ -423,12 +427,16 @@ Bytes ReadWholeFile(const std::string& path) {
 }
 
 // The whole job on bytes in memory, per file.
-void BM_Core(benchmark::State& state, const std::string& name, bool stretch) {
-  // A short path, as a window hands over, whose output name needs no heap.
+void BM_Core(benchmark::State& state,
+             const std::string& name,
+             bool stretch,
+             bool group) {
+  // A short path, so that the output name fits a string without the heap.
   const std::string path = "/a" + name.substr(name.rfind('.'));
   CorePlatform platform(path, ReadWholeFile(Sources::Get().Path(name)));
   BenchWindow window(platform);
   window.stretch = stretch;
+  window.group = group;
   for (auto _ : state)
     DispatchDroppedFile(window, path.c_str());
   if (platform.output.empty())
@@ -494,10 +502,14 @@ void RegisterAll() {
         ->Iterations(10);
   }
   for (const std::string& name : Sources::Get().small_names())
-    benchmark::RegisterBenchmark(("core/" + name).c_str(), BM_Core, name,
+    benchmark::RegisterBenchmark(("core/" + name).c_str(), BM_Core, name, false,
                                  false);
+  // Scaling: 84 x 48 stretched onto itself, and shrunk to a 72 x 14 group
+  // graphic.
   benchmark::RegisterBenchmark("core/startup24.bmp-stretch", BM_Core,
-                               std::string("startup24.bmp"), true);
+                               std::string("startup24.bmp"), true, false);
+  benchmark::RegisterBenchmark("core/startup24.bmp-stretch-72x14", BM_Core,
+                               std::string("startup24.bmp"), true, true);
   benchmark::RegisterBenchmark("core/DrawLcdBands", BM_CoreDrawLcdBands);
   for (auto [label, text] : {std::pair{"typical", MakeTuneText()},
                              std::pair{"1024-byte", MakeLongTuneText()}}) {
