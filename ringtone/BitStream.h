@@ -60,7 +60,6 @@ class BitWriter {
     const uint32_t word =
         static_cast<uint32_t>(pending_ << (32 - pending_bits_));
     const unsigned whole = pending_bits_ / 8;
-    // Locals, since a store through `out_` could alias every member.
     unsigned char* out = out_ + size_;
     if (size_ + 4 <= capacity_) {  // sizes stay far from overflowing
       out[0] = static_cast<unsigned char>(word >> 24);

@@ -140,8 +140,8 @@ class Tone {
   ToneInstruction instructions_[kMaxInstructions] = {};
 };
 
-// The appends are called once per note of a source, from the parser and
-// the decoder alike.
+// Defined here, to be inlined: the appends run once per note of a source,
+// from the parser and the decoder alike.
 
 inline int Tone::Append(uint8_t kind,
                         uint8_t value,
