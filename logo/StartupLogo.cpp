@@ -103,7 +103,8 @@ int LogoCanvas::DrawLcdBands(int32_t width,
   // The band walk is fixed; `bytes` always holds six bands of 84 columns.
   ByteReader reader(bytes, kBandBytes);
   const unsigned char* columns;
-  reader.ReadSpan(kBandBytes, &columns);
+  if (!reader.ReadSpan(kBandBytes, &columns))
+    return width * height / 8;  // the reader holds the bands whole
   for (int32_t band = 0; band < kBandCount; ++band) {
     unsigned char* rows = SurfaceRow(8 * band);
     int32_t x = 0;
