@@ -257,7 +257,9 @@ TEST_F(BitmapImportTest, EachColourBecomesTheNearerOfTheTwo) {
 TEST_F(BitmapImportTest, StretchedAverageExactlyOnTheThresholdIsBackground) {
   // Two columns onto one: grey 100 (level 400) and a red of 212 average
   // exactly 306; a red of 211 averages just below.
-  for (const auto& [red, on] : {std::pair{212u, false}, {211u, true}}) {
+  for (const auto& c : {std::pair{212u, false}, {211u, true}}) {
+    const unsigned red = c.first;
+    const bool on = c.second;
     SCOPED_TRACE(red);
     BmpLayout layout;
     layout.width = 144;
