@@ -97,7 +97,13 @@ void StretchPicture(BitmapPicture& picture, LogoCanvas& canvas) {
       std::min(canvas.logical_height(), LogoCanvas::kSurfaceHeight);
   if (width <= 0 || height <= 0)
     return;
-  if (!picture.StartRows(picture.width(), picture.height()))
+  // Run-length coded rows go in as runs, so that the time taken follows
+  // the file's data rather than the picture's size.
+  const BmpEncoding encoding = picture.format().encoding;
+  const bool runs =
+      encoding == BmpEncoding::kRle8 || encoding == BmpEncoding::kRle4;
+  if (runs ? !picture.StartRunRows(picture.height())
+           : !picture.StartRows(picture.width(), picture.height()))
     return;
   BitmapScaler scaler;
   if (!scaler.Start(picture.width(), picture.height(), width, height,
@@ -105,9 +111,14 @@ void StretchPicture(BitmapPicture& picture, LogoCanvas& canvas) {
     picture.MarkFailed();
     return;
   }
+  scaler.SetPalette(picture.format().palette);
   BitmapRows batch;
-  while (picture.NextRows(&batch))
-    scaler.AddRows(batch.pixels, batch.stride, batch.count);
+  while (picture.NextRows(&batch)) {
+    if (batch.runs)
+      scaler.AddRunRows(batch.runs, batch.run_count, batch.count);
+    else
+      scaler.AddRows(batch.pixels, batch.stride, batch.count);
+  }
   // Rows arrive in the file's order: bottom-up files give the bottom
   // target row first.
   for (int32_t row = 0; row < scaler.rows_done(); ++row) {

@@ -132,6 +132,8 @@ int BitmapScaler::Start(int32_t source_width,
   position_ = 0;
   rows_done_ = 0;
   whole_rows_ = 0;
+  have_pixel_rows_ = false;
+  std::memset(run_sums_, 0, sizeof(run_sums_));
   sum_count_ = static_cast<size_t>(source_width_) * pixel_bytes_;
   // Whole-row sums come in blocks of 16.
   whole_count_ = (sum_count_ + 15) & ~size_t{15};
@@ -194,6 +196,82 @@ void BitmapScaler::AddRows(const unsigned char* pixels,
   }
 }
 
+void BitmapScaler::SetPalette(const unsigned char (&palette)[256][3]) {
+  for (int i = 0; i < 256; ++i) {
+    const unsigned char* p = palette[i];
+    palette_levels_[i] = p[2] + 2u * p[1] + p[0];
+  }
+}
+
+void BitmapScaler::AddRunRows(const PaletteRun* runs,
+                              int32_t run_count,
+                              int32_t count) {
+  if (!weighted_sums_ || count <= 0)
+    return;
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
+  if (position_ >= total)
+    return;
+  // The row across the target columns once, whatever the number of rows:
+  // a run of pixels [a, b) spans [a * target_width, b * target_width), as
+  // in Start.
+  std::memset(row_levels_, 0, sizeof(row_levels_));
+  const uint64_t target = static_cast<uint64_t>(target_width_);
+  int32_t x = 0;
+  for (int32_t i = 0; i < run_count && x < source_width_; ++i) {
+    const int32_t end = std::min(runs[i].end, source_width_);
+    if (end <= x)
+      continue;
+    AddRunLevels(x * target, end * target, palette_levels_[runs[i].index[0]],
+                 palette_levels_[runs[i].index[1]]);
+    x = end;
+  }
+  // Then down the target rows, each piece weighing as much as it is long
+  // (see AddEqualRows).
+  const uint64_t end = std::min<uint64_t>(
+      position_ + static_cast<uint64_t>(count) * target_height_, total);
+  while (position_ < end) {
+    const uint64_t row_end =
+        static_cast<uint64_t>(rows_done_ + 1) * source_height_;
+    const uint64_t piece = std::min(end, row_end) - position_;
+    for (int32_t j = 0; j < target_width_; ++j)
+      run_sums_[j] += piece * row_levels_[j];
+    position_ += piece;
+    if (position_ == row_end)
+      FinishRow();
+  }
+}
+
+// Adds to row_levels_ a run spanning [begin, end) in the units of Start,
+// whose pixels have levels `first` and `second` in turn. A target column
+// takes each level times the length of its pixels that lie in the column.
+void BitmapScaler::AddRunLevels(uint64_t begin,
+                                uint64_t end,
+                                unsigned first,
+                                unsigned second) {
+  const uint64_t source = static_cast<uint64_t>(source_width_);
+  const uint64_t pixel = static_cast<uint64_t>(target_width_);
+  // The length of the run's first-level pixels in [begin, at): whole
+  // pixels passed come in pairs, and a part pixel is a first-level one
+  // after an even number of them.
+  auto first_length = [begin, pixel](uint64_t at) {
+    const uint64_t passed = (at - begin) / pixel;
+    const uint64_t part = (at - begin) % pixel;
+    return (passed + 1) / 2 * pixel + (passed % 2 ? 0 : part);
+  };
+  const uint64_t last_column = (end - 1) / source;
+  for (uint64_t j = begin / source; j <= last_column; ++j) {
+    const uint64_t from = std::max(begin, j * source);
+    const uint64_t to = std::min(end, (j + 1) * source);
+    const uint64_t length = to - from;
+    if (first == second) {
+      row_levels_[j] += first * length;
+    } else {
+      const uint64_t first_part = first_length(to) - first_length(from);
+      row_levels_[j] += first * first_part + second * (length - first_part);
+    }
+  }
+}
+
 void BitmapScaler::AddEqualRows(const unsigned char* pixels, int32_t count) {
   // Source row k spans [k * target_height, (k + 1) * target_height) and
   // target row r spans [r * source_height, (r + 1) * source_height); each
@@ -207,11 +285,13 @@ void BitmapScaler::AddEqualRows(const unsigned char* pixels, int32_t count) {
     const uint64_t piece = std::min(end, row_end) - position_;
     // A piece is at most one target row long, so no sum exceeds
     // 255 x source_height.
-    if (piece == static_cast<uint64_t>(target_height_))
+    if (piece == static_cast<uint64_t>(target_height_)) {
       AddWholeRows(pixels, 0, 1);
-    else
+    } else {
+      have_pixel_rows_ = true;
       AddWeightedBytes(weighted_sums_.get(), pixels, sum_count_,
                        static_cast<uint32_t>(piece));
+    }
     position_ += piece;
     if (position_ == row_end)
       FinishRow();
@@ -221,6 +301,7 @@ void BitmapScaler::AddEqualRows(const unsigned char* pixels, int32_t count) {
 void BitmapScaler::AddWholeRows(const unsigned char* pixels,
                                 size_t stride,
                                 int32_t count) {
+  have_pixel_rows_ = true;
   if (whole_rows_ + count > kMaxWholeRows)
     FoldWholeRows();
   whole_rows_ += count;
@@ -274,6 +355,19 @@ uint64_t BitmapScaler::Level(size_t pixel) const {
 }
 
 void BitmapScaler::FinishRow() {
+  unsigned char* dark = dark_ + rows_done_ * kMaxTargetWidth;
+  const uint64_t threshold = static_cast<uint64_t>(kDarkBelow) *
+                             static_cast<uint64_t>(source_width_) *
+                             static_cast<uint64_t>(source_height_);
+  ++rows_done_;
+  if (!have_pixel_rows_) {
+    // Only rows given as runs: their sums are per target column already.
+    for (int32_t j = 0; j < target_width_; ++j)
+      dark[j] = run_sums_[j] < threshold;
+    std::memset(run_sums_, 0, sizeof(run_sums_));
+    return;
+  }
+  have_pixel_rows_ = false;
   FoldWholeRows();
   // A target pixel's weights add up to source_width x source_height, so it
   // is black when its weighted sum of red + 2 x green + blue is below
@@ -281,26 +375,23 @@ void BitmapScaler::FinishRow() {
   // Start).
   const uint64_t source_width = static_cast<uint64_t>(source_width_);
   const uint64_t target_width = static_cast<uint64_t>(target_width_);
-  const uint64_t threshold =
-      static_cast<uint64_t>(kDarkBelow) * source_width * source_height_;
-  unsigned char* dark = dark_ + rows_done_ * kMaxTargetWidth;
   for (int32_t j = 0; j < target_width_; ++j) {
     const ColumnSpan& span = spans_[j];
-    uint64_t sum;
+    uint64_t sum = run_sums_[j];
     if (span.first == span.last) {
-      sum = source_width * Level(span.first);
+      sum += source_width * Level(span.first);
     } else {
       // The two end pixels in part, those between them whole.
       uint64_t inner = 0;
       for (size_t i = span.first + 1; i < span.last; ++i)
         inner += Level(i);
-      sum = span.first_weight * Level(span.first) +
-            span.last_weight * Level(span.last) + target_width * inner;
+      sum += span.first_weight * Level(span.first) +
+             span.last_weight * Level(span.last) + target_width * inner;
     }
     dark[j] = sum < threshold;
   }
   std::memset(weighted_sums_.get(), 0, sum_count_ * sizeof(uint32_t));
-  ++rows_done_;
+  std::memset(run_sums_, 0, sizeof(run_sums_));
 }
 
 }  // namespace brassfinch

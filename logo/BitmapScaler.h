@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "logo/BmpHeader.h"
+
 namespace brassfinch {
 
 // The two-colour rule of the canvas: a colour is black when it is nearer
@@ -53,6 +55,14 @@ class BitmapScaler {
   // ignored.
   void AddRows(const unsigned char* pixels, size_t stride, int32_t count);
 
+  // Sets the colours of the palette indices in rows given as runs.
+  void SetPalette(const unsigned char (&palette)[256][3]);
+  // Adds `count` equal rows given as runs of palette indices, which should
+  // cover the source width (pixels past the last run count as black). The
+  // cost follows the number of runs and of target pixels, not the width;
+  // the result is the same as for the rows' pixels given to AddRows.
+  void AddRunRows(const PaletteRun* runs, int32_t run_count, int32_t count);
+
   // The target rows completed so far.
   int32_t rows_done() const { return rows_done_; }
   // Whether target pixel `x` of completed row `row` (in arrival order) is
@@ -67,6 +77,10 @@ class BitmapScaler {
   void FoldWholeRows();
   uint64_t Level(size_t pixel) const;
   void FinishRow();
+  void AddRunLevels(uint64_t begin,
+                    uint64_t end,
+                    unsigned first,
+                    unsigned second);
 
   int32_t source_width_ = 0;
   int32_t source_height_ = 0;
@@ -85,6 +99,15 @@ class BitmapScaler {
   int32_t whole_rows_ = 0;
   std::unique_ptr<uint32_t[]> weighted_sums_;
   size_t sum_count_ = 0;
+  // Whether the per-byte sums hold anything for the current target row.
+  bool have_pixel_rows_ = false;
+  // Rows given as runs: red + 2 x green + blue of each palette index; per
+  // target column, the levels of one row weighted by their horizontal
+  // overlap, and the sums for the current target row of those times the
+  // rows' vertical weights.
+  unsigned palette_levels_[256] = {};
+  uint64_t row_levels_[kMaxTargetWidth] = {};
+  uint64_t run_sums_[kMaxTargetWidth] = {};
   // Per target column, worked out once in Start: the first and last source
   // pixels it covers and how much of each lies in it.
   struct ColumnSpan {

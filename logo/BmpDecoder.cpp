@@ -85,16 +85,26 @@ int BitmapPicture::StartRows(int32_t columns, int32_t rows) {
     return 1;
   }
 
-  pixels_ = Allocate(static_cast<size_t>(columns_) * 3);
-  if (!pixels_)
-    return Fail();
+  if (!as_runs_) {
+    pixels_ = Allocate(static_cast<size_t>(columns_) * 3);
+    if (!pixels_)
+      return Fail();
+  }
 
   if (format_.encoding == BmpEncoding::kRle8 ||
       format_.encoding == BmpEncoding::kRle4) {
-    indices_ = Allocate(static_cast<size_t>(columns_));
-    ahead_ = Allocate(static_cast<size_t>(columns_));
+    // Every run holds at least one column.
+    const size_t most = static_cast<size_t>(columns_);
+    runs_.reset(new (std::nothrow) PaletteRun[most]);
+    ahead_runs_.reset(new (std::nothrow) PaletteRun[most]);
+    if (!as_runs_) {
+      indices_ = Allocate(most);
+      ahead_ = Allocate(most);
+      if (!indices_ || !ahead_)
+        return Fail();
+    }
     input_ = Allocate(kStreamBytes);
-    if (!indices_ || !ahead_ || !input_ || !file_->Seek(format_.data_offset))
+    if (!runs_ || !ahead_runs_ || !input_ || !file_->Seek(format_.data_offset))
       return Fail();
     have_ahead_ = false;
     ahead_failed_ = false;
@@ -137,7 +147,17 @@ int BitmapPicture::StartPackedRows(int32_t columns, int32_t rows) {
   return StartRows(columns, rows);
 }
 
+int BitmapPicture::StartRunRows(int32_t rows) {
+  if (format_.encoding != BmpEncoding::kRle8 &&
+      format_.encoding != BmpEncoding::kRle4)
+    return Fail();
+  as_runs_ = true;
+  return StartRows(format_.width, rows);
+}
+
 int BitmapPicture::NextRows(BitmapRows* out) {
+  out->runs = nullptr;
+  out->run_count = 0;
   if (failed_ || !started_)
     return 0;
   if (format_.encoding == BmpEncoding::kRle8 ||
@@ -246,6 +266,49 @@ const unsigned char* BitmapPicture::Convert(const unsigned char* raw) {
   return out;
 }
 
+namespace {
+
+bool SameRuns(const PaletteRun* a, const PaletteRun* b, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (a[i].end != b[i].end || a[i].index[0] != b[i].index[0] ||
+        a[i].index[1] != b[i].index[1])
+      return false;
+  }
+  return true;
+}
+
+void RunsToIndices(const PaletteRun* runs,
+                   int32_t count,
+                   unsigned char* indices) {
+  int32_t x = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const PaletteRun& run = runs[i];
+    if (run.index[0] == run.index[1]) {
+      std::memset(indices + x, run.index[0], static_cast<size_t>(run.end - x));
+    } else {
+      for (int32_t k = 0; x + k < run.end; ++k)
+        indices[x + k] = run.index[k % 2];
+    }
+    x = run.end;
+  }
+}
+
+}  // namespace
+
+void BitmapPicture::HandOutCoded(BitmapRows* out, int64_t row, int32_t count) {
+  out->y = static_cast<int32_t>(format_.height - 1 - row);
+  out->count = count;
+  out->stride = 0;
+  if (as_runs_) {
+    out->pixels = nullptr;
+    out->runs = runs_.get();
+    out->run_count = run_count_;
+  } else {
+    ExpandIndices(indices_.get(), columns_);
+    out->pixels = pixels_.get();
+  }
+}
+
 void BitmapPicture::ExpandIndices(const unsigned char* indices, int32_t count) {
   unsigned char* out = pixels_.get();
   for (int32_t x = 0; x < count; ++x)
@@ -274,6 +337,8 @@ int BitmapPicture::NextCodedRows(BitmapRows* out) {
     if (have_ahead_) {
       // The row decoded ahead of the last batch, which it did not join.
       have_ahead_ = false;
+      std::swap(runs_, ahead_runs_);
+      std::swap(run_count_, ahead_run_count_);
       std::swap(indices_, ahead_);
       row = ahead_row_;
     } else {
@@ -284,12 +349,11 @@ int BitmapPicture::NextCodedRows(BitmapRows* out) {
         const int64_t end = blank_first_ + blank_count_;
         blank_count_ = 0;
         if (first < end) {
-          std::memset(indices_.get(), 0, static_cast<size_t>(columns_));
-          ExpandIndices(indices_.get(), columns_);
-          out->y = static_cast<int32_t>(height - 1 - first);
-          out->count = static_cast<int32_t>(end - first);
-          out->pixels = pixels_.get();
-          out->stride = 0;
+          runs_[0] = PaletteRun{columns_, {0, 0}};
+          run_count_ = 1;
+          if (!as_runs_)
+            RunsToIndices(runs_.get(), run_count_, indices_.get());
+          HandOutCoded(out, first, static_cast<int32_t>(end - first));
           return 1;
         }
         continue;
@@ -297,7 +361,7 @@ int BitmapPicture::NextCodedRows(BitmapRows* out) {
       if (finished_ || rows_ == 0)
         return 0;
       row = next_;
-      if (!DecodeCodedRow(indices_.get(), row >= first_wanted))
+      if (!DecodeCodedRow(false, row >= first_wanted))
         return Fail();
       if (row < first_wanted)
         continue;
@@ -309,23 +373,25 @@ int BitmapPicture::NextCodedRows(BitmapRows* out) {
     int32_t count = 1;
     while (blank_count_ == 0 && !finished_ && next_ < height) {
       const int64_t ahead_row = next_;
-      if (!DecodeCodedRow(ahead_.get(), true)) {
+      if (!DecodeCodedRow(true, true)) {
         ahead_failed_ = true;
         break;
       }
-      if (std::memcmp(ahead_.get(), indices_.get(),
-                      static_cast<size_t>(columns_)) != 0) {
+      // Runs are compared as they are: the same pixels coded another way
+      // only go out in another batch.
+      const bool same =
+          as_runs_ ? ahead_run_count_ == run_count_ &&
+                         SameRuns(ahead_runs_.get(), runs_.get(), run_count_)
+                   : std::memcmp(ahead_.get(), indices_.get(),
+                                 static_cast<size_t>(columns_)) == 0;
+      if (!same) {
         have_ahead_ = true;
         ahead_row_ = ahead_row;
         break;
       }
       ++count;
     }
-    ExpandIndices(indices_.get(), columns_);
-    out->y = static_cast<int32_t>(height - 1 - row);
-    out->count = count;
-    out->pixels = pixels_.get();
-    out->stride = 0;
+    HandOutCoded(out, row, count);
     return 1;
   }
 }
@@ -348,39 +414,70 @@ void BitmapPicture::EndCodedRow(int64_t blank_rows) {
   next_ += static_cast<int32_t>(blank_rows);
 }
 
-int BitmapPicture::DecodeCodedRow(unsigned char* indices, bool keep) {
+int BitmapPicture::DecodeCodedRow(bool ahead, bool keep) {
+  PaletteRun* runs = (ahead ? ahead_runs_ : runs_).get();
+  int32_t* count = ahead ? &ahead_run_count_ : &run_count_;
+  if (!DecodeRuns(runs, count, keep))
+    return 0;
+  if (keep && !as_runs_)
+    RunsToIndices(runs, *count, (ahead ? ahead_ : indices_).get());
+  return 1;
+}
+
+int BitmapPicture::DecodeRuns(PaletteRun* runs, int32_t* run_count, bool keep) {
   const bool four = format_.encoding == BmpEncoding::kRle4;
   const int32_t width = format_.width;
   // A row that is not kept is only walked through, to find the next one.
   const int32_t columns = keep ? columns_ : 0;
-  std::memset(indices, 0, static_cast<size_t>(columns));
   int32_t x = carry_x_;
   carry_x_ = 0;
+  // Columns up to `filled` are covered by the runs so far. Each run added
+  // holds at least one column below `columns`, so there are at most
+  // `columns` of them; runs of the same single index are joined.
+  int32_t filled = 0;
+  int32_t n = 0;
+  auto add = [&](int32_t end, unsigned first, unsigned second) {
+    end = std::min(end, columns);
+    if (end <= filled)
+      return;
+    if (end - filled == 1)
+      second = first;
+    filled = end;
+    if (first == second && n > 0 && runs[n - 1].index[0] == first &&
+        runs[n - 1].index[1] == first) {
+      runs[n - 1].end = end;
+      return;
+    }
+    runs[n++] = PaletteRun{end,
+                           {static_cast<unsigned char>(first),
+                            static_cast<unsigned char>(second)}};
+  };
+  // Pixels that the stream skips take index 0.
+  auto end_row = [&](int64_t blank_rows) {
+    add(columns, 0, 0);
+    *run_count = n;
+    EndCodedRow(blank_rows);
+  };
   unsigned count, value;
   for (;;) {
     if (!NextByte(&count) || !NextByte(&value))
       return 0;
     if (count > 0) {
       // A run: one index, or two alternating ones in 4-bit data.
-      const unsigned first = four ? value >> 4 : value;
-      const unsigned second = four ? value & 15 : value;
-      const int32_t end = std::min<int32_t>(x + count, columns);
-      if (!four && x < end) {
-        std::memset(indices + x, static_cast<int>(first),
-                    static_cast<size_t>(end - x));
-      } else {
-        for (int32_t i = x; i < end; ++i)
-          indices[i] = static_cast<unsigned char>((i - x) % 2 ? second : first);
+      if (x < columns) {
+        add(x, 0, 0);
+        add(x + static_cast<int32_t>(count), four ? value >> 4 : value,
+            four ? value & 15 : value);
       }
       x = std::min<int32_t>(x + count, width);
       continue;
     }
     switch (value) {
       case 0:  // end of line
-        EndCodedRow(0);
+        end_row(0);
         return 1;
       case 1:  // end of bitmap
-        EndCodedRow(format_.height);
+        end_row(format_.height);
         return 1;
       case 2: {  // delta: move right and down
         unsigned right, down;
@@ -390,13 +487,15 @@ int BitmapPicture::DecodeCodedRow(unsigned char* indices, bool keep) {
         if (down == 0)
           continue;
         carry_x_ = x;
-        EndCodedRow(down - 1);
+        end_row(down - 1);
         return 1;
       }
       default: {  // `value` literal indices, padded to a 16-bit boundary
         const unsigned literal = value;
         const unsigned bytes = four ? (literal + 1) / 2 : literal;
         unsigned byte = 0;
+        if (x < columns)
+          add(x, 0, 0);
         for (unsigned i = 0; i < literal; ++i) {
           unsigned index;
           if (!four || i % 2 == 0) {
@@ -407,7 +506,7 @@ int BitmapPicture::DecodeCodedRow(unsigned char* indices, bool keep) {
             index = byte & 15;
           }
           if (x < columns)
-            indices[x] = static_cast<unsigned char>(index);
+            add(x + 1, index, index);
           if (x < width)
             ++x;
         }

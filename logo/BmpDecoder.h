@@ -23,6 +23,10 @@ struct BitmapRows {
   const unsigned char* pixels = nullptr;
   // Bytes from one row to the next; 0 when all `count` rows are equal.
   size_t stride = 0;
+  // For rows started with StartRunRows, the rows as runs, covering the
+  // whole width; `pixels` is then null. Valid until the next call.
+  const PaletteRun* runs = nullptr;
+  int32_t run_count = 0;
 };
 
 // A bitmap file decoded as it is read. Only the headers and a few rows'
@@ -56,6 +60,10 @@ class BitmapPicture {
   // are then handed out as stored: eight pixels a byte, the leftmost in the
   // top bit, each bit an index into the palette. 0 for any other picture.
   int StartPackedRows(int32_t columns, int32_t rows);
+  // The same for a run-length coded picture, whose rows are then handed
+  // out whole as runs of palette indices, so that their cost follows the
+  // coded data rather than the width. 0 for any other picture.
+  int StartRunRows(int32_t rows);
   // The next rows. 0 once all have been handed out, and when the file fails
   // or its pixel data is cut short; failed() tells these apart.
   int NextRows(BitmapRows* out);
@@ -70,8 +78,10 @@ class BitmapPicture {
   int NextStoredRow(BitmapRows* out);
   int NextCodedRows(BitmapRows* out);
   int ReadBlock();
-  int DecodeCodedRow(unsigned char* indices, bool keep);
+  int DecodeCodedRow(bool ahead, bool keep);
+  int DecodeRuns(PaletteRun* runs, int32_t* count, bool keep);
   void EndCodedRow(int64_t blank_rows);
+  void HandOutCoded(BitmapRows* out, int64_t row, int32_t count);
   // The next byte of coded data; 0 at the end of the file. Called for
   // every byte, so the common case stays inline.
   int NextByte(unsigned* out) {
@@ -117,9 +127,15 @@ class BitmapPicture {
   // large and a picture is opened for every bitmap dropped.
   unsigned char mask_scale_[3][4096];
 
-  // Run-length coded rows.
+  // Run-length coded rows, as runs (at most one a column) and, unless they
+  // are handed out as runs, as indices.
+  bool as_runs_ = false;
+  std::unique_ptr<PaletteRun[]> runs_;
+  int32_t run_count_ = 0;
   std::unique_ptr<unsigned char[]> indices_;
   // A row decoded ahead, to see whether it equals the one before it.
+  std::unique_ptr<PaletteRun[]> ahead_runs_;
+  int32_t ahead_run_count_ = 0;
   std::unique_ptr<unsigned char[]> ahead_;
   bool have_ahead_ = false;
   int64_t ahead_row_ = 0;

@@ -36,6 +36,15 @@ struct BmpFormat {
   unsigned char palette[256][3] = {};
 };
 
+// A stretch of a run-length coded row: from where the run before it ends
+// (or the row's start) up to `end`, exclusive. Its pixels take palette
+// index `index[0]`, then `index[1]`, in turn; both are the same for a run
+// of one colour.
+struct PaletteRun {
+  int32_t end = 0;
+  unsigned char index[2] = {0, 0};
+};
+
 // The widest and tallest picture accepted. Larger ones are refused before
 // anything is allocated, as browser decoders do; it also keeps every size
 // computed from them far from overflowing.

@@ -5,6 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "logo/BmpDecoder.h"
+#include "tests/support/BmpFixtures.h"
+
 namespace brassfinch {
 namespace {
 
@@ -210,6 +213,160 @@ TEST(BitmapScalerTest, LargestSourceDoesNotOverflow) {
     for (int x : {0, 159})
       EXPECT_FALSE(scaler.Dark(x, row));
   }
+}
+
+// A random run-length code for a picture of `width` x `height`: runs (some
+// past the row's end), literals, deltas, early ends of line, rows coded
+// again as the one before, and now and then an early end of bitmap.
+Bytes RandomRunLengthCode(int width, int height, bool four, unsigned seed) {
+  std::mt19937 random(seed);
+  auto below = [&random](int n) { return static_cast<int>(random() % n); };
+  const int indices = four ? 16 : 24;  // some past the palette
+  Bytes code, last_row;
+  for (int row = 0; row < height;) {
+    if (below(40) == 0)
+      break;  // end of bitmap below
+    Bytes line;
+    if (!last_row.empty() && below(3) == 0) {
+      line = last_row;
+    } else {
+      for (int x = 0; x < width;) {
+        const int kind = below(12);
+        if (kind < 6) {
+          const int count = 1 + below(std::min(255, width - x + 3));
+          line.push_back(static_cast<unsigned char>(count));
+          line.push_back(static_cast<unsigned char>(
+              four ? below(16) << 4 | below(16) : below(indices)));
+          x += count;
+        } else if (kind < 10) {
+          const int count = 3 + below(std::min(253, width - x + 3));
+          line.push_back(0);
+          line.push_back(static_cast<unsigned char>(count));
+          const int bytes = four ? (count + 1) / 2 : count;
+          for (int i = 0; i < bytes; ++i)
+            line.push_back(
+                static_cast<unsigned char>(four ? below(256) : below(indices)));
+          if (bytes % 2)
+            line.push_back(0);
+          x += count;
+        } else if (kind == 10) {
+          const int right = below(6);
+          line.insert(line.end(), {0, 2, static_cast<unsigned char>(right), 0});
+          x += right;
+        } else {
+          break;  // early end of line
+        }
+      }
+    }
+    last_row = line;
+    code.insert(code.end(), line.begin(), line.end());
+    if (below(15) == 0) {
+      // Down a row or two, ending this one.
+      const int down = 1 + below(2);
+      code.insert(code.end(), {0, 2, static_cast<unsigned char>(below(4)),
+                               static_cast<unsigned char>(down)});
+      row += down;
+      last_row.clear();
+    } else {
+      code.insert(code.end(), {0, 0});
+      ++row;
+    }
+  }
+  code.insert(code.end(), {0, 1});
+  return code;
+}
+
+TEST(BitmapScalerTest, RunLengthRowsAsRunsMatchTheirPixels) {
+  // Each coded picture is stretched twice: decoded to pixels for AddRows
+  // and handed out as runs for AddRunRows. The colours lie close to the
+  // black threshold, so that a weight off by one shows in some result.
+  static const struct {
+    int source_width, source_height, width, height;
+    bool four;
+  } kCases[] = {
+      {37, 23, 12, 7, false},     // shrink by uneven factors
+      {13, 9, 84, 48, true},      // enlarge
+      {301, 40, 160, 80, false},  // shrink across, enlarge down
+      {513, 17, 72, 14, true},    // alternating runs of 255 and more
+      {5, 300, 3, 80, false},     // tall
+      {1, 1, 84, 48, false},      // one pixel
+      {160, 80, 160, 80, true},   // same size
+      {71, 61, 7, 5, false},      // many pixels to each target pixel
+  };
+  std::mt19937 random(5);
+  std::vector<uint32_t> colours;
+  for (int i = 0; i < 20; ++i) {
+    const int grey = 72 + static_cast<int>(random() % 10);
+    colours.push_back(
+        static_cast<uint32_t>(grey << 16 | grey << 8 | (grey + i % 3)));
+  }
+  colours[3] = 0xFFFFFF;
+  colours[7] = 0x000000;
+  TempDir dir;
+  const std::string path = dir.Path("coded.bmp");
+  TestPlatform platform;
+  int dark = 0, light = 0;
+  unsigned seed = 1;
+  for (const auto& c : kCases) {
+    for (int variant = 0; variant < 6; ++variant, ++seed) {
+      SCOPED_TRACE(testing::Message()
+                   << c.source_width << "x" << c.source_height << " to "
+                   << c.width << "x" << c.height << ", seed " << seed);
+      BmpLayout layout;
+      layout.width = c.source_width;
+      layout.height = c.source_height;
+      layout.bits = c.four ? 4 : 8;
+      layout.compression = c.four ? 2 : 1;
+      layout.palette = PaletteBytes(
+          std::vector<uint32_t>(colours.begin(), colours.begin() + 16));
+      if (!c.four)
+        layout.palette = PaletteBytes(colours);
+      layout.pixels =
+          RandomRunLengthCode(c.source_width, c.source_height, c.four, seed);
+      WriteFile(path, MakeBmp(layout));
+
+      BitmapPicture pixels, runs;
+      ASSERT_EQ(1, pixels.Open(platform, path.c_str()));
+      ASSERT_EQ(1, runs.Open(platform, path.c_str()));
+      ASSERT_EQ(1, pixels.StartRows(c.source_width, c.source_height));
+      ASSERT_EQ(1, runs.StartRunRows(c.source_height));
+      BitmapScaler by_pixel, by_run;
+      ASSERT_EQ(1, by_pixel.Start(c.source_width, c.source_height, c.width,
+                                  c.height, pixels.pixel_bytes()));
+      ASSERT_EQ(1, by_run.Start(c.source_width, c.source_height, c.width,
+                                c.height, 3));
+      by_run.SetPalette(runs.format().palette);
+      BitmapRows batch;
+      while (pixels.NextRows(&batch)) {
+        ASSERT_EQ(nullptr, batch.runs);
+        by_pixel.AddRows(batch.pixels, batch.stride, batch.count);
+      }
+      while (runs.NextRows(&batch)) {
+        // Runs cover the row, each at least one pixel.
+        ASSERT_GT(batch.run_count, 0);
+        ASSERT_LE(batch.run_count, c.source_width);
+        for (int32_t i = 0; i < batch.run_count; ++i)
+          ASSERT_LT(i ? batch.runs[i - 1].end : 0, batch.runs[i].end);
+        ASSERT_EQ(c.source_width, batch.runs[batch.run_count - 1].end);
+        by_run.AddRunRows(batch.runs, batch.run_count, batch.count);
+      }
+      ASSERT_EQ(0, pixels.failed());
+      ASSERT_EQ(0, runs.failed());
+      ASSERT_EQ(c.height, by_pixel.rows_done());
+      ASSERT_EQ(c.height, by_run.rows_done());
+      int wrong = 0;
+      for (int row = 0; row < c.height; ++row) {
+        for (int x = 0; x < c.width; ++x) {
+          wrong += by_run.Dark(x, row) != by_pixel.Dark(x, row);
+          (by_pixel.Dark(x, row) ? dark : light) += 1;
+        }
+      }
+      EXPECT_EQ(0, wrong);
+    }
+  }
+  // Both results come up often, so the comparison means something.
+  EXPECT_GT(dark, 2000);
+  EXPECT_GT(light, 2000);
 }
 
 }  // namespace
