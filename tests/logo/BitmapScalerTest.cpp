@@ -303,7 +303,10 @@ TEST(BitmapScalerTest, RunLengthRowsAsRunsMatchTheirPixels) {
   colours[3] = 0xFFFFFF;
   colours[7] = 0x000000;
   TempDir dir;
+  // Two copies: sources are opened without sharing, so one file cannot be
+  // open twice on every system.
   const std::string path = dir.Path("coded.bmp");
+  const std::string copy = dir.Path("copy.bmp");
   TestPlatform platform;
   int dark = 0, light = 0;
   unsigned seed = 1;
@@ -324,10 +327,11 @@ TEST(BitmapScalerTest, RunLengthRowsAsRunsMatchTheirPixels) {
       layout.pixels =
           RandomRunLengthCode(c.source_width, c.source_height, c.four, seed);
       WriteFile(path, MakeBmp(layout));
+      WriteFile(copy, MakeBmp(layout));
 
       BitmapPicture pixels, runs;
       ASSERT_EQ(1, pixels.Open(platform, path.c_str()));
-      ASSERT_EQ(1, runs.Open(platform, path.c_str()));
+      ASSERT_EQ(1, runs.Open(platform, copy.c_str()));
       ASSERT_EQ(1, pixels.StartRows(c.source_width, c.source_height));
       ASSERT_EQ(1, runs.StartRunRows(c.source_height));
       BitmapScaler by_pixel, by_run;
