@@ -39,7 +39,7 @@ class CountingPlatform : public PosixPlatform {
     if (!file)
       return nullptr;
     ++opens;
-    return std::make_unique<Counted>(std::move(file), &bytes_read);
+    return std::make_unique<CountingInputFile>(std::move(file), &bytes_read);
   }
   int MoveOver(const char* from, const char* to) override {
     const int moved = PosixPlatform::MoveOver(from, to);
@@ -51,24 +51,6 @@ class CountingPlatform : public PosixPlatform {
   uint64_t opens = 0;
   uint64_t bytes_read = 0;
   uint64_t moves = 0;
-
- private:
-  class Counted : public InputFile {
-   public:
-    Counted(std::unique_ptr<InputFile> inner, uint64_t* count)
-        : inner_(std::move(inner)), count_(count) {}
-    size_t Read(void* buffer, size_t size) override {
-      size_t n = inner_->Read(buffer, size);
-      *count_ += n;
-      return n;
-    }
-    int Seek(uint64_t offset) override { return inner_->Seek(offset); }
-    uint64_t Size() const override { return inner_->Size(); }
-
-   private:
-    std::unique_ptr<InputFile> inner_;
-    uint64_t* count_;
-  };
 };
 
 class BenchWindow : public ConverterWindow {

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <random>
 
+#include "base/FileIo.h"
+
 namespace brassfinch {
 namespace {
 
@@ -34,23 +36,6 @@ class BudgetOutputFile : public OutputFile {
  private:
   std::unique_ptr<OutputFile> inner_;
   TestPlatform* owner_;
-};
-
-class CountingInputFile : public InputFile {
- public:
-  CountingInputFile(std::unique_ptr<InputFile> inner, uint64_t* count)
-      : inner_(std::move(inner)), count_(count) {}
-  size_t Read(void* buffer, size_t size) override {
-    size_t n = inner_->Read(buffer, size);
-    *count_ += n;
-    return n;
-  }
-  int Seek(uint64_t offset) override { return inner_->Seek(offset); }
-  uint64_t Size() const override { return inner_->Size(); }
-
- private:
-  std::unique_ptr<InputFile> inner_;
-  uint64_t* count_;
 };
 
 // A file system path from a narrow path as the platform's own calls take it.
