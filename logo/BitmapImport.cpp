@@ -24,6 +24,24 @@ void PackRow(unsigned char* packed, int32_t count, Dark&& dark) {
   }
 }
 
+// Hands each row of the picture that lands on the surface, with its surface
+// row, to `copy`, until the picture's rows run out.
+template <typename Copy>
+void ForEachSurfaceRow(BitmapPicture& picture,
+                       LogoCanvas& canvas,
+                       Copy&& copy) {
+  const int32_t direction = picture.top_down() ? 1 : -1;
+  BitmapRows batch;
+  while (picture.NextRows(&batch)) {
+    for (int32_t i = 0; i < batch.count; ++i) {
+      const int32_t y = batch.y + direction * i;
+      if (y < 0 || y >= LogoCanvas::kSurfaceHeight)
+        continue;
+      copy(batch.pixels + batch.stride * i, canvas.SurfaceRow(y));
+    }
+  }
+}
+
 // Copies a picture of one bit per pixel a byte at a time: a byte of a row
 // holds the same eight pixels as the surface byte, and each of the two
 // palette colours is black or background as a whole.
@@ -41,23 +59,15 @@ void CopyOneBitPicture(BitmapPicture& picture,
   const int32_t bytes = LogoCanvas::RowBytes(columns);
   // Bits past the last column of the last byte stay background.
   const unsigned last_mask = 0xFFu << (8 * bytes - columns) & 0xFFu;
-  const int32_t direction = picture.top_down() ? 1 : -1;
-  BitmapRows batch;
-  while (picture.NextRows(&batch)) {
-    for (int32_t i = 0; i < batch.count; ++i) {
-      const int32_t y = batch.y + direction * i;
-      if (y < 0 || y >= LogoCanvas::kSurfaceHeight)
-        continue;
-      const unsigned char* row = batch.pixels + batch.stride * i;
-      unsigned char* packed = canvas.SurfaceRow(y);
-      for (int32_t b = 0; b < bytes; ++b) {
-        unsigned bits = (row[b] & dark1) | (~row[b] & dark0);
-        if (b == bytes - 1)
-          bits &= last_mask;
-        packed[b] |= static_cast<unsigned char>(bits);
-      }
-    }
-  }
+  ForEachSurfaceRow(picture, canvas,
+                    [&](const unsigned char* row, unsigned char* packed) {
+                      for (int32_t b = 0; b < bytes; ++b) {
+                        unsigned bits = (row[b] & dark1) | (~row[b] & dark0);
+                        if (b == bytes - 1)
+                          bits &= last_mask;
+                        packed[b] |= static_cast<unsigned char>(bits);
+                      }
+                    });
 }
 
 // Copies the picture's top-left corner, pixel for pixel, as far as the
@@ -73,20 +83,13 @@ void CopyPicture(BitmapPicture& picture, LogoCanvas& canvas) {
   if (!picture.StartRows(columns, rows))
     return;
   const int step = picture.pixel_bytes();
-  const int32_t direction = picture.top_down() ? 1 : -1;
-  BitmapRows batch;
-  while (picture.NextRows(&batch)) {
-    for (int32_t i = 0; i < batch.count; ++i) {
-      const int32_t y = batch.y + direction * i;
-      if (y < 0 || y >= LogoCanvas::kSurfaceHeight)
-        continue;
-      const unsigned char* row = batch.pixels + batch.stride * i;
-      PackRow(canvas.SurfaceRow(y), columns, [row, step](int32_t x) {
-        const unsigned char* p = row + step * x;
-        return IsDark(p[0], p[1], p[2]);
-      });
-    }
-  }
+  ForEachSurfaceRow(picture, canvas,
+                    [&](const unsigned char* row, unsigned char* packed) {
+                      PackRow(packed, columns, [row, step](int32_t x) {
+                        const unsigned char* p = row + step * x;
+                        return IsDark(p[0], p[1], p[2]);
+                      });
+                    });
 }
 
 // Scales the whole picture to the logical size.
