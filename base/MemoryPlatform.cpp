@@ -4,46 +4,26 @@
 #include <cstring>
 
 namespace brassfinch {
-namespace {
 
-class MemoryInputFile : public InputFile {
- public:
-  explicit MemoryInputFile(const MemoryPlatform::Bytes& bytes)
-      : bytes_(bytes) {}
-  size_t Read(void* buffer, size_t size) override {
-    size_t count =
-        std::min(size, bytes_.size() - std::min(pos_, bytes_.size()));
-    if (count)
-      std::memcpy(buffer, bytes_.data() + pos_, count);
-    pos_ += count;
-    return count;
-  }
-  int Seek(uint64_t offset) override {
-    pos_ = offset > bytes_.size() ? bytes_.size() : static_cast<size_t>(offset);
-    return 1;
-  }
-  uint64_t Size() const override { return bytes_.size(); }
+size_t MemoryInputFile::Read(void* buffer, size_t size) {
+  const size_t count =
+      std::min(size, bytes_.size() - std::min(pos_, bytes_.size()));
+  if (count)
+    std::memcpy(buffer, bytes_.data() + pos_, count);
+  pos_ += count;
+  return count;
+}
 
- private:
-  const MemoryPlatform::Bytes& bytes_;
-  size_t pos_ = 0;
-};
+int MemoryInputFile::Seek(uint64_t offset) {
+  pos_ = offset > bytes_.size() ? bytes_.size() : static_cast<size_t>(offset);
+  return 1;
+}
 
-class MemoryOutputFile : public OutputFile {
- public:
-  explicit MemoryOutputFile(MemoryPlatform::Bytes* bytes) : bytes_(bytes) {}
-  int Write(const void* data, size_t size) override {
-    const unsigned char* begin = static_cast<const unsigned char*>(data);
-    bytes_->insert(bytes_->end(), begin, begin + size);
-    return 1;
-  }
-  int Close() override { return 1; }
-
- private:
-  MemoryPlatform::Bytes* bytes_;
-};
-
-}  // namespace
+int MemoryOutputFile::Write(const void* data, size_t size) {
+  const unsigned char* begin = static_cast<const unsigned char*>(data);
+  bytes_->insert(bytes_->end(), begin, begin + size);
+  return 1;
+}
 
 std::unique_ptr<InputFile> MemoryPlatform::OpenForReading(const char* path) {
   auto it = files.find(path);

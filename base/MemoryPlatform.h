@@ -10,6 +10,32 @@
 
 namespace brassfinch {
 
+// A file read from bytes in memory, which outlive it.
+class MemoryInputFile : public InputFile {
+ public:
+  explicit MemoryInputFile(const std::vector<unsigned char>& bytes)
+      : bytes_(bytes) {}
+  size_t Read(void* buffer, size_t size) override;
+  int Seek(uint64_t offset) override;
+  uint64_t Size() const override { return bytes_.size(); }
+
+ private:
+  const std::vector<unsigned char>& bytes_;
+  size_t pos_ = 0;
+};
+
+// A file written by appending to bytes in memory.
+class MemoryOutputFile : public OutputFile {
+ public:
+  explicit MemoryOutputFile(std::vector<unsigned char>* bytes)
+      : bytes_(bytes) {}
+  int Write(const void* data, size_t size) override;
+  int Close() override { return 1; }
+
+ private:
+  std::vector<unsigned char>* bytes_;
+};
+
 // A platform whose files live in memory: for driving the jobs from fuzzers
 // and benchmarks without the file system's cost or noise.
 class MemoryPlatform : public Platform {

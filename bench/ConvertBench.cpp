@@ -21,6 +21,7 @@
 
 #include "app/DropDispatch.h"
 #include "base/FileIo.h"
+#include "base/MemoryPlatform.h"
 #include "bench/Fixtures.h"
 #include "logo/LogoCanvas.h"
 #include "platform/posix/PosixPlatform.h"
@@ -346,7 +347,7 @@ class CorePlatform : public Platform {
   std::unique_ptr<InputFile> OpenForReading(const char* path) override {
     if (path_ != path)
       return nullptr;
-    return std::make_unique<Input>(source_);
+    return std::make_unique<MemoryInputFile>(source_);
   }
   int Exists(const char* path) override { return path_ == path; }
   int IsProtected(const char*) override { return 0; }
@@ -355,7 +356,7 @@ class CorePlatform : public Platform {
       std::string* temp_path) override {
     temp_path->assign("t");
     output.clear();
-    return std::make_unique<Output>(&output);
+    return std::make_unique<MemoryOutputFile>(&output);
   }
   int MoveOver(const char*, const char*) override { return 1; }
   int Remove(const char*) override { return 1; }
@@ -364,40 +365,6 @@ class CorePlatform : public Platform {
   Bytes output;
 
  private:
-  class Input : public InputFile {
-   public:
-    explicit Input(const Bytes& bytes) : bytes_(bytes) {}
-    size_t Read(void* buffer, size_t size) override {
-      const size_t count = std::min(size, bytes_.size() - pos_);
-      if (count)
-        std::memcpy(buffer, bytes_.data() + pos_, count);
-      pos_ += count;
-      return count;
-    }
-    int Seek(uint64_t offset) override {
-      pos_ = static_cast<size_t>(std::min<uint64_t>(offset, bytes_.size()));
-      return 1;
-    }
-    uint64_t Size() const override { return bytes_.size(); }
-
-   private:
-    const Bytes& bytes_;
-    size_t pos_ = 0;
-  };
-  class Output : public OutputFile {
-   public:
-    explicit Output(Bytes* bytes) : bytes_(bytes) {}
-    int Write(const void* data, size_t size) override {
-      const unsigned char* begin = static_cast<const unsigned char*>(data);
-      bytes_->insert(bytes_->end(), begin, begin + size);
-      return 1;
-    }
-    int Close() override { return 1; }
-
-   private:
-    Bytes* bytes_;
-  };
-
   std::string path_;
   Bytes source_;
 };
