@@ -84,6 +84,19 @@ void AddBytes(uint16_t* sums,
   }
 }
 
+#if BRASSFINCH_SCALER_SSE2
+// out[0..7] += the eight unsigned 16-bit values times the 16-bit weight,
+// in 32 bits.
+inline void AddProducts(__m128i* out, __m128i values, __m128i weight) {
+  const __m128i low = _mm_mullo_epi16(values, weight);
+  const __m128i high = _mm_mulhi_epu16(values, weight);
+  _mm_storeu_si128(
+      out, _mm_add_epi32(_mm_loadu_si128(out), _mm_unpacklo_epi16(low, high)));
+  _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1),
+                                          _mm_unpackhi_epi16(low, high)));
+}
+#endif
+
 // sums[i] += weight * bytes[i], weight at most 65535.
 void AddWeightedBytes(uint32_t* sums,
                       const unsigned char* bytes,
@@ -97,17 +110,8 @@ void AddWeightedBytes(uint32_t* sums,
     const __m128i v =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     __m128i* s = reinterpret_cast<__m128i*>(sums + i);
-    for (int half = 0; half < 2; ++half) {
-      const __m128i wide =
-          half ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
-      const __m128i low = _mm_mullo_epi16(wide, w);
-      const __m128i high = _mm_mulhi_epu16(wide, w);
-      __m128i* out = s + 2 * half;
-      _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out),
-                                          _mm_unpacklo_epi16(low, high)));
-      _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1),
-                                              _mm_unpackhi_epi16(low, high)));
-    }
+    AddProducts(s, _mm_unpacklo_epi8(v, zero), w);
+    AddProducts(s + 2, _mm_unpackhi_epi8(v, zero), w);
   }
 #endif
   for (; i < count; ++i)
@@ -327,18 +331,10 @@ void BitmapScaler::FoldWholeRows() {
     const __m128i* block = reinterpret_cast<const __m128i*>(whole + i);
     const __m128i even = _mm_loadu_si128(block);
     const __m128i odd = _mm_loadu_si128(block + 1);
-    for (int half = 0; half < 2; ++half) {
-      // Back in byte order, then times the weight in 32 bits.
-      const __m128i sums =
-          half ? _mm_unpackhi_epi16(even, odd) : _mm_unpacklo_epi16(even, odd);
-      const __m128i low = _mm_mullo_epi16(sums, w);
-      const __m128i high = _mm_mulhi_epu16(sums, w);
-      __m128i* out = reinterpret_cast<__m128i*>(weighted + i + 8 * half);
-      _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out),
-                                          _mm_unpacklo_epi16(low, high)));
-      _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1),
-                                              _mm_unpackhi_epi16(low, high)));
-    }
+    // Back in byte order, then times the weight in 32 bits.
+    __m128i* out = reinterpret_cast<__m128i*>(weighted + i);
+    AddProducts(out, _mm_unpacklo_epi16(even, odd), w);
+    AddProducts(out + 2, _mm_unpackhi_epi16(even, odd), w);
   }
 #endif
   for (; i < sum_count_; ++i)
