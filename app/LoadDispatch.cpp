@@ -30,7 +30,8 @@ constexpr struct {
 int LogoCanvas::LoadLogoFile(Platform& platform,
                              const char* path,
                              int stretch,
-                             OutputChoice choice) {
+                             OutputChoice choice,
+                             JobControl* control) {
   if (!path || !*path) {
     Clear();
     return 1;
@@ -48,14 +49,14 @@ int LogoCanvas::LoadLogoFile(Platform& platform,
       case kOtb:
         return LoadOtbFile(platform, path, stretch, choice);
       case kBitmap:
-        return LoadBitmapFile(platform, path, stretch, choice);
+        return LoadBitmapFile(platform, path, stretch, choice, control);
       case kJpeg:
         return RejectJpegFile(platform, path, stretch, choice);
       case kI61:
         // Read as a bitmap, whatever the window shows; the size stays
         // 72 x 14 when the picture cannot be decoded.
         SetLogicalSize(72, 14);
-        return LoadBitmapFile(platform, path, 0, OutputChoice::Auto);
+        return LoadBitmapFile(platform, path, 0, OutputChoice::Auto, control);
     }
   }
   return 0;

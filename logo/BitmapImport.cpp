@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/JobControl.h"
 #include "logo/BitmapScaler.h"
 #include "logo/BmpDecoder.h"
 #include "logo/LogoCanvas.h"
@@ -24,15 +25,39 @@ void PackRow(unsigned char* packed, int32_t count, Dark&& dark) {
   }
 }
 
+// Takes the next batch of rows, once the caller has heard how far the
+// picture has come and has not asked to stop. A stop marks the picture
+// failed, so that the drawing is thrown away like that of a damaged file.
+int NextRowsUnlessStopped(BitmapPicture& picture,
+                          JobControl* control,
+                          BitmapRows* batch,
+                          uint64_t* rows_seen) {
+  if (control) {
+    control->ReportProgress(*rows_seen,
+                            static_cast<uint64_t>(picture.height()));
+    if (control->StopRequested()) {
+      control->SetReason("stopped before the end");
+      picture.MarkFailed();
+      return 0;
+    }
+  }
+  if (!picture.NextRows(batch))
+    return 0;
+  *rows_seen += static_cast<uint64_t>(batch->count);
+  return 1;
+}
+
 // Hands each row of the picture that lands on the surface, with its surface
 // row, to `copy`, until the picture's rows run out.
 template <typename Copy>
 void ForEachSurfaceRow(BitmapPicture& picture,
                        LogoCanvas& canvas,
+                       JobControl* control,
                        Copy&& copy) {
   const int32_t direction = picture.top_down() ? 1 : -1;
   BitmapRows batch;
-  while (picture.NextRows(&batch)) {
+  uint64_t rows_seen = 0;
+  while (NextRowsUnlessStopped(picture, control, &batch, &rows_seen)) {
     for (int32_t i = 0; i < batch.count; ++i) {
       const int32_t y = batch.y + direction * i;
       if (y < 0 || y >= LogoCanvas::kSurfaceHeight)
@@ -47,6 +72,7 @@ void ForEachSurfaceRow(BitmapPicture& picture,
 // palette colours is black or background as a whole.
 void CopyOneBitPicture(BitmapPicture& picture,
                        LogoCanvas& canvas,
+                       JobControl* control,
                        int32_t columns,
                        int32_t rows) {
   if (!picture.StartPackedRows(columns, rows))
@@ -59,7 +85,7 @@ void CopyOneBitPicture(BitmapPicture& picture,
   const int32_t bytes = LogoCanvas::RowBytes(columns);
   // Bits past the last column of the last byte stay background.
   const unsigned last_mask = 0xFFu << (8 * bytes - columns) & 0xFFu;
-  ForEachSurfaceRow(picture, canvas,
+  ForEachSurfaceRow(picture, canvas, control,
                     [&](const unsigned char* row, unsigned char* packed) {
                       for (int32_t b = 0; b < bytes; ++b) {
                         unsigned bits = (row[b] & dark1) | (~row[b] & dark0);
@@ -72,18 +98,20 @@ void CopyOneBitPicture(BitmapPicture& picture,
 
 // Copies the picture's top-left corner, pixel for pixel, as far as the
 // surface reaches.
-void CopyPicture(BitmapPicture& picture, LogoCanvas& canvas) {
+void CopyPicture(BitmapPicture& picture,
+                 LogoCanvas& canvas,
+                 JobControl* control) {
   const int32_t columns = std::min(picture.width(), LogoCanvas::kSurfaceWidth);
   const int32_t rows = std::min(picture.height(), LogoCanvas::kSurfaceHeight);
   if (picture.format().encoding == BmpEncoding::kIndexed &&
       picture.format().bits_per_pixel == 1) {
-    CopyOneBitPicture(picture, canvas, columns, rows);
+    CopyOneBitPicture(picture, canvas, control, columns, rows);
     return;
   }
   if (!picture.StartRows(columns, rows))
     return;
   const int step = picture.pixel_bytes();
-  ForEachSurfaceRow(picture, canvas,
+  ForEachSurfaceRow(picture, canvas, control,
                     [&](const unsigned char* row, unsigned char* packed) {
                       PackRow(packed, columns, [row, step](int32_t x) {
                         const unsigned char* p = row + step * x;
@@ -93,7 +121,9 @@ void CopyPicture(BitmapPicture& picture, LogoCanvas& canvas) {
 }
 
 // Scales the whole picture to the logical size.
-void StretchPicture(BitmapPicture& picture, LogoCanvas& canvas) {
+void StretchPicture(BitmapPicture& picture,
+                    LogoCanvas& canvas,
+                    JobControl* control) {
   const int32_t width =
       std::min(canvas.logical_width(), LogoCanvas::kSurfaceWidth);
   const int32_t height =
@@ -116,7 +146,8 @@ void StretchPicture(BitmapPicture& picture, LogoCanvas& canvas) {
   }
   scaler.SetPalette(picture.format().palette);
   BitmapRows batch;
-  while (picture.NextRows(&batch)) {
+  uint64_t rows_seen = 0;
+  while (NextRowsUnlessStopped(picture, control, &batch, &rows_seen)) {
     if (batch.runs)
       scaler.AddRunRows(batch.runs, batch.run_count, batch.count);
     else
@@ -136,14 +167,15 @@ void StretchPicture(BitmapPicture& picture, LogoCanvas& canvas) {
 int LogoCanvas::LoadBitmapFile(Platform& platform,
                                const char* path,
                                int stretch,
-                               OutputChoice choice) {
+                               OutputChoice choice,
+                               JobControl* control) {
   BitmapPicture picture;
   if (!picture.Open(platform, path))
     return 0;
   // Drawn aside, so that a file whose pixel data turns out to be damaged
   // leaves this canvas as it was.
   LogoCanvas drawn(*this);
-  drawn.DrawBitmap(picture, stretch, choice);
+  drawn.DrawBitmap(picture, stretch, choice, control);
   if (picture.failed())
     return 0;
   *this = drawn;
@@ -152,13 +184,14 @@ int LogoCanvas::LoadBitmapFile(Platform& platform,
 
 int LogoCanvas::DrawBitmap(BitmapPicture& picture,
                            int stretch,
-                           OutputChoice choice) {
+                           OutputChoice choice,
+                           JobControl* control) {
   Clear();
   ApplyOutputChoice(choice, picture.width(), picture.height());
   if (stretch)
-    StretchPicture(picture, *this);
+    StretchPicture(picture, *this, control);
   else
-    CopyPicture(picture, *this);
+    CopyPicture(picture, *this, control);
   return 1;
 }
 

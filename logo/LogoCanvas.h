@@ -35,6 +35,7 @@ enum SaveCode : int32_t {
 };
 
 class BitmapPicture;
+class JobControl;
 
 // The one-bit picture of one logo conversion: a fixed 160 x 80 surface of
 // which the top-left logical width x logical height pixels are the logo.
@@ -101,11 +102,17 @@ class LogoCanvas {
   int ReadOtbBitmap(const unsigned char* bytes, size_t count);
 
   // Bitmap files (".bmp", ".i61") and the refusal of ".jpg".
+  // `control`, when given, hears how many rows are done and can stop the
+  // work between blocks of rows; a stopped load is a failed one.
   int LoadBitmapFile(Platform& platform,
                      const char* path,
                      int stretch,
-                     OutputChoice choice);
-  int DrawBitmap(BitmapPicture& picture, int stretch, OutputChoice choice);
+                     OutputChoice choice,
+                     JobControl* control = nullptr);
+  int DrawBitmap(BitmapPicture& picture,
+                 int stretch,
+                 OutputChoice choice,
+                 JobControl* control = nullptr);
   int RejectJpegFile(Platform& platform,
                      const char* path,
                      int stretch,
@@ -115,7 +122,8 @@ class LogoCanvas {
   int LoadLogoFile(Platform& platform,
                    const char* path,
                    int stretch,
-                   OutputChoice choice);
+                   OutputChoice choice,
+                   JobControl* control = nullptr);
 
  private:
   unsigned char surface_[kSurfaceBytes];
