@@ -5,6 +5,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_ask.H>
@@ -17,6 +18,7 @@
 #include "app/DropDispatch.h"
 #include "app/DroppedUris.h"
 #include "platform/posix/PosixPlatform.h"
+#include "ProgramIcon.h"
 
 namespace brassfinch {
 namespace {
@@ -209,6 +211,10 @@ FltkConverterWindow::FltkConverterWindow(Platform& platform)
   // Escape and the window manager's close box end the dialog too.
   callback(EndDialog, this);
   xclass("brassfinch");
+  // The desktop entry's picture; the window keeps a copy of it.
+  const Fl_PNG_Image program_icon(nullptr, kProgramIconPng,
+                                  static_cast<int>(sizeof kProgramIconPng));
+  icon(&program_icon);
   size_range(w(), h(), w(), h());
   int area_x, area_y, area_width, area_height;
   Fl::screen_work_area(area_x, area_y, area_width, area_height, 0);
