@@ -8,3 +8,7 @@ cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tests
 # Debian's Xlib module is there for the system's Python only.
 /usr/bin/python3 tests/e2e/wine_tests.py build/win build/artifacts
+# The zip of the programs with the README and the licence, and the version
+# and icon each program carries.
+(cd build/win && cpack -G ZIP >/dev/null)
+/usr/bin/python3 tests/e2e/windows_package.py build/win
