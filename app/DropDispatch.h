@@ -5,9 +5,9 @@
 
 namespace brassfinch {
 
-// Converts one dropped file: ringtone sources (".txt", ".rtx") to ".dat",
-// everything else to a native logo ".vkt". A file name without "." is
-// ignored.
+// Converts one dropped file at once, with the window's settings as they are
+// now: ringtone sources (".txt", ".rtx") to ".dat", everything else to a
+// native logo ".vkt". A file name without "." is ignored.
 void DispatchDroppedFile(ConverterWindow& window, const char* path);
 
 // Converts one logo source into a native file beside it. Always 1.

@@ -43,7 +43,7 @@ int LogoCanvas::LoadLogoFile(Platform& platform,
       case kVkt:
         return ReadVktFile(platform, path);
       case kStartup:
-        return LoadStartupLogo(platform, path);
+        return LoadStartupPicture(platform, path);
       case kPixelText:
         return LoadPixelTextLogo(platform, path);
       case kOtb:

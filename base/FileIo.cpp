@@ -43,13 +43,34 @@ int WriteFileSafely(Platform& platform,
   return 0;
 }
 
-int WriteJobOutput(OpenFailureWatch& watch,
-                   const char* path,
-                   const unsigned char* data,
-                   size_t size) {
-  if (watch.open_failed() && watch.Exists(path))
-    return 0;
-  return WriteFileSafely(watch, path, data, size);
+JobOutcome WriteJobOutput(Platform& platform,
+                          const char* path,
+                          const unsigned char* data,
+                          size_t size,
+                          int loaded,
+                          JobControl* control) {
+  JobControl fallback;
+  if (!control)
+    control = &fallback;
+  if (control->StopRequested()) {
+    control->SetReason("stopped before the output was written");
+    return JobOutcome::kStopped;
+  }
+  // A loader that refused its source may have said why; if none did, say
+  // at least this much.
+  if (!loaded)
+    control->SetReason("nothing could be read from the file");
+  if (!loaded && platform.Exists(path))
+    return JobOutcome::kKept;
+  if (platform.IsProtected(path)) {
+    control->SetReason("the output is read-only or a folder");
+    return JobOutcome::kProtected;
+  }
+  if (!WriteFileSafely(platform, path, data, size)) {
+    control->SetReason("the output could not be written");
+    return JobOutcome::kNotWritten;
+  }
+  return loaded ? JobOutcome::kWritten : JobOutcome::kBlankWritten;
 }
 
 }  // namespace brassfinch

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "base/JobControl.h"
 #include "base/Platform.h"
 
 namespace brassfinch {
@@ -54,50 +55,32 @@ class CountingInputFile : public InputFile {
   uint64_t* count_;
 };
 
-// Passes every call on to another platform and notes whether a file could
-// not be opened for reading: how a job learns that its source was gone,
-// locked or no file at all.
-class OpenFailureWatch : public Platform {
- public:
-  explicit OpenFailureWatch(Platform& inner) : inner_(inner) {}
-
-  PathStyle Paths() const override { return inner_.Paths(); }
-  std::unique_ptr<InputFile> OpenForReading(const char* path) override {
-    std::unique_ptr<InputFile> file = inner_.OpenForReading(path);
-    if (!file)
-      open_failed_ = 1;
-    return file;
-  }
-  int Exists(const char* path) override { return inner_.Exists(path); }
-  int IsProtected(const char* path) override {
-    return inner_.IsProtected(path);
-  }
-  std::unique_ptr<OutputFile> CreateTemporaryBeside(
-      const char* path,
-      std::string* temp_path) override {
-    return inner_.CreateTemporaryBeside(path, temp_path);
-  }
-  int MoveOver(const char* from, const char* to) override {
-    return inner_.MoveOver(from, to);
-  }
-  int Remove(const char* path) override { return inner_.Remove(path); }
-  void Beep() override { inner_.Beep(); }
-
-  int open_failed() const { return open_failed_; }
-
- private:
-  Platform& inner_;
-  int open_failed_ = 0;
+// What became of a job's output file.
+enum class JobOutcome {
+  kWritten,       // replaced or created with what the source gave
+  kBlankWritten,  // the source gave nothing; a blank logo or an empty
+                  // ringtone was written where no file was
+  kKept,          // the source gave nothing; the file there was left alone
+  kProtected,     // the output is read-only or a folder: left alone
+  kNotWritten,    // the output could not be written; the old one stays
+  kSkipped,       // no job ran: no extension, or no room for the output name
+  kStopped,       // abandoned on request; nothing was written
 };
 
-// Writes the output of a job that read its source through `watch`. A source
-// that could not be opened still gives an output, but never in place of one
-// that is already there: a locked or vanished source must not wipe out the
-// result of an earlier conversion.
-int WriteJobOutput(OpenFailureWatch& watch,
-                   const char* path,
-                   const unsigned char* data,
-                   size_t size);
+// Writes the output of a job, the one rule for every kind of job: a source
+// that gave something (`loaded` is 1) replaces the output whole; a source
+// that gave nothing (it could not be opened, its loader refused it, or it
+// held no picture or no instruction) still leaves an output, blank or
+// empty, but never in place of a file that is there, which may be an
+// earlier conversion or the very file that was dropped. A job that was
+// asked to stop writes nothing. Reasons for outputs left alone go to
+// `control`, which may be null.
+JobOutcome WriteJobOutput(Platform& platform,
+                          const char* path,
+                          const unsigned char* data,
+                          size_t size,
+                          int loaded,
+                          JobControl* control);
 
 }  // namespace brassfinch
 

@@ -63,7 +63,11 @@ class Platform {
   virtual int IsProtected(const char* path) = 0;
 
   // Creates a new, empty file in the folder of `path`, under a name no other
-  // file has; stores that name in `temp_path`. Null on failure.
+  // file has, to be moved over `path` once written; stores that name in
+  // `temp_path`. Null on failure. The new file already has what the file at
+  // `path` has that a replacement should keep (permission bits, owner and
+  // group where the system lets them be given; attributes on Windows), or
+  // the usual settings of a new file when there is none.
   virtual std::unique_ptr<OutputFile> CreateTemporaryBeside(
       const char* path,
       std::string* temp_path) = 0;

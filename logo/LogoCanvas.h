@@ -90,8 +90,11 @@ class LogoCanvas {
   int LoadPixelTextLogo(Platform& platform, const char* path);
   int ReadPixelTextBytes(const unsigned char* data, size_t size);
 
-  // Startup logo files (".nsl").
+  // Startup logo files (".nsl"). LoadStartupLogo counts a file that opens
+  // as read, picture or not; LoadStartupPicture returns 1 only when a
+  // picture was drawn, which is what a job needs to know.
   int LoadStartupLogo(Platform& platform, const char* path);
+  int LoadStartupPicture(Platform& platform, const char* path);
   int DrawLcdBands(int32_t width, int32_t height, const unsigned char* bytes);
 
   // OTA bitmap files (".otb").
@@ -118,7 +121,10 @@ class LogoCanvas {
                      int stretch,
                      OutputChoice choice);
 
-  // Loads any logo source by the last four characters of its path.
+  // Loads any logo source by the last four characters of its path. Returns
+  // 1 when the source gave a picture: 0 when no loader matches, when the
+  // loader refused the source, and for a startup logo file without a
+  // picture.
   int LoadLogoFile(Platform& platform,
                    const char* path,
                    int stretch,

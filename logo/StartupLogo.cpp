@@ -95,6 +95,13 @@ int LogoCanvas::LoadStartupLogo(Platform& platform, const char* path) {
   return 1;
 }
 
+int LogoCanvas::LoadStartupPicture(Platform& platform, const char* path) {
+  ChunkFileReader reader;
+  if (!reader.Open(platform, path))
+    return 0;
+  return DrawStartupChunks(reader, *this);
+}
+
 int LogoCanvas::DrawLcdBands(int32_t width,
                              int32_t height,
                              const unsigned char* bytes) {

@@ -1,26 +1,34 @@
 #include "ringtone/ToneJob.h"
 
-#include <string>
-
-#include "base/FileIo.h"
 #include "base/PathNames.h"
 #include "ringtone/Tone.h"
 
 namespace brassfinch {
 
-int ConvertToneFile(Platform& platform, const char* path) {
+JobOutcome ConvertToneSource(Platform& platform,
+                             const char* path,
+                             JobControl* control,
+                             std::string* output) {
+  if (!MakeOutputPath(platform.Paths(), path, ".dat", output)) {
+    if (control)
+      control->SetReason("the output name would be too long");
+    return JobOutcome::kSkipped;
+  }
   Tone tone;
-  // Whatever the source gave, even nothing, is written: a source that did
-  // not load leaves an empty ".dat".
-  OpenFailureWatch watch(platform);
-  tone.LoadToneFile(watch, path);
-
-  std::string output;
-  if (!MakeOutputPath(platform.Paths(), path, ".dat", &output))
-    return 1;
+  // A raw song that breaks off keeps the instructions before the fault,
+  // and those are written; text in which no instruction was found, a raw
+  // stream without a song and a file that cannot be read give nothing.
+  tone.LoadToneFile(platform, path);
+  const int loaded = tone.instruction_count() > 0;
   unsigned char stream[4096];
   const int32_t size = tone.EncodeTone(stream, sizeof(stream));
-  WriteJobOutput(watch, output.c_str(), stream, static_cast<size_t>(size));
+  return WriteJobOutput(platform, output->c_str(), stream,
+                        static_cast<size_t>(size), loaded, control);
+}
+
+int ConvertToneFile(Platform& platform, const char* path) {
+  std::string output;
+  ConvertToneSource(platform, path, nullptr, &output);
   return 1;
 }
 

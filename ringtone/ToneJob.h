@@ -1,12 +1,23 @@
 #ifndef BRASSFINCH_RINGTONE_TONE_JOB_H_
 #define BRASSFINCH_RINGTONE_TONE_JOB_H_
 
+#include <string>
+
+#include "base/FileIo.h"
+#include "base/JobControl.h"
 #include "base/Platform.h"
 
 namespace brassfinch {
 
 // Converts one ringtone source (text or raw stream) into a ".dat" ringtone
-// byte stream beside it. Always 1.
+// byte stream beside it, whose path goes to `output`. A source that gave no
+// instruction counts as giving nothing. `control` may be null.
+JobOutcome ConvertToneSource(Platform& platform,
+                             const char* path,
+                             JobControl* control,
+                             std::string* output);
+
+// The same, for callers that want no result. Always 1.
 int ConvertToneFile(Platform& platform, const char* path);
 
 }  // namespace brassfinch

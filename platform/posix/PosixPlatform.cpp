@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 
 namespace brassfinch {
@@ -110,32 +109,44 @@ int PosixPlatform::IsProtected(const char* path) {
   return !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0;
 }
 
+PosixPlatform::PosixPlatform() {
+  // The mask can only be read by setting it. This runs before any thread of
+  // the program's own can create files, so nothing sees the mask at 0.
+  const mode_t mask = umask(0);
+  umask(mask);
+  new_file_mode_ = 0666 & ~mask;
+}
+
 std::unique_ptr<OutputFile> PosixPlatform::CreateTemporaryBeside(
     const char* path,
     std::string* temp_path) {
-  std::string folder(path);
-  size_t slash = folder.rfind('/');
-  folder =
-      slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-  const unsigned long long seed = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[48];
-    std::snprintf(name, sizeof(name), ".bf%08llx%04x.tmp",
-                  (seed ^ static_cast<unsigned long long>(getpid()) << 20) &
-                      0xFFFFFFFFull,
-                  ++temp_counter_ & 0xFFFFu);
-    std::string candidate = folder + name;
-    int fd = open(candidate.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0) {
-      *temp_path = candidate;
-      return std::make_unique<PosixOutputFile>(fd);
-    }
-    if (errno != EEXIST)
-      return nullptr;
+  std::string name(path);
+  const size_t slash = name.rfind('/');
+  name.resize(slash == std::string::npos ? 0 : slash + 1);
+  static constexpr char kSuffix[] = ".tmp";
+  name += ".bfXXXXXX";
+  name += kSuffix;
+  const int fd = mkostemps(name.data(), sizeof(kSuffix) - 1, O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  // The replacement takes the place of the file at `path`, so it gets that
+  // file's permission bits, and its owner and group where the system lets
+  // us give them (as root, or a group we belong to); a new output gets the
+  // usual mode of a new file. The owner goes first, since changing it
+  // clears the set-id bits; those are kept only along with the owner.
+  mode_t mode = new_file_mode_;
+  struct stat old;
+  if (stat(path, &old) == 0 && S_ISREG(old.st_mode)) {
+    const int same_owner = fchown(fd, old.st_uid, old.st_gid) == 0;
+    mode = old.st_mode & (same_owner ? 07777 : 0777);
   }
-  return nullptr;
+  if (fchmod(fd, mode) != 0) {
+    close(fd);
+    unlink(name.c_str());
+    return nullptr;
+  }
+  *temp_path = name;
+  return std::make_unique<PosixOutputFile>(fd);
 }
 
 int PosixPlatform::MoveOver(const char* from, const char* to) {

@@ -1,6 +1,8 @@
 #ifndef BRASSFINCH_PLATFORM_POSIX_POSIX_PLATFORM_H_
 #define BRASSFINCH_PLATFORM_POSIX_POSIX_PLATFORM_H_
 
+#include <sys/types.h>
+
 #include "base/Platform.h"
 
 namespace brassfinch {
@@ -9,6 +11,7 @@ namespace brassfinch {
 // window binding replaces by the display's.
 class PosixPlatform : public Platform {
  public:
+  PosixPlatform();
   PathStyle Paths() const override;
   std::unique_ptr<InputFile> OpenForReading(const char* path) override;
   int Exists(const char* path) override;
@@ -21,7 +24,8 @@ class PosixPlatform : public Platform {
   void Beep() override;
 
  private:
-  unsigned temp_counter_ = 0;
+  // 0666 less the process's file mode mask, read once.
+  mode_t new_file_mode_ = 0644;
 };
 
 }  // namespace brassfinch

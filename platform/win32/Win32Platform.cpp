@@ -88,6 +88,21 @@ class Win32OutputFile : public OutputFile {
   HANDLE file_;
 };
 
+// The attributes for a file that is to replace the one at `path`: those of
+// the old file that describe how it is kept (hidden, system, archive, not
+// indexed), so that a replaced output looks as it did; normal for a new
+// one. Read-only files are never replaced, so that bit never comes along.
+DWORD ReplacementAttributes(const char* path) {
+  const DWORD old = GetFileAttributesA(path);
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (old == INVALID_FILE_ATTRIBUTES || (old & FILE_ATTRIBUTE_DIRECTORY) ||
+      (old & kKept) == 0)
+    return FILE_ATTRIBUTE_NORMAL;
+  return old & kKept;
+}
+
 }  // namespace
 
 PathStyle Win32Platform::Paths() const {
@@ -143,6 +158,7 @@ std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
   if (name_length < kShortestTempName)
     return nullptr;
 
+  const DWORD attributes = ReplacementAttributes(path);
   const unsigned long long seed =
       (static_cast<unsigned long long>(GetTickCount64()) << 12) ^
       GetCurrentProcessId();
@@ -162,7 +178,7 @@ std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
     candidate += name;
     HANDLE file = CreateFileA(
         candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       *temp_path = candidate;
       return std::make_unique<Win32OutputFile>(file);

@@ -65,7 +65,9 @@ TEST(BadSourceTest, EveryPrefixOfARealFileConverts) {
     const char* name;
     Bytes file;
   } kSources[] = {
-      {"a.vkt",
+      // In capitals, so that the output is another file: a native source
+      // that cannot be read is itself left alone.
+      {"a.VKT",
        Concat(HexBytes("56 4B 54 20 01 02 00 54 30 01"), Pattern(48 * 11, 3))},
       {"a.nol", PixelText()},
       {"a.nsl", Concat(HexBytes("4E 53 4C 20 01 FE 4E 53 4C 44 01 F8"),
@@ -80,6 +82,9 @@ TEST(BadSourceTest, EveryPrefixOfARealFileConverts) {
   for (const auto& source : kSources) {
     const bool tone =
         std::strstr(source.name, ".txt") || std::strstr(source.name, ".rtx");
+    // A prefix that gives nothing keeps the output of the one before, and
+    // the first, the empty file, leaves a blank: the output is always
+    // valid.
     const std::string path = dir.Path(source.name);
     const std::string output =
         dir.Path(std::string("a") + (tone ? ".dat" : ".vkt"));
@@ -103,7 +108,7 @@ TEST(BadSourceTest, HugeFilesAreReadOnlyAsFarAsTheirFormatNeeds) {
   FakeWindow window(platform);
   window.checked[kIdStretchToFit] = 1;
   for (const char* name :
-       {"big.vkt", "big.nol", "big.ngg", "big.nsl", "big.otb", "big.bmp",
+       {"big.VKT", "big.nol", "big.ngg", "big.nsl", "big.otb", "big.bmp",
         "big.i61", "big.jpg", "big.txt", "big.rtx"}) {
     SCOPED_TRACE(name);
     const std::string path = dir.Path(name);
@@ -111,12 +116,16 @@ TEST(BadSourceTest, HugeFilesAreReadOnlyAsFarAsTheirFormatNeeds) {
       WriteFile(path, Bytes{});
       std::filesystem::resize_file(path, 256ull << 20);  // sparse
     }
+    // Each of them gives nothing, so a blank is written only where no
+    // output is.
+    const bool tone = std::strstr(name, ".txt") || std::strstr(name, ".rtx");
+    const std::string output = dir.Path(tone ? "big.dat" : "big.vkt");
+    std::filesystem::remove(output);
     platform.bytes_read = 0;
     DispatchDroppedFile(window, path.c_str());
     // The largest head any format reads: a startup logo's body.
     EXPECT_LE(platform.bytes_read, 6u + 65535u);
-    const bool tone = std::strstr(name, ".txt") || std::strstr(name, ".rtx");
-    const std::string output = dir.Path(tone ? "big.dat" : "big.vkt");
+    ASSERT_TRUE(FileExists(output));
     if (tone)
       ExpectValidTone(ReadFile(output));
     else

@@ -48,7 +48,7 @@ TEST_F(DropDispatchTest, FileNameWithoutDotIsIgnored) {
 
 TEST_F(DropDispatchTest, SourcesWithoutALoaderGiveABlankLogo) {
   for (const char* name : {"song.txt.bak", "song.txts", "pic.jpeg", "pic.tiff",
-                           "missing.vkt", "x.b"}) {
+                           "unread.VKT", "x.b"}) {
     SCOPED_TRACE(name);
     WriteFile(dir_.Path(name), "anything at all");
     Drop(name);
@@ -56,7 +56,7 @@ TEST_F(DropDispatchTest, SourcesWithoutALoaderGiveABlankLogo) {
   const Bytes blank = BlankVkt(0, 84, 48);
   ASSERT_EQ(538u, blank.size());
   for (const char* name :
-       {"song.txt.vkt", "song.vkt", "pic.vkt", "missing.vkt", "x.vkt"}) {
+       {"song.txt.vkt", "song.vkt", "pic.vkt", "unread.vkt", "x.vkt"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(blank, ReadFile(dir_.Path(name)));
   }
@@ -80,9 +80,20 @@ TEST_F(DropDispatchTest, NativeSourceIsWrittenBackInLowerCase) {
 }
 
 TEST_F(DropDispatchTest, NativeSourceWithBadHeaderGivesABlankNetworkLogo) {
+  WriteFile(dir_.Path("bad.VKT"), "VKT \x02 rest of a newer file");
+  window_.Choose(kIdStartupGraphic);
+  Drop("bad.VKT");
+  EXPECT_EQ(BlankVkt(0, 84, 48), ReadFile(dir_.Path("bad.vkt")));
+}
+
+TEST_F(DropDispatchTest, NativeSourceThatCannotBeReadIsItsOwnOutputAndStays) {
   WriteFile(dir_.Path("bad.vkt"), "VKT \x02 rest of a newer file");
   Drop("bad.vkt");
-  EXPECT_EQ(BlankVkt(0, 84, 48), ReadFile(dir_.Path("bad.vkt")));
+  EXPECT_EQ(ReadFile(dir_.Path("bad.vkt")),
+            Bytes({'V', 'K', 'T', ' ', 2, ' ', 'r', 'e', 's', 't', ' ', 'o',
+                   'f', ' ', 'a', ' ', 'n', 'e', 'w', 'e', 'r', ' ', 'f', 'i',
+                   'l', 'e'}));
+  EXPECT_EQ(std::vector<std::string>{"bad.vkt"}, dir_.Entries());
 }
 
 TEST_F(DropDispatchTest, UndecodableI61KeepsItsSmallSize) {

@@ -108,9 +108,9 @@ TEST_F(ToneJobTest, ReplacesAnExistingFile) {
   Drop("tune.txt", std::string("Tune:o=5:a"));
   EXPECT_EQ(kTuneStream, Output("tune.dat"));
 
+  // A source in which no instruction is found replaces nothing.
   Drop("tune.txt", std::string("no tune here"));
-  EXPECT_TRUE(FileExists(dir_.Path("tune.dat")));
-  EXPECT_EQ("", Output("tune.dat"));
+  EXPECT_EQ(kTuneStream, Output("tune.dat"));
   EXPECT_EQ((std::vector<std::string>{"tune.dat", "tune.txt"}), dir_.Entries());
 }
 

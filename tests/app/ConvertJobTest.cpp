@@ -1,0 +1,324 @@
+// The job that a window runs for each dropped file: which sources count as
+// giving nothing, what that leaves behind, and how a job is stopped.
+
+#include "app/ConvertJob.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/BmpFixtures.h"
+#include "tests/support/TestSupport.h"
+
+namespace brassfinch {
+namespace {
+
+// A one-bit bitmap file of `width` x `height` with `pixel_bytes` bytes of
+// pixel data after its header and palette.
+Bytes OneBitBmp(int width, int height, size_t pixel_bytes) {
+  BmpLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bits = 1;
+  layout.palette = PaletteBytes({0xFFFFFF, 0});
+  Bytes file = MakeBmp(layout);
+  file.resize(file.size() + pixel_bytes, 0);
+  return file;
+}
+
+// A blank native file: the header for a network logo, then zero rows.
+Bytes BlankVkt(unsigned char width, unsigned char height) {
+  Bytes file = {'V', 'K', 'T', ' ', 1, 0, 0, width, height, 1};
+  file.resize(10 + static_cast<size_t>(LogoCanvas::RowBytes(width)) * height);
+  return file;
+}
+
+Bytes Text(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+// How a source is put in place before the job runs.
+enum class Source { kFile, kMissing, kFolder };
+
+struct NothingCase {
+  const char* source;
+  Source kind;
+  Bytes bytes;
+  const char* output;
+  // What is written where no output was: a blank logo or an empty stream.
+  Bytes blank;
+};
+
+// Every way a source can give nothing, for every kind of source.
+const NothingCase kNothingCases[] = {
+    {"gone.bmp", Source::kMissing, {}, "gone.vkt", BlankVkt(84, 48)},
+    {"dir.nol", Source::kFolder, {}, "dir.vkt", BlankVkt(84, 48)},
+    // Opens as a bitmap, but the pixel data is not there.
+    {"good.bmp", Source::kFile,
+     OneBitBmp(8, 8, 0),
+     "good.vkt", BlankVkt(84, 48)},
+    {"noise.bmp", Source::kFile, Text("BMnot really a bitmap"), "noise.vkt",
+     BlankVkt(84, 48)},
+    // Read as a bitmap whatever the window shows; its size stays 72 x 14.
+    {"odd.i61", Source::kFile, Text("not a bitmap"), "odd.vkt",
+     BlankVkt(72, 14)},
+    {"photo.jpg", Source::kFile, Bytes{0xFF, 0xD8, 0xFF, 0xE0}, "photo.vkt",
+     BlankVkt(84, 48)},
+    {"song.dat", Source::kFile, HexBytes("02 4A 3A 51 51 D5 B9 94"),
+     "song.vkt", BlankVkt(84, 48)},
+    {"pic.tiff", Source::kFile, Text("II*"), "pic.vkt", BlankVkt(84, 48)},
+    {"cut.otb", Source::kFile, Bytes{0x00, 72, 14, 1, 0xFF}, "cut.vkt",
+     BlankVkt(84, 48)},
+    // Wider than the surface.
+    {"wide.otb", Source::kFile, Bytes{0x00, 161, 2, 1}, "wide.vkt",
+     BlankVkt(84, 48)},
+    {"text.nol", Source::kFile, Text("NOL but nothing more"), "text.vkt",
+     BlankVkt(84, 48)},
+    {"text.ngg", Source::kFile, Text("NGG"), "text.vkt", BlankVkt(84, 48)},
+    // A startup logo whose body holds a name chunk and no picture.
+    {"boot.nsl", Source::kFile, HexBytes("4E 53 4C 20 00 06 4E 41 4D 45 00 00"),
+     "boot.vkt", BlankVkt(84, 48)},
+    {"empty.nsl", Source::kFile, {}, "empty.vkt", BlankVkt(84, 48)},
+    // A native file that cannot be read, under another name than its
+    // output (in capitals).
+    {"random.VKT", Source::kFile, HexBytes("9C 41 07 E3 5A 00 12"),
+     "random.vkt", BlankVkt(84, 48)},
+    {"short.VKT", Source::kFile, HexBytes("56 4B 54 20 01 00 00 48 0E 01 FF"),
+     "short.vkt", BlankVkt(84, 48)},
+    // Ringtone text in which no instruction is found.
+    {"notes.txt", Source::kFile, Text("milk\neggs\nbread\n"), "notes.dat", {}},
+    {"empty.txt", Source::kFile, {}, "empty.dat", {}},
+    {"tune.rtx", Source::kFile, Text("Tune:d=4,o=5,b=63"), "tune.dat", {}},
+    // A raw stream in which no song is decoded: the command part ends at
+    // once.
+    {"raw.rtx", Source::kFile, HexBytes("00"), "raw.dat", {}},
+    {"gone.txt", Source::kMissing, {}, "gone.dat", {}},
+};
+
+class ConvertJobTest : public testing::Test {
+ protected:
+  JobResult Convert(const std::string& name, JobControl* control = nullptr) {
+    JobRequest request;
+    request.path = dir_.Path(name);
+    request.choice = OutputChoice::StartupGraphic;
+    request.stretch = 1;
+    return ConvertFile(platform_, request, control);
+  }
+
+  void PlaceSource(const NothingCase& c) {
+    const std::string path = dir_.Path(c.source);
+    std::filesystem::remove_all(path);
+    if (c.kind == Source::kFile)
+      WriteFile(path, c.bytes);
+    else if (c.kind == Source::kFolder)
+      std::filesystem::create_directory(path);
+  }
+
+  TempDir dir_;
+  TestPlatform platform_;
+};
+
+TEST_F(ConvertJobTest, SourceThatGivesNothingLeavesABlankWhereNoOutputWas) {
+  for (const NothingCase& c : kNothingCases) {
+    SCOPED_TRACE(c.source);
+    PlaceSource(c);
+    std::filesystem::remove(dir_.Path(c.output));
+    const JobResult result = Convert(c.source);
+    EXPECT_EQ(JobOutcome::kBlankWritten, result.outcome);
+    EXPECT_EQ(dir_.Path(c.source), result.source);
+    EXPECT_EQ(dir_.Path(c.output), result.output);
+    EXPECT_NE(nullptr, result.reason);
+    ASSERT_TRUE(FileExists(dir_.Path(c.output)));
+    EXPECT_EQ(ToHex(c.blank), ToHex(ReadFile(dir_.Path(c.output))));
+  }
+}
+
+TEST_F(ConvertJobTest, SourceThatGivesNothingNeverReplacesAnOutput) {
+  Bytes old_output(5000);
+  for (size_t i = 0; i < old_output.size(); ++i)
+    old_output[i] = static_cast<unsigned char>(i * 7 + 1);
+  for (const NothingCase& c : kNothingCases) {
+    SCOPED_TRACE(c.source);
+    PlaceSource(c);
+    WriteFile(dir_.Path(c.output), old_output);
+    const std::vector<std::string> entries = dir_.Entries();
+    const JobResult result = Convert(c.source);
+    EXPECT_EQ(JobOutcome::kKept, result.outcome);
+    EXPECT_NE(nullptr, result.reason);
+    EXPECT_EQ(old_output, ReadFile(dir_.Path(c.output)));
+    EXPECT_EQ(entries, dir_.Entries());
+  }
+  EXPECT_EQ(1, platform_.beeps);  // the JPEG
+}
+
+TEST_F(ConvertJobTest, DroppedNativeFileThatCannotBeReadStaysAsItWas) {
+  static const struct {
+    const char* what;
+    Bytes bytes;
+  } kCases[] = {
+      {"random bytes", HexBytes("9C 41 07 E3 5A 00 12 FF FF 80")},
+      {"cut short", HexBytes("56 4B 54 20 01 02 00 54 30 01 FF 00 FF")},
+      {"empty", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir_.Path("logo.vkt"), c.bytes);
+    const JobResult result = Convert("logo.vkt");
+    EXPECT_EQ(JobOutcome::kKept, result.outcome);
+    EXPECT_EQ(c.bytes, ReadFile(dir_.Path("logo.vkt")));
+    EXPECT_EQ(std::vector<std::string>{"logo.vkt"}, dir_.Entries());
+  }
+}
+
+TEST_F(ConvertJobTest, SourceThatLoadsReplacesTheOutputWhole) {
+  static const struct {
+    const char* source;
+    Bytes bytes;
+    const char* output;
+  } kCases[] = {
+      // A startup logo file with a picture in it: a body of 510 bytes,
+      // a picture chunk of 504.
+      {"boot.nsl", [] {
+         Bytes file = HexBytes("4E 53 4C 20 01 FE 4E 53 4C 44 01 F8");
+         file.resize(file.size() + 504, 0x81);
+         return file;
+       }(),
+       "boot.vkt"},
+      {"tune.txt", Text("Tune:d=4,o=5,b=63:c,e"), "tune.dat"},
+      {"small.otb", Bytes{0x00, 8, 1, 1, 0xA5}, "small.vkt"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.source);
+    WriteFile(dir_.Path(c.source), c.bytes);
+    WriteFile(dir_.Path(c.output), Text("an older and much longer output"));
+    const JobResult result = Convert(c.source);
+    EXPECT_EQ(JobOutcome::kWritten, result.outcome);
+    EXPECT_EQ(nullptr, result.reason);
+    const Bytes written = ReadFile(dir_.Path(c.output));
+    EXPECT_FALSE(written.empty());
+    EXPECT_NE(Text("an older and much longer output"), written);
+  }
+}
+
+TEST_F(ConvertJobTest, ProtectedOutputAndNamesWithoutRoomAreReported) {
+  WriteFile(dir_.Path("small.otb"), Bytes{0x00, 8, 1, 1, 0xA5});
+  WriteFile(dir_.Path("small.vkt"), Text("keep"));
+  MakeReadOnly(dir_.Path("small.vkt"));
+  JobResult result = Convert("small.otb");
+  EXPECT_EQ(JobOutcome::kProtected, result.outcome);
+  EXPECT_NE(nullptr, result.reason);
+  EXPECT_EQ(Text("keep"), ReadFile(dir_.Path("small.vkt")));
+
+  WriteFile(dir_.Path("plain"), Text("x"));
+  result = Convert("plain");
+  EXPECT_EQ(JobOutcome::kSkipped, result.outcome);
+  EXPECT_EQ("", result.output);
+  EXPECT_NE(nullptr, result.reason);
+
+  // ".vkt" would make the output longer than the platform allows.
+  const std::string path = dir_.Path("a.b");
+  WriteFile(path, Text("x"));
+  platform_.path_style =
+      std::make_unique<PathStyle>(PathStyle{false, path.size() + 1});
+  result = Convert("a.b");
+  EXPECT_EQ(JobOutcome::kSkipped, result.outcome);
+  EXPECT_FALSE(FileExists(dir_.Path("a.vkt")));
+}
+
+// Asks the job to stop once it has reported `stop_after` times.
+class StoppingControl : public JobControl {
+ public:
+  explicit StoppingControl(int stop_after) : stop_after_(stop_after) {}
+  void ReportProgress(uint64_t done, uint64_t total) override {
+    ++reports;
+    last_done = done;
+    last_total = total;
+  }
+  int StopRequested() const override { return reports >= stop_after_; }
+
+  int reports = 0;
+  uint64_t last_done = 0;
+  uint64_t last_total = 0;
+
+ private:
+  int stop_after_;
+};
+
+// A one-bit bitmap of 4,000 x 4,000 pixels, all background: large enough
+// to be drawn in many blocks of rows.
+void WriteLargeBitmap(const std::string& path) {
+  constexpr int kSide = 4000;
+  WriteFile(path,
+            OneBitBmp(kSide, kSide, static_cast<size_t>(kSide + 31) / 32 * 4 *
+                                        kSide));
+}
+
+TEST_F(ConvertJobTest, StopBetweenBlocksLeavesTheOldOutputAndNoTemporary) {
+  WriteLargeBitmap(dir_.Path("large.bmp"));
+  for (int stretch : {0, 1}) {
+    SCOPED_TRACE(stretch);
+    WriteFile(dir_.Path("large.vkt"), Text("the old output"));
+    StoppingControl control(2);
+    JobRequest request;
+    request.path = dir_.Path("large.bmp");
+    request.stretch = stretch;
+    const JobResult result = ConvertFile(platform_, request, &control);
+    EXPECT_EQ(JobOutcome::kStopped, result.outcome);
+    EXPECT_NE(nullptr, result.reason);
+    EXPECT_EQ(2, control.reports);
+    EXPECT_EQ(4000u, control.last_total);
+    EXPECT_LT(control.last_done, 4000u);
+    EXPECT_EQ(Text("the old output"), ReadFile(dir_.Path("large.vkt")));
+    EXPECT_EQ((std::vector<std::string>{"large.bmp", "large.vkt"}),
+              dir_.Entries());
+  }
+  // Where no output was, none is made.
+  std::filesystem::remove(dir_.Path("large.vkt"));
+  StoppingControl control(1);
+  JobRequest request;
+  request.path = dir_.Path("large.bmp");
+  EXPECT_EQ(JobOutcome::kStopped,
+            ConvertFile(platform_, request, &control).outcome);
+  EXPECT_EQ(std::vector<std::string>{"large.bmp"}, dir_.Entries());
+}
+
+TEST_F(ConvertJobTest, UnstoppedLargePictureReportsEveryRow) {
+  WriteLargeBitmap(dir_.Path("large.bmp"));
+  StoppingControl control(1 << 30);
+  JobRequest request;
+  request.path = dir_.Path("large.bmp");
+  EXPECT_EQ(JobOutcome::kWritten,
+            ConvertFile(platform_, request, &control).outcome);
+  EXPECT_GT(control.reports, 2);
+  EXPECT_EQ(4000u, control.last_total);
+}
+
+TEST(ReadJobSettingsTest, LaterRadioButtonsOverrideEarlierOnes) {
+  static const struct {
+    std::vector<int> checked;
+    OutputChoice choice;
+    int stretch;
+  } kCases[] = {
+      {{kIdAuto}, OutputChoice::Auto, 0},
+      {{kIdGroupGraphic}, OutputChoice::GroupGraphic, 0},
+      {{kIdLogo3210, kIdStretchToFit}, OutputChoice::Logo3210, 1},
+      {{kIdStartupGraphic}, OutputChoice::StartupGraphic, 0},
+      {{kIdGroupGraphic, kIdStartupGraphic}, OutputChoice::StartupGraphic, 0},
+      {{}, OutputChoice::Auto, 0},
+  };
+  TestPlatform platform;
+  for (const auto& c : kCases) {
+    FakeWindow window(platform);
+    window.checked.clear();
+    for (int id : c.checked)
+      window.checked[id] = 1;
+    const JobRequest request = ReadJobSettings(window);
+    EXPECT_EQ(c.choice, request.choice);
+    EXPECT_EQ(c.stretch, request.stretch);
+    EXPECT_EQ("", request.path);
+  }
+}
+
+}  // namespace
+}  // namespace brassfinch
