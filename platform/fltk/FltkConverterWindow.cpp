@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/ConvertJob.h"
 #include "app/ConverterWindow.h"
-#include "app/DropDispatch.h"
 #include "app/DroppedUris.h"
+#include "app/JobQueue.h"
 #include "platform/posix/PosixPlatform.h"
 #include "ProgramIcon.h"
 
@@ -120,15 +121,36 @@ void MeasureCaption(const Fl_Label* label, int& width, int& height) {
   fl_measure(label->value, width, height, 0);
 }
 
-// POSIX files, and the bell of the display rather than of a terminal.
+// POSIX files, and the bell of the display rather than of a terminal. Jobs
+// run on the queue's thread, and the display is the window thread's: the
+// bell is rung there.
 class DisplayPlatform : public PosixPlatform {
  public:
-  void Beep() override { fl_beep(FL_BEEP_DEFAULT); }
+  void Beep() override { Fl::awake(RingBell, nullptr); }
+
+ private:
+  static void RingBell(void*) { fl_beep(FL_BEEP_DEFAULT); }
 };
+
+// Every event passes here before FLTK hands it on. FLTK gives a drop
+// (FL_DND_RELEASE) to Fl::belowmouse(), the widget it last found under the
+// pointer, rather than to the window the drop is over. A drag carried by
+// the pointer ends with the drag source letting go of its pointer grab,
+// and the crossing event that this makes reaches the window between the
+// last drag position and the drop: FLTK turns it into FL_ENTER and FL_MOVE,
+// whose handling points Fl::belowmouse() at the control under the pointer,
+// and the control refuses the drop. The windows of this program take drops
+// wherever they land, so the drop goes to the window itself; it also
+// receives the dropped text that follows.
+int DispatchEvent(int event, Fl_Window* window) {
+  if (event == FL_DND_RELEASE && window)
+    Fl::belowmouse(window);
+  return Fl::handle_(event, window);
+}
 
 class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
  public:
-  explicit FltkConverterWindow(Platform& platform);
+  FltkConverterWindow(Platform& platform, JobQueue& queue);
 
   int IsDlgButtonChecked(int control_id) const override;
   Platform& platform() override { return platform_; }
@@ -139,6 +161,7 @@ class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
   void ConvertDroppedText();
 
   Platform& platform_;
+  JobQueue& queue_;
   struct CheckControl {
     int id;
     Fl_Button* button;
@@ -146,11 +169,12 @@ class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
   std::vector<CheckControl> checks_;
 };
 
-FltkConverterWindow::FltkConverterWindow(Platform& platform)
+FltkConverterWindow::FltkConverterWindow(Platform& platform, JobQueue& queue)
     : Fl_Double_Window(UnitsToX(kDialogWidth),
                        UnitsToY(kDialogHeight),
                        "Brassfinch file converter"),
-      platform_(platform) {
+      platform_(platform),
+      queue_(queue) {
   Fl::scheme("gtk+");
   Fl::set_font(kFont, kFontName);
   // FLTK sets a left-aligned inside label 3 pixels in from the box's inner
@@ -233,9 +257,8 @@ int FltkConverterWindow::handle(int event) {
   switch (event) {
     case FL_DND_ENTER:
     case FL_DND_DRAG:
-      // The window itself takes every drop, wherever it lands: a control
-      // that the pointer is over, or that it last touched, must not be the
-      // one asked, since controls refuse drops.
+      // The window itself takes every drop, wherever it lands: the
+      // controls, which refuse drops, are never asked (see DispatchEvent).
       Fl::belowmouse(this);
       return 1;
     case FL_DND_LEAVE:
@@ -259,9 +282,16 @@ void FltkConverterWindow::ConvertDroppedText() {
     list.assign(text, static_cast<size_t>(length));
   std::vector<std::string> paths;
   ParseDroppedUriList(list.data(), list.size(), &paths);
-  // One file after the other, each to its end, before the next event.
-  for (const std::string& path : paths)
-    DispatchDroppedFile(*this, path.c_str());
+  // The controls as they are now hold for every file of this drop. The
+  // files are queued and the drop is over: FLTK tells the source so as
+  // soon as this returns, while the queue converts them in turn.
+  const JobRequest settings = ReadJobSettings(*this);
+  std::vector<JobRequest> requests;
+  for (std::string& path : paths) {
+    requests.push_back(settings);
+    requests.back().path = std::move(path);
+  }
+  queue_.Add(std::move(requests));
 }
 
 void FltkConverterWindow::EndDialog(Fl_Widget*, void* window) {
@@ -272,9 +302,18 @@ void FltkConverterWindow::EndDialog(Fl_Widget*, void* window) {
 }  // namespace brassfinch
 
 int main() {
+  // Lets the queue's thread wake the window's (Fl::awake).
+  Fl::lock();
+  Fl::event_dispatch(brassfinch::DispatchEvent);
   brassfinch::DisplayPlatform platform;
-  brassfinch::FltkConverterWindow window(platform);
+  // Each finished file wakes the window's thread.
+  brassfinch::JobQueue queue(platform,
+                             [](const brassfinch::JobResult&) { Fl::awake(); });
+  brassfinch::FltkConverterWindow window(platform, queue);
   window.show();
   Fl::run();
+  // Closed: the file under way is abandoned at its next block of rows and
+  // no other is started.
+  queue.Stop();
   return 0;
 }

@@ -267,6 +267,19 @@ class MoveWatch {
   MoveWatch(const MoveWatch&) = delete;
   MoveWatch& operator=(const MoveWatch&) = delete;
 
+  // The names moved so far, waiting up to five seconds for at least
+  // `count` of them: the window converts after it has taken a drop.
+  std::vector<std::string> Take(size_t count) {
+    std::vector<std::string> names = Take();
+    const auto deadline = Clock::now() + milliseconds(5000);
+    while (names.size() < count && Clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(10));
+      std::vector<std::string> more = Take();
+      names.insert(names.end(), more.begin(), more.end());
+    }
+    return names;
+  }
+
   std::vector<std::string> Take() {
     std::vector<std::string> names;
     alignas(inotify_event) char buffer[8192];
@@ -342,6 +355,18 @@ Bytes BlackBmp(int width, int height) {
   le32(&bytes, 0);  // colours used
   le32(&bytes, 0);  // colours important
   bytes.resize(bytes.size() + image, 0);
+  return bytes;
+}
+
+// The file's bytes once they are `expected`, or what it holds after five
+// seconds: the window takes a drop at once and converts it afterwards.
+Bytes AwaitFile(const std::string& path, const Bytes& expected) {
+  const auto deadline = Clock::now() + milliseconds(5000);
+  Bytes bytes = ReadFile(path);
+  while (bytes != expected && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+    bytes = ReadFile(path);
+  }
   return bytes;
 }
 
@@ -485,8 +510,8 @@ TEST_F(WindowTest, DropsConvertEachFileInTheOrderOfTheList) {
   // extension is in capitals, so the output is a new file).
   WriteFile(dir_.Path("Logo.VKT"), logo);
   ASSERT_EQ(0, Drop(kGroupBox, {dir_.Path("Logo.VKT")}));
-  EXPECT_EQ(logo, ReadFile(dir_.Path("Logo.vkt")));
-  EXPECT_EQ(std::vector<std::string>{"Logo.vkt"}, moves.Take());
+  EXPECT_EQ(logo, AwaitFile(dir_.Path("Logo.vkt"), logo));
+  EXPECT_EQ(std::vector<std::string>{"Logo.vkt"}, moves.Take(1));
 
   // Three files in one drop, converted one after the other as listed.
   WriteFile(dir_.Path("zeta.zzz"), "z");
@@ -495,7 +520,7 @@ TEST_F(WindowTest, DropsConvertEachFileInTheOrderOfTheList) {
   ASSERT_EQ(0, Drop(kStatic, {dir_.Path("zeta.zzz"), dir_.Path("alpha.VKT"),
                               dir_.Path("mid.zzz")}));
   EXPECT_EQ((std::vector<std::string>{"zeta.vkt", "alpha.vkt", "mid.vkt"}),
-            moves.Take());
+            moves.Take(3));
   EXPECT_EQ(BlankVkt(), ReadFile(dir_.Path("zeta.vkt")));
   EXPECT_EQ(startup, ReadFile(dir_.Path("alpha.vkt")));
   EXPECT_EQ(BlankVkt(), ReadFile(dir_.Path("mid.vkt")));
@@ -522,8 +547,8 @@ TEST_F(WindowTest, DropsConvertEachFileInTheOrderOfTheList) {
     if (name.option)
       options.push_back(name.option);
     ASSERT_EQ(0, Drop(kAuto, {dir_.Path(name.source)}, options));
-    EXPECT_EQ(logo, ReadFile(dir_.Path(name.output)));
-    EXPECT_EQ(std::vector<std::string>{name.output}, moves.Take());
+    EXPECT_EQ(logo, AwaitFile(dir_.Path(name.output), logo));
+    EXPECT_EQ(std::vector<std::string>{name.output}, moves.Take(1));
   }
   EXPECT_EQ(0, screen_.TakeBells());
 }
@@ -531,12 +556,20 @@ TEST_F(WindowTest, DropsConvertEachFileInTheOrderOfTheList) {
 TEST_F(WindowTest, JpegRingsTheDisplayBellAndLeavesABlankLogo) {
   WriteFile(dir_.Path("first.zzz"), "x");
   ASSERT_EQ(0, Drop(kGroupBox, {dir_.Path("first.zzz")}));
+  EXPECT_EQ(BlankVkt(), AwaitFile(dir_.Path("first.vkt"), BlankVkt()));
   EXPECT_EQ(0, screen_.TakeBells());
 
   WriteFile(dir_.Path("photo.jpg"), Bytes{0xFF, 0xD8, 0xFF, 0xE0});
   ASSERT_EQ(0, Drop(kGroupBox, {dir_.Path("photo.jpg")}));
-  EXPECT_EQ(1, screen_.TakeBells());
-  EXPECT_EQ(BlankVkt(), ReadFile(dir_.Path("photo.vkt")));
+  EXPECT_EQ(BlankVkt(), AwaitFile(dir_.Path("photo.vkt"), BlankVkt()));
+  // The bell is rung by the window's thread once the job has asked for it.
+  int bells = 0;
+  const auto deadline = Clock::now() + milliseconds(2000);
+  while (bells == 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(20));
+    bells += screen_.TakeBells();
+  }
+  EXPECT_EQ(1, bells + screen_.TakeBells());
 }
 
 TEST_F(WindowTest, EveryPointTakesDropsAlsoAfterClicks) {
@@ -575,7 +608,7 @@ TEST_F(WindowTest, EveryPointTakesDropsAlsoAfterClicks) {
                        std::to_string(point.at.CentreX()),
                        std::to_string(point.at.CentreY())}));
     ASSERT_EQ(0, Drop(point.at, {source}));
-    EXPECT_EQ(BlankVkt(), ReadFile(output));
+    EXPECT_EQ(BlankVkt(), AwaitFile(output, BlankVkt()));
   }
   // Nothing was pressed by the drops: the window is still open, and the
   // controls show what the clicks left.
@@ -622,8 +655,8 @@ TEST_F(WindowTest, ChoiceAndStretchReachTheNextBitmaps) {
       EXPECT_EQ(before, ReadFile(otb_output));
     }
     ASSERT_EQ(0, Drop(kGroupBox, {otb, bmp}));
-    EXPECT_EQ(step.otb, ReadFile(otb_output));
-    EXPECT_EQ(step.bmp, ReadFile(bmp_output));
+    EXPECT_EQ(step.otb, AwaitFile(otb_output, step.otb));
+    EXPECT_EQ(step.bmp, AwaitFile(bmp_output, step.bmp));
   }
 }
 

@@ -1,0 +1,190 @@
+// The queue that converts dropped files off the window's thread: in order,
+// with each drop's own settings, and stopped at once when the window
+// closes.
+
+#include "app/JobQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/BmpFixtures.h"
+#include "tests/support/TestSupport.h"
+
+namespace brassfinch {
+namespace {
+
+using std::chrono::seconds;
+
+// The results of a queue, as its thread hands them over.
+class Results {
+ public:
+  JobQueue::DoneCallback Callback() {
+    return [this](const JobResult& result) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      results_.push_back(result);
+      changed_.notify_all();
+    };
+  }
+  // The first `count` results, waiting up to ten seconds for them.
+  std::vector<JobResult> WaitFor(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, seconds(10),
+                      [&] { return results_.size() >= count; });
+    return results_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<JobResult> results_;
+};
+
+JobRequest Request(const std::string& path, OutputChoice choice) {
+  JobRequest request;
+  request.path = path;
+  request.choice = choice;
+  return request;
+}
+
+// An OTA bitmap of 8 x 2 whose kind the output choice decides.
+const Bytes kOtb = {0x00, 8, 2, 1, 0xA5, 0x5A};
+
+TEST(JobQueueTest, ConvertsDropsInOrderEachWithItsOwnSettings) {
+  TempDir dir;
+  TestPlatform platform;
+  Results results;
+  JobQueue queue(platform, results.Callback());
+  for (const char* name : {"a.otb", "b.otb", "c.otb"})
+    WriteFile(dir.Path(name), kOtb);
+  WriteFile(dir.Path("d.txt"), std::string("Tune:d=4:c"));
+  queue.Add({Request(dir.Path("a.otb"), OutputChoice::StartupGraphic),
+             Request(dir.Path("b.otb"), OutputChoice::StartupGraphic)});
+  queue.Add({Request(dir.Path("c.otb"), OutputChoice::Logo3210),
+             Request(dir.Path("d.txt"), OutputChoice::Logo3210),
+             Request(dir.Path("none"), OutputChoice::Auto)});
+  const std::vector<JobResult> done = results.WaitFor(5);
+  ASSERT_EQ(5u, done.size());
+  const char* const kOrder[] = {"a.otb", "b.otb", "c.otb", "d.txt", "none"};
+  for (size_t i = 0; i < done.size(); ++i)
+    EXPECT_EQ(dir.Path(kOrder[i]), done[i].source);
+  EXPECT_EQ(JobOutcome::kSkipped, done[4].outcome);
+  // The kind byte of each native file: startup graphics, then a 3210 logo.
+  EXPECT_EQ(2, ReadFile(dir.Path("a.vkt"))[5]);
+  EXPECT_EQ(2, ReadFile(dir.Path("b.vkt"))[5]);
+  EXPECT_EQ(3, ReadFile(dir.Path("c.vkt"))[5]);
+  EXPECT_FALSE(ReadFile(dir.Path("d.dat")).empty());
+  EXPECT_EQ(0u, queue.Pending());
+}
+
+// The real platform, except that reads of one file wait, from their second
+// call on, until the test lets them go on: a job held in the middle of a
+// picture.
+class HeldPlatform : public TestPlatform {
+ public:
+  explicit HeldPlatform(std::string held) : held_(std::move(held)) {}
+
+  std::unique_ptr<InputFile> OpenForReading(const char* path) override {
+    std::unique_ptr<InputFile> file = TestPlatform::OpenForReading(path);
+    if (file && held_ == path)
+      return std::make_unique<HeldFile>(std::move(file), this);
+    return file;
+  }
+
+  void WaitUntilHeld() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, seconds(10), [&] { return held_now_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  class HeldFile : public InputFile {
+   public:
+    HeldFile(std::unique_ptr<InputFile> inner, HeldPlatform* owner)
+        : inner_(std::move(inner)), owner_(owner) {}
+    size_t Read(void* buffer, size_t size) override {
+      if (++reads_ == 2)
+        owner_->Hold();
+      return inner_->Read(buffer, size);
+    }
+    int Seek(uint64_t offset) override { return inner_->Seek(offset); }
+    uint64_t Size() const override { return inner_->Size(); }
+
+   private:
+    std::unique_ptr<InputFile> inner_;
+    HeldPlatform* owner_;
+    int reads_ = 0;
+  };
+
+  void Hold() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    held_now_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, seconds(10), [&] { return released_; });
+  }
+
+  std::string held_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_now_ = false;
+  bool released_ = false;
+};
+
+TEST(JobQueueTest, StopAbandonsTheFileUnderWayAndStartsNoOther) {
+  TempDir dir;
+  const std::string large = dir.Path("large.bmp");
+  BmpLayout layout;
+  layout.width = 2000;
+  layout.height = 2000;
+  layout.bits = 1;
+  layout.palette = PaletteBytes({0xFFFFFF, 0});
+  Bytes file = MakeBmp(layout);
+  file.resize(file.size() + 252 * 2000, 0);
+  WriteFile(large, file);
+  WriteFile(dir.Path("large.vkt"), std::string("the old output"));
+  WriteFile(dir.Path("next.otb"), kOtb);
+
+  HeldPlatform platform(large);
+  Results results;
+  JobQueue queue(platform, results.Callback());
+  JobRequest stretched = Request(large, OutputChoice::Auto);
+  stretched.stretch = 1;
+  queue.Add({stretched, Request(dir.Path("next.otb"), OutputChoice::Auto)});
+  platform.WaitUntilHeld();
+  EXPECT_EQ(2u, queue.Pending());
+
+  // Stop waits for the queue's thread, which goes on once released and
+  // gives up at its next block of rows.
+  std::thread closing([&] { queue.Stop(); });
+  while (!queue.StopRequested())
+    std::this_thread::yield();
+  platform.Release();
+  closing.join();
+
+  const std::vector<JobResult> done = results.WaitFor(1);
+  ASSERT_EQ(1u, done.size());
+  EXPECT_EQ(JobOutcome::kStopped, done[0].outcome);
+  const std::string old_output = "the old output";
+  EXPECT_EQ(Bytes(old_output.begin(), old_output.end()),
+            ReadFile(dir.Path("large.vkt")));
+  EXPECT_EQ((std::vector<std::string>{"large.bmp", "large.vkt", "next.otb"}),
+            dir.Entries());
+  EXPECT_EQ(0u, queue.Pending());
+
+  // A stopped queue takes nothing more.
+  queue.Add({Request(dir.Path("next.otb"), OutputChoice::Auto)});
+  queue.Stop();
+  EXPECT_FALSE(FileExists(dir.Path("next.vkt")));
+}
+
+}  // namespace
+}  // namespace brassfinch
