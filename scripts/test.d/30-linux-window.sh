@@ -48,4 +48,8 @@ export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 export HOME="$work/home"
 export BRASSFINCH_ARTIFACTS="$BRASSFINCH_ROOT/build/artifacts"
 timeout 300 "$e2e"
+# Drags carried by the pointer from a GTK drag source, and conversions long
+# enough to drop and close during them. Debian's GTK bindings are there for
+# the system's Python only.
+timeout 600 /usr/bin/python3 tests/e2e/linux_drag_tests.py build/ci/brassfinch
 echo "screenshot: build/artifacts/linux-window.png"
