@@ -4,9 +4,13 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/ConvertJob.h"
 #include "app/ConverterWindow.h"
-#include "app/DropDispatch.h"
+#include "app/JobQueue.h"
 #include "platform/win32/Resource.h"
 
 namespace brassfinch {
@@ -18,10 +22,11 @@ constexpr UINT kPathBufferSize = MAX_PATH;
 // drop's wide form into the code page: up to three bytes per character.
 constexpr UINT kFetchBufferSize = 3 * MAX_PATH + 1;
 
-// The program's instance and the platform the jobs work on, set once by
-// WinMain before the window exists.
+// The program's instance, the platform the jobs work on and the queue that
+// runs them, set once by WinMain before the window exists.
 HINSTANCE g_instance = nullptr;
 Platform* g_platform = nullptr;
+JobQueue* g_queue = nullptr;
 
 class Win32ConverterWindow : public ConverterWindow {
  public:
@@ -57,19 +62,36 @@ int FetchDroppedPath(HDROP drop, UINT index, char (&path)[kPathBufferSize]) {
   return 1;
 }
 
+// Every path of a drop that can be fetched, in the order of the drop.
+std::vector<std::string> TakeDroppedPaths(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT index = 0; index < count; ++index) {
+    char path[kPathBufferSize];
+    if (FetchDroppedPath(drop, index, path))
+      paths.emplace_back(path);
+  }
+  return paths;
+}
+
+// Takes a drop at once: its paths are copied and the drop handle released
+// before any file is converted, and the files go to the queue with the
+// controls as they are now, which hold for the whole drop.
 void HandleDrop(HWND window, HDROP drop) {
   if (!drop)
     return;
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  if (g_platform) {
-    Win32ConverterWindow converter(window, *g_platform);
-    for (UINT index = 0; index < count; ++index) {
-      char path[kPathBufferSize];
-      if (FetchDroppedPath(drop, index, path))
-        DispatchDroppedFile(converter, path);
-    }
-  }
+  std::vector<std::string> paths = TakeDroppedPaths(drop);
   DragFinish(drop);
+  if (!g_platform || !g_queue)
+    return;
+  Win32ConverterWindow converter(window, *g_platform);
+  const JobRequest settings = ReadJobSettings(converter);
+  std::vector<JobRequest> requests;
+  for (std::string& path : paths) {
+    requests.push_back(settings);
+    requests.back().path = std::move(path);
+  }
+  g_queue->Add(std::move(requests));
 }
 
 INT_PTR CALLBACK ConverterDialogProc(HWND window,
@@ -107,9 +129,17 @@ int WINAPI WinMain(HINSTANCE instance,
   std::unique_ptr<brassfinch::Platform> platform =
       brassfinch::MakeNativePlatform();
   brassfinch::g_platform = platform.get();
+  // One thread converts the dropped files, so that the window goes on
+  // drawing and taking drops meanwhile.
+  brassfinch::JobQueue queue(*platform, nullptr);
+  brassfinch::g_queue = &queue;
   DialogBoxParamA(brassfinch::g_instance,
                   MAKEINTRESOURCEA(BRASSFINCH_DIALOG_CONVERTER), nullptr,
                   brassfinch::ConverterDialogProc, 0);
+  // Closed: the file under way is abandoned at its next block of rows and
+  // no other is started.
+  brassfinch::g_queue = nullptr;
+  queue.Stop();
   brassfinch::g_platform = nullptr;
   // Whatever the dialog's end, and also when it could not be made.
   return 0;

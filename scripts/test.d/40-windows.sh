@@ -12,3 +12,5 @@ cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tes
 # and icon each program carries.
 (cd build/win && cpack -G ZIP >/dev/null)
 /usr/bin/python3 tests/e2e/windows_package.py build/win
+# Drops and Close while a long conversion runs on the program's queue.
+/usr/bin/python3 tests/e2e/wine_queue_tests.py build/win

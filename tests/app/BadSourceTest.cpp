@@ -9,6 +9,7 @@
 #include "app/DropDispatch.h"
 #include "logo/LogoCanvas.h"
 #include "ringtone/Tone.h"
+#include "tests/support/FileNameCase.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {
@@ -65,8 +66,9 @@ TEST(BadSourceTest, EveryPrefixOfARealFileConverts) {
     const char* name;
     Bytes file;
   } kSources[] = {
-      // In capitals, so that the output is another file: a native source
-      // that cannot be read is itself left alone.
+      // In capitals, so that the output is another file where names keep
+      // their case: a native source that cannot be read is its own output
+      // and is left alone.
       {"a.VKT",
        Concat(HexBytes("56 4B 54 20 01 02 00 54 30 01"), Pattern(48 * 11, 3))},
       {"a.nol", PixelText()},
@@ -79,6 +81,7 @@ TEST(BadSourceTest, EveryPrefixOfARealFileConverts) {
   TempDir dir;
   TestPlatform platform;
   FakeWindow window(platform);
+  const bool one_file = NamesIgnoreCase(dir);
   for (const auto& source : kSources) {
     const bool tone =
         std::strstr(source.name, ".txt") || std::strstr(source.name, ".rtx");
@@ -90,8 +93,12 @@ TEST(BadSourceTest, EveryPrefixOfARealFileConverts) {
         dir.Path(std::string("a") + (tone ? ".dat" : ".vkt"));
     for (size_t length = 0; length <= source.file.size(); ++length) {
       SCOPED_TRACE(testing::Message() << source.name << " cut to " << length);
-      WriteFile(path, Bytes(source.file.begin(), source.file.begin() + length));
+      const Bytes prefix(source.file.begin(), source.file.begin() + length);
+      WriteFile(path, prefix);
       DispatchDroppedFile(window, path.c_str());
+      if (one_file && !tone && std::strstr(source.name, ".VKT") &&
+          ReadFile(output) == prefix)
+        continue;  // the dropped file, left as it was
       if (tone)
         ExpectValidTone(ReadFile(output));
       else
@@ -107,10 +114,14 @@ TEST(BadSourceTest, HugeFilesAreReadOnlyAsFarAsTheirFormatNeeds) {
   TestPlatform platform;
   FakeWindow window(platform);
   window.checked[kIdStretchToFit] = 1;
+  const bool one_file = NamesIgnoreCase(dir);
   for (const char* name :
        {"big.VKT", "big.nol", "big.ngg", "big.nsl", "big.otb", "big.bmp",
         "big.i61", "big.jpg", "big.txt", "big.rtx"}) {
     SCOPED_TRACE(name);
+    // Where the native source is its own output, it would stay as it is.
+    if (one_file && std::strstr(name, ".VKT"))
+      continue;
     const std::string path = dir.Path(name);
     {
       WriteFile(path, Bytes{});

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/PathNames.h"
 #include "tests/support/BmpFixtures.h"
+#include "tests/support/FileNameCase.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {
@@ -81,7 +83,7 @@ const NothingCase kNothingCases[] = {
      "boot.vkt", BlankVkt(84, 48)},
     {"empty.nsl", Source::kFile, {}, "empty.vkt", BlankVkt(84, 48)},
     // A native file that cannot be read, under another name than its
-    // output (in capitals).
+    // output (in capitals) where names keep their case.
     {"random.VKT", Source::kFile, HexBytes("9C 41 07 E3 5A 00 12"),
      "random.vkt", BlankVkt(84, 48)},
     {"short.VKT", Source::kFile, HexBytes("56 4B 54 20 01 00 00 48 0E 01 FF"),
@@ -106,6 +108,12 @@ class ConvertJobTest : public testing::Test {
     return ConvertFile(platform_, request, control);
   }
 
+  // Cases whose source would be its own output are left to the test of
+  // that.
+  bool SourceIsOutput(const NothingCase& c) {
+    return EqualsIgnoringCase(c.source, c.output) && NamesIgnoreCase(dir_);
+  }
+
   void PlaceSource(const NothingCase& c) {
     const std::string path = dir_.Path(c.source);
     std::filesystem::remove_all(path);
@@ -122,6 +130,8 @@ class ConvertJobTest : public testing::Test {
 TEST_F(ConvertJobTest, SourceThatGivesNothingLeavesABlankWhereNoOutputWas) {
   for (const NothingCase& c : kNothingCases) {
     SCOPED_TRACE(c.source);
+    if (SourceIsOutput(c))
+      continue;
     PlaceSource(c);
     std::filesystem::remove(dir_.Path(c.output));
     const JobResult result = Convert(c.source);
@@ -140,6 +150,8 @@ TEST_F(ConvertJobTest, SourceThatGivesNothingNeverReplacesAnOutput) {
     old_output[i] = static_cast<unsigned char>(i * 7 + 1);
   for (const NothingCase& c : kNothingCases) {
     SCOPED_TRACE(c.source);
+    if (SourceIsOutput(c))
+      continue;
     PlaceSource(c);
     WriteFile(dir_.Path(c.output), old_output);
     const std::vector<std::string> entries = dir_.Entries();

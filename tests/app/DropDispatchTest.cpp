@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "logo/LogoCanvas.h"
+#include "tests/support/FileNameCase.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {
@@ -48,7 +49,7 @@ TEST_F(DropDispatchTest, FileNameWithoutDotIsIgnored) {
 
 TEST_F(DropDispatchTest, SourcesWithoutALoaderGiveABlankLogo) {
   for (const char* name : {"song.txt.bak", "song.txts", "pic.jpeg", "pic.tiff",
-                           "unread.VKT", "x.b"}) {
+                           "x.b"}) {
     SCOPED_TRACE(name);
     WriteFile(dir_.Path(name), "anything at all");
     Drop(name);
@@ -56,7 +57,7 @@ TEST_F(DropDispatchTest, SourcesWithoutALoaderGiveABlankLogo) {
   const Bytes blank = BlankVkt(0, 84, 48);
   ASSERT_EQ(538u, blank.size());
   for (const char* name :
-       {"song.txt.vkt", "song.vkt", "pic.vkt", "unread.vkt", "x.vkt"}) {
+       {"song.txt.vkt", "song.vkt", "pic.vkt", "x.vkt"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(blank, ReadFile(dir_.Path(name)));
   }
@@ -80,6 +81,8 @@ TEST_F(DropDispatchTest, NativeSourceIsWrittenBackInLowerCase) {
 }
 
 TEST_F(DropDispatchTest, NativeSourceWithBadHeaderGivesABlankNetworkLogo) {
+  if (NamesIgnoreCase(dir_))
+    GTEST_SKIP() << "here a native source is always its own output";
   WriteFile(dir_.Path("bad.VKT"), "VKT \x02 rest of a newer file");
   window_.Choose(kIdStartupGraphic);
   Drop("bad.VKT");
