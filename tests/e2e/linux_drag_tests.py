@@ -19,7 +19,6 @@ conversions stretch a sparse one-bit picture of 65535 x 65535 pixels.
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -27,6 +26,8 @@ import time
 
 from Xlib import X, display as xdisplay
 from Xlib.protocol import event as xevent
+
+from long_jobs import sparse_bitmap, start_window_manager, temporaries
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "Brassfinch file converter"
@@ -77,24 +78,6 @@ def wait_for(condition, what, timeout):
     while not condition():
         check(time.monotonic() < deadline, "timed out waiting for " + what)
         time.sleep(0.02)
-
-
-def sparse_bitmap(path, side=65535):
-    """A one-bit bitmap of side x side background pixels whose rows are a
-    hole in the file: half a gigabyte that takes no room."""
-    row = (side + 31) // 32 * 4
-    offset = 14 + 40 + 8
-    with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", (offset + row * side) & 0xFFFFFFFF,
-                                    0, 0, offset))
-        f.write(struct.pack("<IiiHHIIiiII", 40, side, side, 1, 1, 0, 0, 2835,
-                            2835, 2, 0))
-        f.write(bytes([0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0]))
-        f.truncate(offset + row * side)
-
-
-def temporaries(folder):
-    return [n for n in os.listdir(folder) if n.endswith(".tmp")]
 
 
 class Program:
@@ -314,37 +297,12 @@ def check_other_endings_during_a_long_conversion(program, key):
     check(temporaries(program.files) == [], "temporary files were left")
 
 
-# A window manager that places new windows where they ask to be, without
-# asking the user.
-TWM_CONFIG = """RandomPlacement
-UsePPosition "on"
-NoGrabServer
-"""
-
-
 class WindowManager:
     """twm on the test's display for the length of one check."""
 
     def __init__(self, work):
-        config = os.path.join(work, "twmrc")
-        write(config, TWM_CONFIG.encode())
-        self.process = subprocess.Popen(["twm", "-f", config],
-                                        stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        # It manages the screen once it has selected the root window's
-        # redirect events; no other client may then.
-        connection = xdisplay.Display()
-        try:
-            deadline = time.monotonic() + 10
-            while True:
-                check(self.process.poll() is None, "twm did not start")
-                attributes = connection.screen().root.get_attributes()
-                if attributes.all_event_masks & X.SubstructureRedirectMask:
-                    break
-                check(time.monotonic() < deadline, "twm did not start")
-                time.sleep(0.02)
-        finally:
-            connection.close()
+        self.process = start_window_manager(work, dict(os.environ))
+        check(self.process, "twm did not start")
 
     def stop(self):
         self.process.terminate()

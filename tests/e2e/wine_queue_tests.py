@@ -21,65 +21,18 @@ pixels, which takes several seconds.
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
+from long_jobs import sparse_bitmap, start_window_manager, temporaries
 from wine_tests import (Failure, Layout, Session, check, click, drop,
                         find_window, step, wait_for, window_size, write)
 
 
-def sparse_bitmap(path, side=65535):
-    """A one-bit bitmap of side x side background pixels whose rows are a
-    hole in the file."""
-    row = (side + 31) // 32 * 4
-    offset = 14 + 40 + 8
-    with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", (offset + row * side) & 0xFFFFFFFF,
-                                    0, 0, offset))
-        f.write(struct.pack("<IiiHHIIiiII", 40, side, side, 1, 1, 0, 0, 2835,
-                            2835, 2, 0))
-        f.write(bytes([0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0]))
-        f.truncate(offset + row * side)
-
-
 def exists(path):
     return os.path.exists(path)
-
-
-def temporaries(folder):
-    return [n for n in os.listdir(folder) if n.endswith(".tmp")]
-
-
-# Places new windows where they ask to be, without asking the user.
-TWM_CONFIG = """RandomPlacement
-UsePPosition "on"
-NoGrabServer
-"""
-
-
-def start_window_manager(session):
-    config = os.path.join(session.work, "twmrc")
-    with open(config, "w") as f:
-        f.write(TWM_CONFIG)
-    manager = subprocess.Popen(["twm", "-f", config], env=session.env,
-                               stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    # Managing once it has selected the root window's redirect events.
-    from Xlib import X, display as xdisplay
-    connection = xdisplay.Display(session.env["DISPLAY"])
-    try:
-        deadline = time.monotonic() + 10
-        while not (connection.screen().root.get_attributes().all_event_masks &
-                   X.SubstructureRedirectMask):
-            check(manager.poll() is None and time.monotonic() < deadline,
-                  "twm did not start")
-            time.sleep(0.02)
-    finally:
-        connection.close()
-    return manager
 
 
 def start(session, exe):
@@ -163,7 +116,8 @@ def main(argv):
         session = Session(work)
         session.start_x()
         session.start_wine()
-        manager = start_window_manager(session)
+        manager = start_window_manager(work, session.env)
+        check(manager, "twm did not start")
         for run in (check_close, check_second_drop):
             files = os.path.join(work, "files-" + run.__name__)
             os.makedirs(files)
