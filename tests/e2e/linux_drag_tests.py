@@ -116,16 +116,19 @@ class Program:
         subprocess.run(["xdotool", "mousemove", "--window", str(self.window),
                         str(x), str(y), "click", "1"], check=True)
 
-    def drag(self, point, paths, background=False):
+    def drag(self, point, paths, text=False):
         """Drags the files with the pointer and releases them at `point`;
-        returns the drag source's process, or waits for it and returns its
-        exit status and the time the window took to answer."""
-        args = ["/usr/bin/python3", os.path.join(HERE, "gtk_drag.py"),
-                str(self.window), str(point[0]), str(point[1])] + paths
+        returns the drag source's exit status and the time the window took
+        to answer. With `text` the source offers bare paths as plain text
+        too, as file managers do."""
+        args = ["/usr/bin/python3", os.path.join(HERE, "gtk_drag.py")]
+        if text:
+            args.append("--text")
+        args += [str(self.window), str(point[0]), str(point[1])] + paths
         source = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
-        if background:
-            return source
-        return finish_drag(source)
+        out, _ = source.communicate(timeout=60)
+        answered = re.search(r"answered after ([0-9.]+) s", out or "")
+        return source.returncode, float(answered.group(1)) if answered else None
 
     def drop(self, paths):
         """A drop straight through the protocol: no pointer is moved."""
@@ -165,12 +168,6 @@ class Program:
         return errors
 
 
-def finish_drag(source):
-    out, _ = source.communicate(timeout=60)
-    answered = re.search(r"answered after ([0-9.]+) s", out or "")
-    return source.returncode, float(answered.group(1)) if answered else None
-
-
 def check_drags_land_everywhere(program):
     # Clicks first, which leave the pointer, and FLTK's idea of the widget
     # under it, over a control.
@@ -195,7 +192,9 @@ def check_drags_land_everywhere(program):
         source = program.path("p%d.zz" % index)
         output = program.path("p%d.vkt" % index)
         write(source, b"x")
-        status, answered = program.drag(point, [source])
+        # Every other source offers plain text as well, which the window's
+        # toolkit then asks for first.
+        status, answered = program.drag(point, [source], text=index % 2 == 1)
         check(status == 0, "a drag released over %s was refused (%d)" %
               (where, status))
         check(answered is not None and answered < 1,
@@ -336,25 +335,32 @@ def main(argv):
         program = None
         manager = None
         started = time.monotonic()
+        problem = None
         try:
             if run == "wm":
                 manager = WindowManager(work)
                 run = check_drags_land_everywhere
             program = Program(exe, work)
             run(program)
-            print("ok   %s (%.1f s)" % (name, time.monotonic() - started),
-                  flush=True)
         except (Failure, subprocess.SubprocessError, OSError) as error:
-            failed += 1
-            print("FAIL %s: %s" % (name, error), flush=True)
+            problem = str(error)
         finally:
             if program:
-                errors = program.close()
-                if errors.strip():
-                    print("  the program wrote: %s" % errors.strip()[-2000:])
+                # Nothing is reported on the terminal; X errors such as
+                # BadWindow from answering a drag source that is gone would
+                # be.
+                errors = program.close().strip()
+                if errors and not problem:
+                    problem = "the program wrote: " + errors[-2000:]
             if manager:
                 manager.stop()
             shutil.rmtree(work, ignore_errors=True)
+        if problem:
+            failed += 1
+            print("FAIL %s: %s" % (name, problem), flush=True)
+        else:
+            print("ok   %s (%.1f s)" % (name, time.monotonic() - started),
+                  flush=True)
     print("%d of %d drag checks passed" % (len(CHECKS) - failed, len(CHECKS)))
     return 1 if failed else 0
 
