@@ -63,7 +63,10 @@ void Run(std::shared_ptr<Playback> playback) {
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.tlength = static_cast<uint32_t>(bytes_per_ms * kBufferedMs);
-  attr.prebuf = static_cast<uint32_t>(-1);
+  // Playing starts once the first piece is there: with the server's own
+  // start level a new stream was seen to wait a second and more before a
+  // sound was heard.
+  attr.prebuf = static_cast<uint32_t>(bytes_per_ms * kPieceMs);
   attr.minreq = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(-1);
   int error = 0;
