@@ -105,6 +105,7 @@ class Session:
         start = time.monotonic()
         result = subprocess.run(args, env=env, capture_output=True, text=True,
                                 timeout=60)
+        sys.stderr.write(result.stderr)
         return result.returncode, result.stdout, time.monotonic() - start
 
     def start_server(self):

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SoundOutput.h"
 #include "ringtone/Tone.h"
 #include "ringtone/TonePerformance.h"
 #include "ringtone/ToneWav.h"
@@ -116,6 +117,17 @@ TEST(ToneWavTest, SameToneSameBytes) {
   const Rendering b = Render(tone);
   EXPECT_EQ(a.file, b.file);
   EXPECT_EQ(kWavHeaderBytes + 2 * 71'938u, a.file.size());  // 3.2625 s
+}
+
+TEST(ToneWavTest, TheSoundOutputReadsTheRendering) {
+  const Rendering r = Render("x:o=4:32a");
+  WavPcm pcm;
+  ASSERT_EQ(1, ReadWavPcm(r.file.data(), r.file.size(), &pcm));
+  EXPECT_EQ(uint32_t{kWavSampleRate}, pcm.sample_rate);
+  EXPECT_EQ(1u, pcm.channels);
+  EXPECT_EQ(16u, pcm.bits_per_sample);
+  EXPECT_EQ(r.file.data() + kWavHeaderBytes, pcm.samples);
+  EXPECT_EQ(2u * 2625, pcm.size);
 }
 
 TEST(ToneWavTest, EmptyToneIsAHeaderOnly) {
