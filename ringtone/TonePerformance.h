@@ -55,15 +55,21 @@ struct ToneEvent {
 };
 
 // A tone played once through: its instruction list from the first to the
-// last instruction, one pass. The loop value is not played (it is kept, so
-// that a player can repeat the whole), nor are scale changes events of
-// their own: they set the octave of the notes after them.
+// last instruction, one pass. The loop value is not played. The stream
+// writes the tone's one loop value into each of its patterns, which are
+// slices of 80 instructions cut for the stream's sake, so repeating each
+// would repeat pieces of the tune rather than the tune, and 15 means "for
+// ever". It is kept, so that a player can repeat the whole.
 //
 // Before the first instruction the tone plays in octave 5, at 63 beats per
 // minute, natural style and volume 7, the state a tone that does not ask
-// for another starts in. A scale change counts by the two bits the stream
-// sends (4 + the octave's low 2 bits), so a tone sounds as the stream
-// written from it does.
+// for another starts in. A scale change is no event of its own: it sets
+// the octave of the notes after it, counted by the two bits the stream
+// sends (4 + the octave's low 2 bits), so that a tone sounds as the stream
+// written from it does. Values only a raw stream holds are played too:
+// note values 14 and 15 name no note and keep their time as a pause, the
+// reserved fourth style plays natural, and duration codes 6 and 7 go on
+// halving (the 64th and 128th that the text notation's 64 and 128 give).
 class TonePerformance {
  public:
   // Ticks per quarter note: every length a note can have, in every style,
