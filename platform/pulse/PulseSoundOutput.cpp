@@ -22,7 +22,7 @@ namespace {
 // How long Play waits for the server to take the stream, and Stop for the
 // thread to let go of it. A server that is slower than that counts as no
 // sound output; its thread is left to finish on its own.
-constexpr auto kConnectWait = std::chrono::seconds(3);
+constexpr auto kConnectWait = std::chrono::seconds(2);
 constexpr auto kStopWait = std::chrono::seconds(1);
 // The server is asked to hold no more than this much ahead of what is
 // heard, and the samples go out in pieces of this length: so that a stop
@@ -128,11 +128,20 @@ class PulseSoundOutput : public SoundOutput {
     playback->changed.wait_for(lock, kConnectWait, [&] {
       return playback->phase != Playback::kConnecting;
     });
-    const bool started = playback->started;
+    if (playback->started)
+      return 1;
+    // No server, or one that has not answered: no sound. A thread still
+    // waiting on the server is not waited for; it ends when its call
+    // returns, and plays nothing then.
+    playback->stop = true;
+    const bool done = playback->phase == Playback::kDone;
     lock.unlock();
-    if (!started)
-      Stop();
-    return started ? 1 : 0;
+    current_.reset();
+    if (done)
+      thread_.join();
+    else
+      thread_.detach();
+    return 0;
   }
 
   void Stop() override {

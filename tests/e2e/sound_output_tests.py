@@ -27,8 +27,8 @@ import numpy
 
 RATE = 22050
 SINK = "brassfinch"
-# Play waits at most 3 s for the server and Stop 1 s for its thread.
-PLAY_BOUND = 5.0
+# Play waits at most 2 s for a server to answer.
+PLAY_BOUND_MS = 2500
 TUNE = b"Tune:d=8,o=5,b=100:c,e,g,2c6.,p,16a#4:,s=s,v=10"
 # Ten seconds of notes, to be stopped after half a second.
 LONG_TUNE = b"Long:d=4,o=5,b=63:" + b",".join([b"c", b"e", b"g", b"c6"] * 3)
@@ -170,12 +170,17 @@ class Session:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+def play_ms(out):
+    """How long Play took, as play_wav reports it."""
+    return int(out.split("play: ")[1].split(" after ")[1].split(" ms")[0])
+
+
 def test_no_server(session, wav):
     status, out, seconds = session.play(wav)
     check(status == 2 and "no sound output" in out,
           "without a server Play says there is no sound output")
-    check(seconds < PLAY_BOUND,
-          "without a server Play gives up at once (%.2f s)" % seconds)
+    check(play_ms(out) < 500 and seconds < 5,
+          "without a server Play gives up at once (%d ms)" % play_ms(out))
 
 
 def test_silent_server(session, wav):
@@ -189,8 +194,9 @@ def test_silent_server(session, wav):
     finally:
         listener.close()
     check(status == 2, "a server that never answers counts as no sound output")
-    check(seconds < PLAY_BOUND + 1.0,
-          "a server that never answers does not hang Play (%.2f s)" % seconds)
+    check(play_ms(out) < PLAY_BOUND_MS and seconds < 10,
+          "a server that never answers does not hang Play (%d ms)" %
+          play_ms(out))
 
 
 def test_play_matches_rendering(session, wav):
