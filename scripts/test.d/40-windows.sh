@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$BRASSFINCH_ROOT"
 cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBRASSFINCH_WERROR=ON
-cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tests
+cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tests \
+  render_tone play_wav
 # Debian's Xlib module is there for the system's Python only.
 /usr/bin/python3 tests/e2e/wine_tests.py build/win build/artifacts
 # The zip of the programs with the README and the licence, and the version

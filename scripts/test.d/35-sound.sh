@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The Linux sound output end to end: a PulseAudio server of the test's own
+# on a null sink, a rendered tune played through it and recorded from the
+# sink's monitor, a stop, and no server at all.
+set -euo pipefail
+cd "$BRASSFINCH_ROOT"
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBRASSFINCH_WERROR=ON >/dev/null
+cmake --build build/ci -j "$BRASSFINCH_JOBS" --target render_tone play_wav
+if ! grep -q 'libpulse-simple' build/ci/CMakeCache.txt; then
+  echo "The sound output was built without PulseAudio (see the configure" \
+    "messages: libpulse-dev is needed)." >&2
+  exit 1
+fi
+# Debian's numpy is there for the system's Python only.
+timeout 300 /usr/bin/python3 tests/e2e/sound_output_tests.py build/ci/tests/tools
