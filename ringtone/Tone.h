@@ -71,7 +71,8 @@ class Tone {
   static constexpr int32_t kPatternInstructions = 80;
   // The longest stream: a 15-character name and 512 notes.
   static constexpr size_t kMaxStreamBytes = 805;
-  // How much of a source file counts.
+  // How much of a source file counts: bytes, or the characters of a text
+  // with a byte-order mark.
   static constexpr size_t kMaxSourceBytes = 1024;
   // The divisor that stands for the tone's default duration in AddNote.
   static constexpr uint8_t kDefaultDurationMark = 0xFF;
@@ -109,7 +110,10 @@ class Tone {
 
   // Fills the tone from the first 1,024 bytes of a source file: a raw
   // stream when its first byte is at most 10, ringtone text otherwise.
-  // Returns 0, leaving the tone alone, when the file cannot be read.
+  // Text that begins with a byte-order mark (UTF-8, UTF-16) counts by
+  // characters instead: the first 1,024 after the mark, each reduced to
+  // one byte (see DecodeMarkedToneText). Returns 0, leaving the tone alone,
+  // when the file cannot be read.
   int LoadToneFile(Platform& platform, const char* path);
 
   const char* name() const { return name_; }

@@ -1,12 +1,104 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "ringtone/Tone.h"
 #include "tests/ringtone/ToneTestSupport.h"
 
 namespace brassfinch {
 namespace {
+
+// A text as an editor saves it: with the UTF-8 byte-order mark, or in UTF-16
+// after its mark.
+Bytes MarkedUtf8(std::u8string_view text) {
+  Bytes bytes = HexBytes("EF BB BF");
+  for (char8_t c : text)
+    bytes.push_back(static_cast<unsigned char>(c));
+  return bytes;
+}
+
+Bytes MarkedUtf16(std::u16string_view text, bool big_endian) {
+  Bytes bytes;
+  for (char16_t unit : u"\uFEFF" + std::u16string(text)) {
+    const unsigned char high = static_cast<unsigned char>(unit >> 8);
+    const unsigned char low = static_cast<unsigned char>(unit & 0xFF);
+    bytes.push_back(big_endian ? high : low);
+    bytes.push_back(big_endian ? low : high);
+  }
+  return bytes;
+}
+
+// The stream a source file gives, in hex, and the tone's name.
+std::string StreamOf(const Bytes& source, std::string* name) {
+  TempDir dir;
+  TestPlatform platform;
+  const std::string path = dir.Path("tone.txt");
+  WriteFile(path, source);
+  Tone tone;
+  tone.LoadToneFile(platform, path.c_str());
+  *name = tone.name();
+  unsigned char stream[Tone::kMaxStreamBytes];
+  const int32_t length = tone.EncodeTone(stream, sizeof(stream));
+  return ToHex(Bytes(stream, stream + length));
+}
+
+// Notepad and other editors save a tune in any of these; each gives the
+// stream of the plain text. The long tune has its last token across the
+// 1,024th character: a marked text counts characters after its mark, so it
+// is cut where the plain text is.
+TEST(LoadToneFileTest, SameTuneInEveryCodingGivesTheSameStream) {
+  const std::string long_tune = "x:o=5:" + std::string(1017, ',') + "c4";
+  static const struct {
+    const char* what;
+    std::string text;
+    const char* name;
+  } kTunes[] = {
+      {"short", "Tune:d=8,o=5,b=100:c,e,g,2c6.,p,16a#4:,s=s,v=10\r\n",
+       "Tune"},
+      {"long", long_tune, "x"},
+  };
+  for (const auto& tune : kTunes) {
+    SCOPED_TRACE(tune.what);
+    const std::u8string utf8(tune.text.begin(), tune.text.end());
+    const std::u16string utf16(tune.text.begin(), tune.text.end());
+    std::string plain_name;
+    const std::string plain =
+        StreamOf(Bytes(tune.text.begin(), tune.text.end()), &plain_name);
+    EXPECT_EQ(tune.name, plain_name);
+    ASSERT_NE("", plain);
+    const Bytes kSaved[] = {MarkedUtf8(utf8), MarkedUtf16(utf16, false),
+                            MarkedUtf16(utf16, true)};
+    for (const Bytes& saved : kSaved) {
+      SCOPED_TRACE(ToHex(Bytes(saved.begin(), saved.begin() + 3)));
+      std::string name;
+      EXPECT_EQ(plain, StreamOf(saved, &name));
+      EXPECT_EQ(tune.name, name);
+    }
+  }
+}
+
+// The name holds bytes: a character up to U+00FF is its Latin-1 byte, as in
+// a text saved in that code page, and any other one is "?". Ten characters
+// are kept, not ten bytes of UTF-8.
+TEST(LoadToneFileTest, NonAsciiNameCharactersBecomeOneByteEach) {
+  const Bytes latin1 = HexBytes(
+      "43 61 66 E9 20 DC 6E EF 3F 3F 78"  // "Café Ünï??x"
+      " 3A 64 3D 38 3A 63");               // ":d=8:c"
+  std::string expected_name;
+  const std::string expected = StreamOf(latin1, &expected_name);
+  ASSERT_EQ("Caf\xE9 \xDCn\xEF??", expected_name);
+  const std::u8string utf8 = u8"Caf\u00e9 \u00dcn\u00ef\u540d\U0001F3B5x:d=8:c";
+  const std::u16string utf16 = u"Caf\u00e9 \u00dcn\u00ef\u540d\U0001F3B5x:d=8:c";
+  const Bytes kSaved[] = {MarkedUtf8(utf8), MarkedUtf16(utf16, false),
+                          MarkedUtf16(utf16, true)};
+  for (const Bytes& saved : kSaved) {
+    SCOPED_TRACE(ToHex(Bytes(saved.begin(), saved.begin() + 3)));
+    std::string name;
+    EXPECT_EQ(expected, StreamOf(saved, &name));
+    EXPECT_EQ(expected_name, name);
+  }
+}
 
 TEST(LoadToneFileTest, FirstByteDecidesBetweenRawAndText) {
   // The byte 0 after the first one ends both a raw stream (command end) and
