@@ -54,8 +54,7 @@ TEST(LoadToneFileTest, SameTuneInEveryCodingGivesTheSameStream) {
     std::string text;
     const char* name;
   } kTunes[] = {
-      {"short", "Tune:d=8,o=5,b=100:c,e,g,2c6.,p,16a#4:,s=s,v=10\r\n",
-       "Tune"},
+      {"short", "Tune:d=8,o=5,b=100:c,e,g,2c6.,p,16a#4:,s=s,v=10\r\n", "Tune"},
       {"long", long_tune, "x"},
   };
   for (const auto& tune : kTunes) {
@@ -84,12 +83,13 @@ TEST(LoadToneFileTest, SameTuneInEveryCodingGivesTheSameStream) {
 TEST(LoadToneFileTest, NonAsciiNameCharactersBecomeOneByteEach) {
   const Bytes latin1 = HexBytes(
       "43 61 66 E9 20 DC 6E EF 3F 3F 78"  // "Café Ünï??x"
-      " 3A 64 3D 38 3A 63");               // ":d=8:c"
+      " 3A 64 3D 38 3A 63");              // ":d=8:c"
   std::string expected_name;
   const std::string expected = StreamOf(latin1, &expected_name);
   ASSERT_EQ("Caf\xE9 \xDCn\xEF??", expected_name);
   const std::u8string utf8 = u8"Caf\u00e9 \u00dcn\u00ef\u540d\U0001F3B5x:d=8:c";
-  const std::u16string utf16 = u"Caf\u00e9 \u00dcn\u00ef\u540d\U0001F3B5x:d=8:c";
+  const std::u16string utf16 =
+      u"Caf\u00e9 \u00dcn\u00ef\u540d\U0001F3B5x:d=8:c";
   const Bytes kSaved[] = {MarkedUtf8(utf8), MarkedUtf16(utf16, false),
                           MarkedUtf16(utf16, true)};
   for (const Bytes& saved : kSaved) {

@@ -59,10 +59,9 @@ TEST(DecodeMarkedToneTextTest, ReducesEachCharacterToOneByte) {
 }
 
 TEST(DecodeMarkedToneTextTest, LeavesTextWithoutAMarkAlone) {
-  static const char* const kCases[] = {
-      "41 3A", "EF BB", "EF BB 41", "FF", "FF FF 41 00", "FE 41", "BB BF 41",
-      "00 FF FE",
-  };
+  static const char* const kCases[] = {"41 3A",    "EF BB",       "EF BB 41",
+                                       "FF",       "FF FF 41 00", "FE 41",
+                                       "BB BF 41", "00 FF FE"};
   for (const char* hex : kCases) {
     SCOPED_TRACE(hex);
     const Bytes bytes = HexBytes(hex);
@@ -77,13 +76,11 @@ TEST(DecodeMarkedToneTextTest, KeepsTheFirst1024Characters) {
     const char* mark;
     const char* character;  // one character, repeated
     size_t bytes_each;
-  } kCases[] = {
-      {"EF BB BF", "61", 1},
-      {"EF BB BF", "C3 A9", 2},
-      {"EF BB BF", "F0 9F 8E B5", 4},
-      {"FF FE", "61 00", 2},
-      {"FE FF", "D8 3C DF B5", 4},
-  };
+  } kCases[] = {{"EF BB BF", "61", 1},
+                {"EF BB BF", "C3 A9", 2},
+                {"EF BB BF", "F0 9F 8E B5", 4},
+                {"FF FE", "61 00", 2},
+                {"FE FF", "D8 3C DF B5", 4}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.character);
     Bytes bytes = HexBytes(c.mark);
@@ -96,10 +93,10 @@ TEST(DecodeMarkedToneTextTest, KeepsTheFirst1024Characters) {
     EXPECT_EQ(1024u, text.size());
     // What the loader reads is always enough for all 1,024.
     std::string from_head;
-    ASSERT_EQ(1, DecodeMarkedToneText(
-                     bytes.data(),
-                     std::min(bytes.size(), kMarkedSourceReadLimit),
-                     &from_head));
+    ASSERT_EQ(
+        1, DecodeMarkedToneText(bytes.data(),
+                                std::min(bytes.size(), kMarkedSourceReadLimit),
+                                &from_head));
     EXPECT_EQ(text, from_head);
   }
 }
