@@ -9,8 +9,8 @@
 namespace brassfinch {
 
 // How the host system spells paths. Windows separates folders with "\" as
-// well as "/" and keeps narrow paths in 260-byte buffers; POSIX systems
-// separate with "/" only and take any length.
+// well as "/"; POSIX systems separate with "/" only. Neither puts a limit
+// here: a path too long for the system fails in its file calls.
 struct PathStyle {
   bool backslash_separates = false;
   // Longest path in characters, the terminator not counted; 0 for no limit.

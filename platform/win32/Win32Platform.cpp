@@ -2,19 +2,79 @@
 
 #include "platform/win32/Win32Platform.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 namespace brassfinch {
 namespace {
 
-// The longest narrow path, the terminator not counted.
-constexpr size_t kMaxPathLength = MAX_PATH - 1;
+// The longest path the wide calls take, in UTF-16 units, the terminator not
+// counted.
+constexpr size_t kMaxWidePathLength = 32767;
 
-// The longest name of a temporary file, and the shortest that still leaves
-// enough names to choose from.
-constexpr size_t kLongestTempName = 19;  // ".bf", 12 hex digits, ".tmp"
-constexpr size_t kShortestTempName = 4;
+// The name of a temporary file: ".bf", 12 hex digits, ".tmp".
+constexpr size_t kTempNameLength = 19;
+
+int StartsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, std::wcslen(prefix), prefix) == 0;
+}
+
+// A path in UTF-8 as the wide calls take it: made whole as the system makes
+// it whole ("." and ".." resolved, "/" turned into "\", relative paths put
+// in the current folder) and, when it names a drive or a share, in the
+// "\\?\" form, which lifts the old limit of 259 characters. 0 when the path
+// is not UTF-8 or is longer than the system takes.
+int WidePath(const char* path, std::wstring* wide) {
+  const size_t length = std::strlen(path);
+  if (length == 0 || length > static_cast<size_t>(INT_MAX))
+    return 0;
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path,
+                                        static_cast<int>(length), nullptr, 0);
+  if (units <= 0)
+    return 0;
+  std::wstring given(static_cast<size_t>(units), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path,
+                          static_cast<int>(length), given.data(),
+                          units) != units) {
+    return 0;
+  }
+  // Already in a form the system takes as it stands.
+  if (StartsWith(given, L"\\\\?\\") || StartsWith(given, L"\\\\.\\")) {
+    if (given.size() > kMaxWidePathLength)
+      return 0;
+    *wide = std::move(given);
+    return 1;
+  }
+  const DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (needed == 0)
+    return 0;
+  std::wstring full(needed, L'\0');
+  const DWORD got =
+      GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
+  if (got == 0 || got >= needed)
+    return 0;
+  full.resize(got);
+  // Devices ("NUL" became "\\.\NUL") stay as they are.
+  if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\"))
+    *wide = std::move(full);
+  else if (StartsWith(full, L"\\\\"))
+    *wide = L"\\\\?\\UNC\\" + full.substr(2);
+  else if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\')
+    *wide = L"\\\\?\\" + full;
+  else
+    *wide = std::move(full);
+  return wide->size() <= kMaxWidePathLength;
+}
+
+DWORD AttributesOf(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, &wide))
+    return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(wide.c_str());
+}
 
 class Win32InputFile : public InputFile {
  public:
@@ -105,14 +165,42 @@ DWORD ReplacementAttributes(const char* path) {
 
 }  // namespace
 
+int Utf16ToUtf8(const wchar_t* text, size_t length, std::string* out) {
+  if (length == 0) {
+    out->clear();
+    return 1;
+  }
+  if (length > static_cast<size_t>(INT_MAX))
+    return 0;
+  const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text,
+                                        static_cast<int>(length), nullptr, 0,
+                                        nullptr, nullptr);
+  if (bytes <= 0)
+    return 0;
+  std::string utf8(static_cast<size_t>(bytes), '\0');
+  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text,
+                          static_cast<int>(length), utf8.data(), bytes, nullptr,
+                          nullptr) != bytes) {
+    return 0;
+  }
+  *out = std::move(utf8);
+  return 1;
+}
+
 PathStyle Win32Platform::Paths() const {
-  return PathStyle{true, kMaxPathLength};
+  // No limit of the core's own: a path too long for the system fails in the
+  // file calls, which count its length in the system's units.
+  return PathStyle{true, 0};
 }
 
 std::unique_ptr<InputFile> Win32Platform::OpenForReading(const char* path) {
-  // No sharing: nobody changes the file while it is read.
+  std::wstring wide;
+  if (!WidePath(path, &wide))
+    return nullptr;
+  // No sharing: nobody changes the file while it is read. A folder does not
+  // open without the backup flag, which is never given.
   HANDLE file =
-      CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+      CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return nullptr;
@@ -128,11 +216,11 @@ std::unique_ptr<InputFile> Win32Platform::OpenForReading(const char* path) {
 }
 
 int Win32Platform::Exists(const char* path) {
-  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+  return AttributesOf(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 int Win32Platform::IsProtected(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
+  const DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return 0;
   return (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) !=
@@ -142,45 +230,36 @@ int Win32Platform::IsProtected(const char* path) {
 std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
     const char* path,
     std::string* temp_path) {
-  // The folder part, with its final separator ("C:" alone included).
-  size_t folder_length = 0;
-  for (size_t i = 0; path[i]; ++i) {
-    if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
-      folder_length = i + 1;
-  }
-  if (folder_length > kMaxPathLength)
+  // The folder of the whole path, with its final separator.
+  std::wstring target;
+  if (!WidePath(path, &target))
     return nullptr;
-  // A folder near the length limit gets a shorter name, so that every file
-  // whose own path fits can be replaced through a temporary one.
-  size_t name_length = kMaxPathLength - folder_length;
-  if (name_length > kLongestTempName)
-    name_length = kLongestTempName;
-  if (name_length < kShortestTempName)
+  const size_t separator = target.rfind(L'\\');
+  if (separator == std::wstring::npos ||
+      separator + 1 + kTempNameLength > kMaxWidePathLength)
     return nullptr;
+  const std::wstring folder = target.substr(0, separator + 1);
 
   const DWORD attributes = ReplacementAttributes(path);
   const unsigned long long seed =
       (static_cast<unsigned long long>(GetTickCount64()) << 12) ^
       GetCurrentProcessId();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char digits[16];
-    std::snprintf(digits, sizeof(digits), "%08llx%04x", seed & 0xFFFFFFFFull,
+    char name[kTempNameLength + 1];
+    std::snprintf(name, sizeof(name), ".bf%08llx%04x.tmp", seed & 0xFFFFFFFFull,
                   ++temp_counter_ & 0xFFFFu);
-    std::string name;
-    if (name_length == kLongestTempName) {
-      name = std::string(".bf") + digits + ".tmp";
-    } else {
-      // "~" and the last digits that fit, the counter's among them.
-      const size_t kept = name_length - 1 < 12 ? name_length - 1 : 12;
-      name = std::string("~") + (digits + 12 - kept);
-    }
-    std::string candidate(path, folder_length);
-    candidate += name;
-    HANDLE file = CreateFileA(
+    const std::wstring candidate =
+        folder + std::wstring(name, name + std::strlen(name));
+    HANDLE file = CreateFileW(
         candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
         attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      *temp_path = candidate;
+      // The folder came from a UTF-8 path, so it goes back to one.
+      if (!Utf16ToUtf8(candidate.data(), candidate.size(), temp_path)) {
+        CloseHandle(file);
+        DeleteFileW(candidate.c_str());
+        return nullptr;
+      }
       return std::make_unique<Win32OutputFile>(file);
     }
     const DWORD error = GetLastError();
@@ -193,11 +272,16 @@ std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
 int Win32Platform::MoveOver(const char* from, const char* to) {
   // Fails, and leaves both files as they were, when `to` is open elsewhere
   // without sharing or is read-only.
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+  std::wstring wide_from;
+  std::wstring wide_to;
+  return WidePath(from, &wide_from) && WidePath(to, &wide_to) &&
+         MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 int Win32Platform::Remove(const char* path) {
-  return DeleteFileA(path) != 0;
+  std::wstring wide;
+  return WidePath(path, &wide) && DeleteFileW(wide.c_str()) != 0;
 }
 
 void Win32Platform::Beep() {

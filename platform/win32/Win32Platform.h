@@ -1,12 +1,18 @@
 #ifndef BRASSFINCH_PLATFORM_WIN32_WIN32_PLATFORM_H_
 #define BRASSFINCH_PLATFORM_WIN32_WIN32_PLATFORM_H_
 
+#include <cstddef>
+#include <string>
+
 #include "base/Platform.h"
 
 namespace brassfinch {
 
-// Files through the narrow Windows file calls, in 260-byte path buffers; the
-// beep is the system's simple beep.
+// Files through the wide Windows file calls. Paths come in UTF-8, as the
+// core keeps them, and go to the system in UTF-16, a path on a drive or a
+// share in the "\\?\" form, so that any path the system can hold works,
+// whatever its script and up to the system's 32,767 units. The beep is the
+// system's simple beep.
 class Win32Platform : public Platform {
  public:
   PathStyle Paths() const override;
@@ -23,6 +29,11 @@ class Win32Platform : public Platform {
  private:
   unsigned temp_counter_ = 0;
 };
+
+// UTF-16 text, as the system gives names, in UTF-8. 0, with `out` left
+// alone, when the text holds a unit that is no character (a lone surrogate,
+// which a file name may hold): turned into UTF-8 it would name another file.
+int Utf16ToUtf8(const wchar_t* text, size_t length, std::string* out);
 
 }  // namespace brassfinch
 

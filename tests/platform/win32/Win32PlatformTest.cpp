@@ -3,18 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/FileIo.h"
 #include "base/Platform.h"
+#include "platform/win32/Win32Platform.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {
 namespace {
 
 const unsigned char kNewBytes[] = {'n', 'e', 'w'};
+
+// The prefix of a path in the system's long form.
+const std::string kLongForm = "\\\\?\\";
 
 int WriteNewBytes(Platform& platform, const std::string& path) {
   return WriteFileSafely(platform, path.c_str(), kNewBytes, sizeof(kNewBytes));
@@ -105,8 +110,10 @@ TEST(Win32PlatformTest, MakesTemporaryFilesBesideTheTarget) {
   ASSERT_TRUE(first);
   ASSERT_TRUE(second);
   EXPECT_NE(first_path, second_path);
-  EXPECT_EQ(dir.root(), std::filesystem::path(first_path).parent_path());
-  EXPECT_EQ(dir.root(), std::filesystem::path(second_path).parent_path());
+  // Both in the target's folder, named in the long form.
+  const std::string folder = kLongForm + dir.Path("");
+  EXPECT_EQ(folder, first_path.substr(0, first_path.rfind('\\') + 1));
+  EXPECT_EQ(folder, second_path.substr(0, second_path.rfind('\\') + 1));
   EXPECT_EQ(1, first->Write("abc", 3));
   EXPECT_EQ(1, first->Close());
   EXPECT_EQ(1, second->Close());
@@ -119,33 +126,143 @@ TEST(Win32PlatformTest, MakesTemporaryFilesBesideTheTarget) {
   EXPECT_EQ(std::vector<std::string>{"out.vkt"}, dir.Entries());
 }
 
-// A file whose path just fits is replaced too: its temporary name is cut to
-// what the folder leaves room for.
-TEST(Win32PlatformTest, ReplacesFilesAtTheLengthLimit) {
-  const size_t limit = MakeNativePlatform()->Paths().max_length;
-  ASSERT_EQ(259u, limit);
-  for (size_t name_length : {4u, 5u, 12u, 19u, 20u, 40u}) {
-    SCOPED_TRACE(name_length);
+// A UTF-8 path in the system's long form, which the library's calls pass on
+// to the system as it stands.
+std::filesystem::path LongForm(const std::string& path) {
+  const std::string long_form = kLongForm + path;
+  return std::filesystem::path(
+      std::u8string(long_form.begin(), long_form.end()));
+}
+
+// The length of a UTF-8 path in UTF-16 units, as the system counts it.
+size_t Utf16Length(const std::string& utf8) {
+  size_t units = 0;
+  for (unsigned char c : utf8) {
+    if ((c & 0xC0) != 0x80)
+      units += c >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
+std::string Repeat(const std::string& letter, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i)
+    text += letter;
+  return text;
+}
+
+// A path of exactly `units` UTF-16 units in `root`: folders of 40 letters,
+// which it creates, and a file name of letters and ".vkt". Components stay
+// short enough for any file system. Returns the folders, outermost first.
+std::vector<std::string> MakeLongPath(const std::string& root,
+                                      const std::string& letter,
+                                      size_t units,
+                                      std::string* path) {
+  std::vector<std::string> folders;
+  *path = root;
+  while (units - Utf16Length(*path) > 2 * 41) {
+    *path += "\\" + Repeat(letter, 40);
+    folders.push_back(*path);
+    std::filesystem::create_directory(std::filesystem::path(
+        std::u8string(kLongForm.begin(), kLongForm.end()) +
+        std::u8string(path->begin(), path->end())));
+  }
+  *path += "\\" + Repeat(letter, units - Utf16Length(*path) - 5) + ".vkt";
+  return folders;
+}
+
+// Any path that the system holds is read, written and replaced, however
+// long and in whatever script; the old limit of 259 characters is gone.
+TEST(Win32PlatformTest, ReplacesFilesAtPathsOfAnyLengthAndScript) {
+  static const struct {
+    const char* letter;
+    size_t units;
+  } kCases[] = {
+      {"a", 260},
+      {"a", 300},
+      {"\xD0\x96", 150},      // Ж: 2 bytes in UTF-8
+      {"\xE5\x90\x8D", 137},  // 名: 3 bytes
+      {"\xD0\x96", 1000},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.units);
     TempDir dir;
     std::unique_ptr<Platform> platform = MakeNativePlatform();
-    const std::string root = dir.root().string();
-    // root + "\" + folder + "\" + name is exactly the limit.
-    ASSERT_LT(root.size() + 2 + name_length, limit);
-    const std::string folder =
-        root + "\\" + std::string(limit - root.size() - 2 - name_length, 'f');
-    ASSERT_TRUE(std::filesystem::create_directory(folder));
-    const std::string path =
-        folder + "\\" + std::string(name_length - 4, 'n') + ".vkt";
-    ASSERT_EQ(limit, path.size());
+    std::string path;
+    std::vector<std::string> folders =
+        MakeLongPath(dir.root().string(), c.letter, c.units, &path);
+    ASSERT_EQ(c.units, Utf16Length(path));
 
+    EXPECT_EQ(0, platform->Exists(path.c_str()));
     EXPECT_EQ(1, WriteNewBytes(*platform, path));
     EXPECT_EQ(1, WriteNewBytes(*platform, path));
-    EXPECT_EQ(Bytes({'n', 'e', 'w'}), ReadFile(path));
-    std::vector<std::string> entries;
-    for (auto& entry : std::filesystem::directory_iterator(folder))
-      entries.push_back(entry.path().filename().string());
-    EXPECT_EQ(std::vector<std::string>{path.substr(folder.size() + 1)},
-              entries);
+    EXPECT_EQ(1, platform->Exists(path.c_str()));
+    EXPECT_EQ(0, platform->IsProtected(path.c_str()));
+    std::unique_ptr<InputFile> file = platform->OpenForReading(path.c_str());
+    ASSERT_TRUE(file);
+    unsigned char bytes[8] = {};
+    EXPECT_EQ(3u, file->Read(bytes, sizeof(bytes)));
+    EXPECT_EQ(Bytes({'n', 'e', 'w'}), Bytes(bytes, bytes + 3));
+    file.reset();
+    // "/" separates as well as "\".
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    EXPECT_EQ(1, platform->Exists(slashed.c_str()));
+
+    // Nothing else was left in the folders: each is empty once the file is
+    // gone, and so can be removed. (Cleared here, since they are too deep
+    // for the calls that clear a test's folder.)
+    EXPECT_EQ(1, platform->Remove(path.c_str()));
+    EXPECT_EQ(0, platform->Exists(path.c_str()));
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+      std::error_code error;
+      EXPECT_TRUE(std::filesystem::remove(LongForm(*it), error))
+          << error.message();
+    }
+  }
+}
+
+// Past the system's 32,767 units, or not UTF-8: no file call is made, and
+// nothing is read or written.
+TEST(Win32PlatformTest, RefusesPathsTheSystemCannotTake) {
+  TempDir dir;
+  std::unique_ptr<Platform> platform = MakeNativePlatform();
+  const std::string kRefused[] = {
+      dir.Path("") + std::string(33000, 'a') + ".vkt",
+      dir.Path("") + "bad\xC3(.vkt",
+      dir.Path("") + "bad\xED\xA0\x80.vkt",  // a surrogate in UTF-8
+  };
+  for (const std::string& path : kRefused) {
+    SCOPED_TRACE(path.size());
+    EXPECT_EQ(0, platform->Exists(path.c_str()));
+    EXPECT_FALSE(platform->OpenForReading(path.c_str()));
+    EXPECT_EQ(0, WriteNewBytes(*platform, path));
+    std::string temp_path = "unchanged";
+    EXPECT_FALSE(platform->CreateTemporaryBeside(path.c_str(), &temp_path));
+    EXPECT_EQ("unchanged", temp_path);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.root()));
+}
+
+// What the system gives as a name becomes UTF-8 exactly, or not at all.
+TEST(Win32PlatformTest, TurnsSystemNamesIntoUtf8) {
+  static const struct {
+    std::wstring wide;
+    int result;
+    const char* utf8;
+  } kCases[] = {
+      {L"", 1, ""},
+      {L"Z:\\tmp\\a.vkt", 1, "Z:\\tmp\\a.vkt"},
+      {L"\u00e9\u0416\u540d", 1, "\xC3\xA9\xD0\x96\xE5\x90\x8D"},
+      {L"\U0001F3B5", 1, "\xF0\x9F\x8E\xB5"},
+      {std::wstring(1, wchar_t(0xD83C)) + L"x", 0, "unchanged"},
+      {std::wstring(1, wchar_t(0xDFB5)), 0, "unchanged"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.utf8);
+    std::string utf8 = "unchanged";
+    EXPECT_EQ(c.result, Utf16ToUtf8(c.wide.data(), c.wide.size(), &utf8));
+    EXPECT_EQ(c.utf8, utf8);
   }
 }
 
