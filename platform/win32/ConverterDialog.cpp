@@ -2,7 +2,6 @@
 
 #include <shellapi.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,15 +11,10 @@
 #include "app/ConverterWindow.h"
 #include "app/JobQueue.h"
 #include "platform/win32/Resource.h"
+#include "platform/win32/Win32Platform.h"
 
 namespace brassfinch {
 namespace {
-
-// The path buffer handed to the jobs.
-constexpr UINT kPathBufferSize = MAX_PATH;
-// What a path whose length fits the buffer can take once turned from the
-// drop's wide form into the code page: up to three bytes per character.
-constexpr UINT kFetchBufferSize = 3 * MAX_PATH + 1;
 
 // The program's instance, the platform the jobs work on and the queue that
 // runs them, set once by WinMain before the window exists.
@@ -42,34 +36,108 @@ class Win32ConverterWindow : public ConverterWindow {
   Platform& platform_;
 };
 
-// Fetches path `index` of a drop into `path`. 0, and nothing fetched, when
-// the path is empty or would not fit: a cut path is never handed on, since
-// it could name another file.
-int FetchDroppedPath(HDROP drop, UINT index, char (&path)[kPathBufferSize]) {
-  // The length first, without the terminator.
-  const UINT length = DragQueryFileA(drop, index, nullptr, 0);
-  if (length == 0 || length >= kPathBufferSize)
+// Fetches path `index` of a drop, in UTF-8. 0, and nothing fetched, when
+// the path is empty or cannot be turned into UTF-8 exactly (a name with a
+// lone surrogate): a changed path could name another file. Any length the
+// system holds is fetched whole.
+int FetchDroppedPath(HDROP drop, UINT index, std::string* path) {
+  // The length first, in UTF-16 units without the terminator.
+  const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+  if (length == 0 || length == 0xFFFFFFFF)
     return 0;
-  // The conversion from the drop's form can take more bytes than
-  // characters; fetch into room for all of them and measure.
-  char fetched[kFetchBufferSize] = {};
-  if (DragQueryFileA(drop, index, fetched, kFetchBufferSize) == 0)
+  std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
+  const UINT got = DragQueryFileW(drop, index, wide.data(), length + 1);
+  if (got != length)
     return 0;
-  const size_t bytes = strnlen(fetched, kFetchBufferSize);
-  if (bytes == 0 || bytes >= kPathBufferSize)
+  wide.resize(got);
+  return Utf16ToUtf8(wide.data(), wide.size(), path);
+}
+
+// The rectangle of a control in the dialog's client coordinates.
+RECT ControlRect(HWND dialog, HWND control) {
+  RECT rect = {0, 0, 0, 0};
+  if (GetWindowRect(control, &rect))
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// The width a static text's line takes in the font it is drawn in, with
+// room for one more average character: drawn, a line can come out a few
+// pixels wider than measured (under Wine, 170 pixels where 168 were
+// measured). 0 when it cannot be measured.
+int TextWidth(HWND text) {
+  const int length = GetWindowTextLengthW(text);
+  if (length <= 0)
     return 0;
-  std::memcpy(path, fetched, bytes + 1);
-  return 1;
+  std::wstring words(static_cast<size_t>(length) + 1, L'\0');
+  words.resize(
+      static_cast<size_t>(GetWindowTextW(text, words.data(), length + 1)));
+  HDC dc = GetDC(text);
+  if (!dc)
+    return 0;
+  HGDIOBJ font =
+      reinterpret_cast<HGDIOBJ>(SendMessageW(text, WM_GETFONT, 0, 0));
+  HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
+  RECT needed = {0, 0, 0, 0};
+  TEXTMETRICW metrics = {};
+  const int measured =
+      DrawTextW(dc, words.c_str(), static_cast<int>(words.size()), &needed,
+                DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS) != 0 &&
+      GetTextMetricsW(dc, &metrics);
+  if (old_font)
+    SelectObject(dc, old_font);
+  ReleaseDC(text, dc);
+  if (!measured)
+    return 0;
+  return static_cast<int>(needed.right - needed.left + metrics.tmAveCharWidth);
+}
+
+// Widens each static text whose line needs more room than its box, into the
+// empty space to its right, so that no word of it is cut: the template's
+// boxes were sized for a font that the system may not have, and the one in
+// its place can run wider. A box grows up to the nearest control beside it,
+// or else to the dialog's edge less the margin it has on its left. The
+// template itself stays as it is.
+void WidenStaticTexts(HWND dialog) {
+  RECT client;
+  if (!GetClientRect(dialog, &client))
+    return;
+  for (HWND text = GetWindow(dialog, GW_CHILD); text;
+       text = GetWindow(text, GW_HWNDNEXT)) {
+    wchar_t class_name[8] = {};
+    if (!GetClassNameW(text, class_name, 8) ||
+        lstrcmpiW(class_name, L"Static") != 0) {
+      continue;
+    }
+    const RECT box = ControlRect(dialog, text);
+    const int width = TextWidth(text);
+    if (width <= box.right - box.left)
+      continue;
+    LONG limit = client.right - box.left;
+    for (HWND other = GetWindow(dialog, GW_CHILD); other;
+         other = GetWindow(other, GW_HWNDNEXT)) {
+      const RECT beside = ControlRect(dialog, other);
+      if (other != text && beside.top < box.bottom && beside.bottom > box.top &&
+          beside.left >= box.right && beside.left < limit) {
+        limit = beside.left;
+      }
+    }
+    const LONG right = box.left + width < limit ? box.left + width : limit;
+    if (right > box.right) {
+      SetWindowPos(text, nullptr, 0, 0, right - box.left, box.bottom - box.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
 }
 
 // Every path of a drop that can be fetched, in the order of the drop.
 std::vector<std::string> TakeDroppedPaths(HDROP drop) {
   std::vector<std::string> paths;
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT index = 0; index < count; ++index) {
-    char path[kPathBufferSize];
-    if (FetchDroppedPath(drop, index, path))
-      paths.emplace_back(path);
+    std::string path;
+    if (FetchDroppedPath(drop, index, &path))
+      paths.push_back(std::move(path));
   }
   return paths;
 }
@@ -101,6 +169,7 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
   switch (message) {
     case WM_INITDIALOG:
       CheckDlgButton(window, kIdAuto, BST_CHECKED);
+      WidenStaticTexts(window);
       return TRUE;
     case WM_COMMAND:
       // "Close" and Enter give 1; Escape, the close box and the system
