@@ -15,3 +15,4 @@ cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tes
 /usr/bin/python3 tests/e2e/windows_package.py build/win
 # Drops and Close while a long conversion runs on the program's queue.
 /usr/bin/python3 tests/e2e/wine_queue_tests.py build/win
+/usr/bin/python3 tests/e2e/wine_names_test.py build/win build/artifacts

@@ -545,14 +545,15 @@ def check_window(session, exe, artifacts):
           sorted(set(sources) | set(outputs) | {"folder"}),
           "unexpected files: %s" % sorted(os.listdir(files)))
 
-    step("window: paths at the length limit, dropped over a control")
+    step("window: paths around 259 characters, dropped over a control")
     long_dir = os.path.join(files, "long")
     os.mkdir(long_dir)
     room = 259 - windows_length(long_dir + "/")
     check(64 <= room <= 249, "a temporary folder of an unusual length")
     fits = "f" * (room - 4) + ".zzz"  # 259 characters in all
-    # Each of these, cut to 259 bytes, would still name a file to write:
-    # 260 characters, and fewer characters than that but more bytes.
+    # Past what a 260-byte buffer holds, and each would still name a file
+    # if cut to 259 bytes: 260 characters, and fewer characters than that
+    # but more bytes. Both are read whole.
     too_long = "t" * (room - 8) + "." + "z" * 8
     too_wide = "\u00e9" * 20 + "." + "z" * (room - 35)
     check(windows_length(os.path.join(long_dir, fits)) == 259, "length")
@@ -568,13 +569,16 @@ def check_window(session, exe, artifacts):
          at=layout.centre(1))
     wait_for(lambda: os.path.exists(os.path.join(long_dir, "last.vkt")),
              "the last file of the drop")
-    check(is_blank_logo(read(os.path.join(long_dir, fits[:-4] + ".vkt"))),
-          "the 259-character path was not converted")
-    expected = {fits, fits[:-4] + ".vkt", too_long, too_wide, "last.zzz",
-                "last.vkt"}
+    outputs = {name[:name.rindex(".")] + ".vkt"
+               for name in (fits, too_long, too_wide)}
+    for name in outputs:
+        check(is_blank_logo(read(os.path.join(long_dir, name))),
+              "%d characters: not converted" % windows_length(
+                  os.path.join(long_dir, name)))
+    expected = outputs | {fits, too_long, too_wide, "last.zzz", "last.vkt"}
     check(set(os.listdir(long_dir)) == expected,
-          "a path that does not fit was converted: %s" %
-          sorted(set(os.listdir(long_dir)) ^ expected))
+          "unexpected files: %s" % sorted(set(os.listdir(long_dir)) ^
+                                          expected))
 
     # Wine keeps a closed window up for 2 s when no window manager takes
     # it down, so the four ways out run side by side.
