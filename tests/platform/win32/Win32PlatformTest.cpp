@@ -266,7 +266,7 @@ TEST(Win32PlatformTest, TurnsSystemNamesIntoUtf8) {
   }
 }
 
-// Under the program's manifest the narrow calls carry UTF-8.
+// UTF-8 paths name the files they spell, whatever the code page.
 TEST(Win32PlatformTest, ReadsAndWritesNamesInAnyScript) {
   TempDir dir;
   std::unique_ptr<Platform> platform = MakeNativePlatform();
