@@ -363,9 +363,12 @@ class Layout:
 
 
 def screenshot(window, path):
-    """Takes a screenshot once the window has been painted; returns its
-    pixels as (width, height, rgb bytes)."""
+    """Takes a screenshot once the window has been painted, and painted
+    through: two shots in a row alike (on a busy machine the controls can
+    still be coming when the first colours show). Returns its pixels as
+    (width, height, rgb bytes)."""
     deadline = time.monotonic() + 10
+    last = None
     while True:
         subprocess.run(["import", "-window", str(window), path], check=True)
         ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"],
@@ -374,9 +377,11 @@ def screenshot(window, path):
         check(magic == b"P6", "not a PPM image")
         width, height = int(width), int(height)
         colours = {pixels[i:i + 3] for i in range(0, len(pixels), 3)}
-        if len(colours) > 2 or time.monotonic() > deadline:
-            check(len(colours) > 2, "the window was never painted")
+        if len(colours) > 2 and pixels == last:
             return width, height, pixels
+        check(time.monotonic() < deadline, "the window was never painted")
+        last = pixels if len(colours) > 2 else None
+        time.sleep(0.1)
 
 
 def crop(image, rect):
