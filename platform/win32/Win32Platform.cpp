@@ -152,8 +152,8 @@ class Win32OutputFile : public OutputFile {
 // the old file that describe how it is kept (hidden, system, archive, not
 // indexed), so that a replaced output looks as it did; normal for a new
 // one. Read-only files are never replaced, so that bit never comes along.
-DWORD ReplacementAttributes(const char* path) {
-  const DWORD old = GetFileAttributesA(path);
+DWORD ReplacementAttributes(const std::wstring& path) {
+  const DWORD old = GetFileAttributesW(path.c_str());
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                           FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -240,7 +240,7 @@ std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
     return nullptr;
   const std::wstring folder = target.substr(0, separator + 1);
 
-  const DWORD attributes = ReplacementAttributes(path);
+  const DWORD attributes = ReplacementAttributes(target);
   const unsigned long long seed =
       (static_cast<unsigned long long>(GetTickCount64()) << 12) ^
       GetCurrentProcessId();
