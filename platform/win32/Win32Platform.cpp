@@ -250,9 +250,9 @@ std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
                   ++temp_counter_ & 0xFFFFu);
     const std::wstring candidate =
         folder + std::wstring(name, name + std::strlen(name));
-    HANDLE file = CreateFileW(
-        candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-        attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              0, nullptr, CREATE_NEW,
+                              attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       // The folder came from a UTF-8 path, so it goes back to one.
       if (!Utf16ToUtf8(candidate.data(), candidate.size(), temp_path)) {
