@@ -77,11 +77,14 @@ void JobQueue::Run() {
     const JobResult result = ConvertFile(platform_, request, &control);
     progress_done_ = 0;
     progress_total_ = 0;
-    if (done_)
-      done_(result);
-
+    // The job counts as pending no longer once its result is out, so that
+    // a caller who hears of the last result finds the queue empty.
     lock.lock();
     running_job_ = false;
+    lock.unlock();
+    if (done_)
+      done_(result);
+    lock.lock();
   }
 }
 
