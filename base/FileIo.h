@@ -36,25 +36,6 @@ int WriteFileSafely(Platform& platform,
                     const unsigned char* data,
                     size_t size);
 
-// An input file that adds the bytes it reads to a counter: for measuring
-// what a job reads.
-class CountingInputFile : public InputFile {
- public:
-  CountingInputFile(std::unique_ptr<InputFile> inner, uint64_t* count)
-      : inner_(std::move(inner)), count_(count) {}
-  size_t Read(void* buffer, size_t size) override {
-    const size_t n = inner_->Read(buffer, size);
-    *count_ += n;
-    return n;
-  }
-  int Seek(uint64_t offset) override { return inner_->Seek(offset); }
-  uint64_t Size() const override { return inner_->Size(); }
-
- private:
-  std::unique_ptr<InputFile> inner_;
-  uint64_t* count_;
-};
-
 // What became of a job's output file.
 enum class JobOutcome {
   kWritten,       // replaced or created with what the source gave

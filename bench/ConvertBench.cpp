@@ -21,38 +21,18 @@
 
 #include "app/DropDispatch.h"
 #include "base/FileIo.h"
-#include "base/MemoryPlatform.h"
-#include "bench/Fixtures.h"
 #include "logo/LogoCanvas.h"
 #include "platform/posix/PosixPlatform.h"
 #include "ringtone/Tone.h"
+#include "testing/Fixtures.h"
+#include "testing/MemoryPlatform.h"
+#include "testing/TestFiles.h"
+#include "testing/TestPlatform.h"
 
 namespace brassfinch {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The real file layer, counting the bytes the jobs read.
-class CountingPlatform : public PosixPlatform {
- public:
-  std::unique_ptr<InputFile> OpenForReading(const char* path) override {
-    std::unique_ptr<InputFile> file = PosixPlatform::OpenForReading(path);
-    if (!file)
-      return nullptr;
-    ++opens;
-    return std::make_unique<CountingInputFile>(std::move(file), &bytes_read);
-  }
-  int MoveOver(const char* from, const char* to) override {
-    const int moved = PosixPlatform::MoveOver(from, to);
-    moves += moved;
-    return moved;
-  }
-  void Beep() override {}
-
-  uint64_t opens = 0;
-  uint64_t bytes_read = 0;
-  uint64_t moves = 0;
-};
 
 class BenchWindow : public ConverterWindow {
  public:
@@ -115,11 +95,11 @@ class Sources {
     std::filesystem::remove_all(root_, error);
   }
   void Add(const std::string& name, const Bytes& bytes) {
-    WriteBytes(Path(name), bytes);
+    WriteFile(Path(name), bytes);
     small_.push_back(name);
   }
   void AddText(const std::string& name, const std::string& text) {
-    WriteBytes(Path(name), text);
+    WriteFile(Path(name), text);
     small_.push_back(name);
   }
 
@@ -296,7 +276,7 @@ void BM_LargeBitmap(benchmark::State& state, const char* kind, bool stretch) {
   const std::string name = std::string("large-") + kind + ".bmp";
   const std::string path = sources.Path(name);
   if (!std::filesystem::exists(path)) {
-    WriteBytes(path, std::string(kind) == "rle8" ? MakeRle8Bitmap(4000, 3000)
+    WriteFile(path, std::string(kind) == "rle8" ? MakeRle8Bitmap(4000, 3000)
                                                  : MakeBitmap(4000, 3000, 24));
     // On disk before anything is timed: pages still being written back
     // read more slowly than the clean pages of a file a user drops.
@@ -369,12 +349,6 @@ class CorePlatform : public Platform {
   Bytes source_;
 };
 
-Bytes ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in),
-               std::istreambuf_iterator<char>());
-}
-
 // The whole job on bytes in memory, per file.
 void BM_Core(benchmark::State& state,
              const std::string& name,
@@ -382,7 +356,7 @@ void BM_Core(benchmark::State& state,
              bool group) {
   // A short path, so that the output name fits a string without the heap.
   const std::string path = "/a" + name.substr(name.rfind('.'));
-  CorePlatform platform(path, ReadWholeFile(Sources::Get().Path(name)));
+  CorePlatform platform(path, ReadFile(Sources::Get().Path(name)));
   BenchWindow window(platform);
   window.stretch = stretch;
   window.group = group;

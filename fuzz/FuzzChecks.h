@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/MemoryPlatform.h"
+#include "testing/MemoryPlatform.h"
 #include "logo/LogoCanvas.h"
 #include "ringtone/Tone.h"
 #include "ringtone/ToneJob.h"

@@ -50,7 +50,7 @@ class BitmapImportTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  CountingPlatform platform_;
+  TestPlatform platform_;
 };
 
 TEST_F(BitmapImportTest, SizeAndKindFollowThePictureAndTheChoice) {

@@ -19,7 +19,7 @@ class BmpDecoderTest : public ::testing::Test {
 
   TempDir dir_;
   std::string path_ = dir_.Path("picture.bmp");
-  CountingPlatform platform_;
+  TestPlatform platform_;
 };
 
 // Colours of the palette fixtures: index i is kColour(i).

@@ -1,5 +1,5 @@
-#ifndef BRASSFINCH_BASE_MEMORY_PLATFORM_H_
-#define BRASSFINCH_BASE_MEMORY_PLATFORM_H_
+#ifndef BRASSFINCH_TESTING_MEMORY_PLATFORM_H_
+#define BRASSFINCH_TESTING_MEMORY_PLATFORM_H_
 
 #include <map>
 #include <set>
@@ -64,4 +64,4 @@ class MemoryPlatform : public Platform {
 
 }  // namespace brassfinch
 
-#endif  // BRASSFINCH_BASE_MEMORY_PLATFORM_H_
+#endif  // BRASSFINCH_TESTING_MEMORY_PLATFORM_H_

@@ -1,13 +1,11 @@
-#ifndef BRASSFINCH_BENCH_FIXTURES_H_
-#define BRASSFINCH_BENCH_FIXTURES_H_
+#ifndef BRASSFINCH_TESTING_FIXTURES_H_
+#define BRASSFINCH_TESTING_FIXTURES_H_
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "testing/BmpBuilder.h"
 
 namespace brassfinch {
-
-using Bytes = std::vector<unsigned char>;
 
 // Realistic sources of every kind, built byte by byte.
 Bytes MakeVkt();                  // an 84 x 48 startup logo
@@ -21,9 +19,6 @@ Bytes MakeRle8Bitmap(int width, int height);
 std::string MakeTuneText();      // a typical tune
 std::string MakeLongTuneText();  // 1,024 bytes of notes
 
-void WriteBytes(const std::string& path, const Bytes& bytes);
-void WriteBytes(const std::string& path, const std::string& text);
-
 }  // namespace brassfinch
 
-#endif  // BRASSFINCH_BENCH_FIXTURES_H_
+#endif  // BRASSFINCH_TESTING_FIXTURES_H_

@@ -1,4 +1,4 @@
-#include "base/MemoryPlatform.h"
+#include "testing/MemoryPlatform.h"
 
 #include <algorithm>
 #include <cstring>
