@@ -391,13 +391,13 @@ Tone ParsedTone(const std::string& text) {
 
 void BM_CoreEncodeTone(benchmark::State& state, const std::string& text) {
   const Tone tone = ParsedTone(text);
-  unsigned char stream[4096];
+  unsigned char stream[Tone::kMaxStreamBytes];
   for (auto _ : state)
     benchmark::DoNotOptimize(tone.EncodeTone(stream, sizeof(stream)));
 }
 
 void BM_CoreDecodeTone(benchmark::State& state, const std::string& text) {
-  unsigned char stream[4096];
+  unsigned char stream[Tone::kMaxStreamBytes];
   const int32_t length = ParsedTone(text).EncodeTone(stream, sizeof(stream));
   for (auto _ : state) {
     Tone tone;

@@ -49,14 +49,14 @@ inline int CheckLogoSource(const char* extension,
 // A tone that encodes to nothing, or to a stream that decodes and encodes to
 // the very same bytes.
 inline int CheckEncodesStably(const Tone& tone) {
-  unsigned char stream[4096];
+  unsigned char stream[Tone::kMaxStreamBytes];
   const int32_t length = tone.EncodeTone(stream, sizeof(stream));
   if (length == 0)
     return 1;
   Tone reread;
   if (!reread.DecodeRawTone(stream, static_cast<size_t>(length)))
     return 0;
-  unsigned char again[4096];
+  unsigned char again[Tone::kMaxStreamBytes];
   return reread.EncodeTone(again, sizeof(again)) == length &&
          std::memcmp(stream, again, static_cast<size_t>(length)) == 0;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/ByteReader.h"
+
 namespace brassfinch {
 
 LogoCanvas::LogoCanvas() {
@@ -34,6 +36,21 @@ int LogoCanvas::GetPixel(int32_t x, int32_t y) const {
 int LogoCanvas::SetLogicalSize(int32_t width, int32_t height) {
   logical_width_ = width;
   logical_height_ = height;
+  return 1;
+}
+
+int LogoCanvas::TakePackedRows(ByteReader* reader,
+                               int32_t width,
+                               int32_t height) {
+  if (width > kSurfaceWidth || height > kSurfaceHeight)
+    return 0;
+  const size_t row_bytes = static_cast<size_t>(RowBytes(width));
+  const unsigned char* rows;
+  if (!reader->ReadSpan(row_bytes * height, &rows))
+    return 0;
+  SetLogicalSize(width, height);
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(SurfaceRow(y), rows + row_bytes * y, row_bytes);
   return 1;
 }
 

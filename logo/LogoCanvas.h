@@ -35,6 +35,7 @@ enum SaveCode : int32_t {
 };
 
 class BitmapPicture;
+class ByteReader;
 class JobControl;
 
 // The one-bit picture of one logo conversion: a fixed 160 x 80 surface of
@@ -52,6 +53,9 @@ class LogoCanvas {
   static constexpr uint32_t kBackgroundColour = 0x66CC66;
   // The largest native file: its header and 80 rows of 20 bytes.
   static constexpr size_t kMaxVktBytes = 10 + kSurfaceBytes;
+  // Only this much of the head of a native, OTA bitmap or pixel-text file
+  // is ever read.
+  static constexpr size_t kHeadBytes = 1028;
 
   LogoCanvas();
   virtual ~LogoCanvas() = default;
@@ -132,6 +136,14 @@ class LogoCanvas {
                    JobControl* control = nullptr);
 
  private:
+  // Takes `height` rows of `width` pixels from `reader`, packed as the
+  // surface packs them, as the logo. A picture larger than the surface, or
+  // rows cut short, are refused and the canvas left exactly as it was: no
+  // row reaches past a surface row or past the bytes read. Rows are copied
+  // as they stand, the canvas not cleared first: the rest of each surface
+  // row and every row below the picture keep what they held.
+  int TakePackedRows(ByteReader* reader, int32_t width, int32_t height);
+
   unsigned char surface_[kSurfaceBytes];
   int32_t logical_width_ = 84;
   int32_t logical_height_ = 48;

@@ -12,9 +12,6 @@
 namespace brassfinch {
 namespace {
 
-// Only the head of a native file is ever read.
-constexpr size_t kVktReadLimit = 1028;
-
 int ReadVktHeader(ByteReader* reader,
                   unsigned char* kind,
                   unsigned char* width,
@@ -48,14 +45,14 @@ int ReadVktHeader(ByteReader* reader,
 
 int LogoCanvas::ReadVktFile(Platform& platform, const char* path) {
   FileHead head;
-  if (!ReadFileHead(platform, path, kVktReadLimit, &head))
+  if (!ReadFileHead(platform, path, kHeadBytes, &head))
     return 0;
   return ReadVktBytes(head.bytes.get(), head.count);
 }
 
 int LogoCanvas::ReadVktBytes(const unsigned char* data, size_t size) {
   // Bytes in memory read as the same file would: from its head only.
-  ByteReader reader(data, std::min(size, kVktReadLimit));
+  ByteReader reader(data, std::min(size, kHeadBytes));
   unsigned char kind, width, height;
   if (!ReadVktHeader(&reader, &kind, &width, &height)) {
     // A header that is not ours, or too short to be whole, still decides
@@ -63,18 +60,8 @@ int LogoCanvas::ReadVktBytes(const unsigned char* data, size_t size) {
     kind_ = LogoKind::Network;
     return 0;
   }
-  // A picture larger than the surface, or rows cut short, is refused and
-  // the canvas left as it was: no row reaches past the surface or past the
-  // bytes read.
-  if (width > kSurfaceWidth || height > kSurfaceHeight)
+  if (!TakePackedRows(&reader, width, height))
     return 0;
-  const size_t row_bytes = static_cast<size_t>(RowBytes(width));
-  const unsigned char* rows;
-  if (!reader.ReadSpan(row_bytes * height, &rows))
-    return 0;
-  SetLogicalSize(width, height);
-  for (int32_t y = 0; y < height; ++y)
-    std::memcpy(SurfaceRow(y), rows + row_bytes * y, row_bytes);
   kind_ = static_cast<LogoKind>(kind);
   return 1;
 }

@@ -18,9 +18,7 @@
 namespace brassfinch {
 namespace {
 
-// Only the head of a pixel-text file is ever read, and a head shorter than
-// kPixelTextMinimum bytes is not a logo, whatever its header says.
-constexpr size_t kPixelTextReadLimit = 1028;
+// A head shorter than this is not a logo, whatever its header says.
 constexpr size_t kPixelTextMinimum = 1024;
 
 struct PixelTextFormat {
@@ -69,7 +67,7 @@ unsigned char PackEight(const unsigned char* characters) {
 
 int LogoCanvas::LoadPixelTextLogo(Platform& platform, const char* path) {
   FileHead head;
-  if (!ReadFileHead(platform, path, kPixelTextReadLimit, &head))
+  if (!ReadFileHead(platform, path, kHeadBytes, &head))
     return 0;
   return ReadPixelTextBytes(head.bytes.get(), head.count);
 }
@@ -77,7 +75,7 @@ int LogoCanvas::LoadPixelTextLogo(Platform& platform, const char* path) {
 int LogoCanvas::ReadPixelTextBytes(const unsigned char* data, size_t size) {
   // Bytes past the head limit are never looked at, so that bytes in memory
   // load exactly as the same file would.
-  size = std::min(size, kPixelTextReadLimit);
+  size = std::min(size, kHeadBytes);
   if (size < kPixelTextMinimum)
     return 0;
   ByteReader reader(data, size);

@@ -31,7 +31,7 @@ void ExpectValidTone(const Bytes& file) {
     return;
   Tone tone;
   ASSERT_EQ(1, tone.DecodeRawTone(file.data(), file.size()));
-  Bytes again(4096);
+  Bytes again(Tone::kMaxStreamBytes);
   again.resize(
       static_cast<size_t>(tone.EncodeTone(again.data(), again.size())));
   EXPECT_EQ(file, again);

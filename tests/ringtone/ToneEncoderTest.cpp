@@ -26,7 +26,7 @@ TEST(EncodeToneTest, ToneWithoutInstructionsWritesNothing) {
   for (unsigned char b : buffer)
     EXPECT_EQ(0x5A, b);
   tone.AddNote(0xA0, 4, 0);
-  EXPECT_EQ(0, tone.EncodeTone(nullptr, 4096));
+  EXPECT_EQ(0, tone.EncodeTone(nullptr, Tone::kMaxStreamBytes));
 }
 
 TEST(EncodeToneTest, OneNote) {

@@ -49,7 +49,7 @@ inline std::string DescribeInstructions(const Tone& tone) {
 
 // The stream EncodeTone writes for `tone`, in a buffer that can hold any.
 inline Bytes Encode(const Tone& tone) {
-  unsigned char buffer[4096];
+  unsigned char buffer[Tone::kMaxStreamBytes];
   int32_t size = tone.EncodeTone(buffer, sizeof(buffer));
   return Bytes(buffer, buffer + size);
 }
