@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/PathNames.h"
+
 namespace brassfinch {
 namespace {
 
@@ -13,10 +15,6 @@ int HexValue(char c) {
   if (c >= 'A' && c <= 'F')
     return c - 'A' + 10;
   return -1;
-}
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 int StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {

@@ -7,7 +7,9 @@
 namespace brassfinch {
 
 // A bounded cursor over bytes read from a file. Every read compares the
-// request with what remains; a failed read consumes nothing.
+// request with what remains; a failed read consumes nothing and leaves its
+// out-parameter alone. A byte comes out as an unsigned char, like the bytes
+// it is read from; every wider field as a uint32_t.
 class ByteReader {
  public:
   ByteReader(const unsigned char* data, size_t size)
@@ -20,10 +22,10 @@ class ByteReader {
     *out = data_[pos_++];
     return 1;
   }
-  int ReadBigEndian16(unsigned* out) {
+  int ReadBigEndian16(uint32_t* out) {
     if (Remaining() < 2)
       return 0;
-    *out = static_cast<unsigned>(data_[pos_] << 8 | data_[pos_ + 1]);
+    *out = static_cast<uint32_t>(data_[pos_] << 8 | data_[pos_ + 1]);
     pos_ += 2;
     return 1;
   }

@@ -3,13 +3,6 @@
 #include <cstring>
 
 namespace brassfinch {
-namespace {
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
 
 const char* FindExtension(const PathStyle& style, const char* path) {
   const char* dot = nullptr;

@@ -12,6 +12,11 @@ namespace brassfinch {
 // never an extension: "D:\set.2\logo" has none.
 const char* FindExtension(const PathStyle& style, const char* path);
 
+// An ASCII capital letter as its small letter; any other byte as it is.
+inline char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // 1 when the two strings are equal, ASCII letters compared without case.
 int EqualsIgnoringCase(const char* a, const char* b);
 

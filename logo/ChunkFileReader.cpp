@@ -34,7 +34,7 @@ const unsigned char* ChunkFileReader::OpenBytes(const unsigned char* data,
                                                 size_t size) {
   Forget();
   ByteReader reader(data, size);
-  unsigned length;
+  uint32_t length;
   const unsigned char* body;
   if (!reader.Skip(4) || !reader.ReadBigEndian16(&length) ||
       !reader.ReadSpan(length, &body))
@@ -58,7 +58,7 @@ const unsigned char* ChunkFileReader::NextChunk() {
   const size_t candidate =
       has_chunk_ ? chunk_offset_ + kChunkHeaderBytes + data_length_ : 0;
   ByteReader reader(body_.get(), body_length_);
-  unsigned length;
+  uint32_t length;
   if (!reader.Skip(candidate) || !reader.Skip(4) ||
       !reader.ReadBigEndian16(&length)) {
     has_chunk_ = false;
