@@ -10,6 +10,8 @@
 
 namespace brassfinch {
 
+class BitReader;
+
 // The kinds of ringtone instruction. Each is the stream's three-bit
 // instruction identifier in the top bits of a byte.
 enum InstrKind : uint8_t {
@@ -132,6 +134,11 @@ class Tone {
  private:
   int Append(uint8_t kind, uint8_t value, uint8_t duration, uint8_t specifier);
   void ResetDefaults();
+  // The steps of DecodeRawTone: the song of a sound command, whose name
+  // characters take two bytes after a unicode command, and one of its
+  // patterns. 0 for a malformed song.
+  int DecodeSong(BitReader& reader, bool unicode);
+  int DecodePattern(BitReader& reader);
 
   // The octave of the last scale change while text is parsed.
   uint8_t current_octave_ = 5;
