@@ -1,19 +1,20 @@
 #ifndef BRASSFINCH_APP_CONVERTER_WINDOW_H_
 #define BRASSFINCH_APP_CONVERTER_WINDOW_H_
 
+#include "app/ControlIds.h"
 #include "base/Platform.h"
 
 namespace brassfinch {
 
-// Control ids of the converter window.
+// Control ids of the converter window, as the dialog resource has them.
 enum ControlId : int {
-  kIdClose = 1,   // "Close", and Enter
-  kIdCancel = 2,  // Escape and the window's close box
-  kIdGroupGraphic = 1001,
-  kIdLogo3210 = 1002,
-  kIdStartupGraphic = 1003,
-  kIdStretchToFit = 1004,
-  kIdAuto = 1005,
+  kIdClose = BRASSFINCH_ID_CLOSE,
+  kIdCancel = BRASSFINCH_ID_CANCEL,
+  kIdGroupGraphic = BRASSFINCH_ID_GROUP_GRAPHIC,
+  kIdLogo3210 = BRASSFINCH_ID_LOGO_3210,
+  kIdStartupGraphic = BRASSFINCH_ID_STARTUP_GRAPHIC,
+  kIdStretchToFit = BRASSFINCH_ID_STRETCH_TO_FIT,
+  kIdAuto = BRASSFINCH_ID_AUTO,
 };
 
 // What a window binding gives the jobs: the check states of its controls at
