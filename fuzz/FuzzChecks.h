@@ -69,16 +69,17 @@ inline int CheckToneText(const uint8_t* data, size_t size) {
   return CheckEncodesStably(tone);
 }
 
-// Any bytes through the raw stream decoder.
-inline int CheckRawTone(const uint8_t* data, size_t size) {
+// Any bytes through the raw stream decoder, and what it read through the
+// encoder and back.
+inline int CheckToneRoundTrip(const uint8_t* data, size_t size) {
   Tone tone;
   tone.DecodeRawTone(data, size);
   return CheckEncodesStably(tone);
 }
 
-// Any bytes as a dropped ringtone source, through the whole job: exactly one
-// output, empty or a complete stream.
-inline int CheckToneJob(const uint8_t* data, size_t size) {
+// Any bytes as a dropped ringtone source, a raw stream or text, through the
+// whole job: exactly one output, empty or a complete stream.
+inline int CheckRawToneJob(const uint8_t* data, size_t size) {
   MemoryPlatform platform;
   platform.files["song.rtx"].assign(data, data + size);
   ConvertToneFile(platform, "song.rtx");
@@ -103,8 +104,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"fuzz_otb", [](const uint8_t* d, size_t n) { return CheckLogoSource(".otb", d, n); }},
     {"fuzz_bitmap", [](const uint8_t* d, size_t n) { return CheckLogoSource(".bmp", d, n); }},
     {"fuzz_tone_text", CheckToneText},
-    {"fuzz_raw_tone", CheckToneJob},
-    {"fuzz_tone_round_trip", CheckRawTone},
+    {"fuzz_raw_tone", CheckRawToneJob},
+    {"fuzz_tone_round_trip", CheckToneRoundTrip},
 };
 // clang-format on
 

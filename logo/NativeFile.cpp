@@ -86,16 +86,16 @@ size_t LogoCanvas::BuildVktBytes(int32_t save_code, unsigned char* out) const {
   // held to the surface.
   const int32_t width = std::clamp(logical_width_, 0, kSurfaceWidth);
   const int32_t height = std::clamp(logical_height_, 0, kSurfaceHeight);
-  const unsigned char header[10] = {'V',
-                                    'K',
-                                    'T',
-                                    ' ',
-                                    1,
-                                    kind,
-                                    0,
-                                    static_cast<unsigned char>(width),
-                                    static_cast<unsigned char>(height),
-                                    1};
+  // clang-format off
+  const unsigned char header[10] = {
+      'V', 'K', 'T', ' ',
+      1,                                   // version
+      kind,
+      0,                                   // info: no extension bytes
+      static_cast<unsigned char>(width),
+      static_cast<unsigned char>(height),
+      1};                                  // depth
+  // clang-format on
   std::memcpy(out, header, sizeof(header));
   size_t size = sizeof(header);
   // Each row is copied as the whole surface row, a copy of fixed size, and
