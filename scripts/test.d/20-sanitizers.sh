@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$BRASSFINCH_ROOT"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DBRASSFINCH_WERROR=ON -DBRASSFINCH_SANITIZE=ON
+  -DBRASSFINCH_WERROR=ON -DBRASSFINCH_SANITIZE=ON \
+  -DBRASSFINCH_CORPUS_DIR="${BRASSFINCH_CORPUS_DIR-$BRASSFINCH_ROOT/../shared/corpus}"
 cmake --build build/asan -j "$BRASSFINCH_JOBS" --target brassfinch_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

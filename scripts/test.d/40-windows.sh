@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$BRASSFINCH_ROOT"
 cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBRASSFINCH_WERROR=ON
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBRASSFINCH_WERROR=ON \
+  -DBRASSFINCH_CORPUS_DIR="${BRASSFINCH_CORPUS_DIR-$BRASSFINCH_ROOT/../shared/corpus}"
 cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tests \
   render_tone play_wav
 # Debian's Xlib module is there for the system's Python only.

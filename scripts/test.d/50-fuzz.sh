@@ -10,9 +10,8 @@ seconds=${BRASSFINCH_FUZZ_SECONDS:-20}
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DBRASSFINCH_FUZZ=ON -DBRASSFINCH_WERROR=ON \
   >/dev/null
-targets=$(sed -n 's/^brassfinch_fuzzer(\([a-z_]*\))$/\1/p' fuzz/CMakeLists.txt)
-# shellcheck disable=SC2086
-cmake --build build/fuzz -j "$BRASSFINCH_JOBS" --target $targets
+cmake --build build/fuzz -j "$BRASSFINCH_JOBS" --target fuzzers
+targets=$(cat build/fuzz/fuzz/targets.txt)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
