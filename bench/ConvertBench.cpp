@@ -435,7 +435,8 @@ void RegisterAll() {
                                std::string("startup24.bmp"), true, true);
   benchmark::RegisterBenchmark("core/DrawLcdBands", BM_CoreDrawLcdBands);
   for (auto [label, text] : {std::pair{"typical", MakeTuneText()},
-                             std::pair{"1024-byte", MakeLongTuneText()}}) {
+                             std::pair{"1024-byte", MakeLongTuneText()},
+                             std::pair{"mixed", MakeMixedTuneText()}}) {
     const std::string name = label;
     benchmark::RegisterBenchmark(("core/ParseToneText/" + name).c_str(),
                                  BM_CoreParseTone, text);

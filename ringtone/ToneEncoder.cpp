@@ -2,7 +2,6 @@
 // command, one sound command holding a basic song of up to seven patterns,
 // then the command end and a closing 0x01.
 
-#include <array>
 #include <cstdint>
 
 #include "ringtone/BitStream.h"
@@ -45,32 +44,21 @@ constexpr RecordLayout LayoutOf(unsigned kind) {
   }
 }
 
-// Looked up by the kind byte rather than switched on: kinds follow each
-// other in no order a branch could learn.
-constexpr auto kRecordLayouts = [] {
-  std::array<RecordLayout, 256> layouts{};
-  for (unsigned kind = 0; kind < layouts.size(); ++kind)
-    layouts[kind] = LayoutOf(kind);
-  return layouts;
-}();
-
 // The top `count` bits of a byte, as a number.
 uint32_t Top(unsigned char value, unsigned count) {
   return static_cast<uint32_t>(value) >> (8 - count);
 }
 
 // One instruction record, identifier first: only the field bits of each
-// kind are sent. A note's field and any other's are both worked out and
-// one is picked by a mask, again so that no branch follows the kinds.
+// kind are sent.
 void PutRecord(BitWriter& writer, const ToneInstruction& instruction) {
-  const RecordLayout layout = kRecordLayouts[instruction.kind];
-  const uint32_t note = Top(instruction.value, 4) << 5 |
-                        Top(instruction.duration, 3) << 2 |
-                        Top(instruction.specifier, 2);
-  const uint32_t other =
-      static_cast<uint32_t>(instruction.value) >> layout.shift & layout.mask;
-  const uint32_t is_note = 0u - (instruction.kind == InstrNote ? 1u : 0u);
-  const uint32_t field = (note & is_note) | (other & ~is_note);
+  const RecordLayout layout = LayoutOf(instruction.kind);
+  const uint32_t field =
+      instruction.kind == InstrNote
+          ? Top(instruction.value, 4) << 5 | Top(instruction.duration, 3) << 2 |
+                Top(instruction.specifier, 2)
+          : static_cast<uint32_t>(instruction.value) >> layout.shift &
+                layout.mask;
   writer.Put(Top(instruction.kind, 3) << (layout.bits - 3) | field,
              layout.bits);
 }
@@ -97,7 +85,7 @@ int32_t Tone::EncodeTone(unsigned char* out, size_t capacity) const {
   size_t bits = 8 + 7 + 1 + 7 + 3 + 4 + 8 * name_length + 8;
   bits += static_cast<size_t>(patterns) * (3 + 2 + 4 + 8);
   for (int32_t i = 0; i < count; ++i)
-    bits += kRecordLayouts[instructions_[i].kind].bits;
+    bits += LayoutOf(instructions_[i].kind).bits;
   const size_t bytes = (bits + 7) / 8 + 2;
   if (bytes > capacity)
     return 0;

@@ -101,4 +101,20 @@ std::string MakeLongTuneText() {
   return text;
 }
 
+std::string MakeMixedTuneText() {
+  std::string text = "Mixed:d=8,o=5,b=125:";
+  static const char* const kTokens[] = {
+      "c",   "8d#6", "e.",  "4g4", "a#7", "p",   "32b", "f",
+      "2h5", "16d",  "s=c", "s=s", "s=n", "v=3", "v=9", "16g#6."};
+  // A linear congruential sequence: the same text in every run.
+  uint32_t state = 12345;
+  while (text.size() < 1024) {
+    state = state * 1103515245u + 12345u;
+    text += kTokens[state >> 16 & 15];
+    text += ',';
+  }
+  text.resize(1024);
+  return text;
+}
+
 }  // namespace brassfinch

@@ -18,6 +18,9 @@ Bytes MakeBitmap(int width, int height, int bits);
 Bytes MakeRle8Bitmap(int width, int height);
 std::string MakeTuneText();      // a typical tune
 std::string MakeLongTuneText();  // 1,024 bytes of notes
+// 1,024 bytes of notes, rests, octave, style and volume changes in an order
+// that no branch predictor learns.
+std::string MakeMixedTuneText();
 
 }  // namespace brassfinch
 
