@@ -20,7 +20,7 @@ JobOutcome ConvertToneSource(Platform& platform,
   // stream without a song and a file that cannot be read give nothing.
   tone.LoadToneFile(platform, path);
   const int loaded = tone.instruction_count() > 0;
-  unsigned char stream[4096];
+  unsigned char stream[Tone::kMaxStreamBytes];
   const int32_t size = tone.EncodeTone(stream, sizeof(stream));
   return WriteJobOutput(platform, output->c_str(), stream,
                         static_cast<size_t>(size), loaded, control);
