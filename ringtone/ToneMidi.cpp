@@ -21,21 +21,14 @@ constexpr unsigned kMetaEndOfTrack = 0x2F;
 
 // The bytes of the header chunk and of the track chunk's header before its
 // length.
+// clang-format off
 constexpr unsigned char kHeaderChunk[] = {
-    'M',
-    'T',
-    'h',
-    'd',
-    0,
-    0,
-    0,
-    6,  // chunk type and length
-    0,
-    0,  // format 0: one track
-    0,
-    1,  // one track
+    'M', 'T', 'h', 'd', 0, 0, 0, 6,  // chunk type and length
+    0, 0,                            // format 0: one track
+    0, 1,                            // one track
     TonePerformance::kTicksPerQuarter >> 8,
     TonePerformance::kTicksPerQuarter & 0xFF};
+// clang-format on
 static_assert(TonePerformance::kTicksPerQuarter < 0x8000,
               "the division is 15 bits of ticks per quarter note");
 constexpr unsigned char kTrackChunk[] = {'M', 'T', 'r', 'k'};
