@@ -41,13 +41,13 @@ int LogoCanvas::LoadLogoFile(Platform& platform,
       continue;
     switch (row.loader) {
       case kVkt:
-        return ReadVktFile(platform, path);
+        return ReadVktFile(platform, path, control);
       case kStartup:
-        return LoadStartupPicture(platform, path);
+        return LoadStartupPicture(platform, path, control);
       case kPixelText:
-        return LoadPixelTextLogo(platform, path);
+        return LoadPixelTextLogo(platform, path, control);
       case kOtb:
-        return LoadOtbFile(platform, path, stretch, choice);
+        return LoadOtbFile(platform, path, stretch, choice, control);
       case kBitmap:
         return LoadBitmapFile(platform, path, stretch, choice, control);
       case kJpeg:

@@ -20,6 +20,7 @@ int ReadFileHead(Platform& platform,
   bytes[count] = 0;
   head->bytes = std::move(bytes);
   head->count = count;
+  head->file_size = file->Size();
   return 1;
 }
 

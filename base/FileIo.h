@@ -15,6 +15,9 @@ namespace brassfinch {
 struct FileHead {
   std::unique_ptr<unsigned char[]> bytes;
   size_t count = 0;
+  // The whole file's size when it was opened: more than `count` when the
+  // limit cut the file.
+  uint64_t file_size = 0;
 };
 
 // Reads at most `limit` bytes from the start of an existing file. Returns 0

@@ -31,9 +31,33 @@ class JobControl {
   // code said. Always a string with static lifetime.
   const char* reason() const { return reason_; }
 
+  // A remark on a source that did give something, for people: what of it
+  // was left out ("only the start read"). The first one wins, as above;
+  // always a string with static lifetime.
+  void SetNote(const char* note) {
+    if (!note_)
+      note_ = note;
+  }
+  const char* note() const { return note_; }
+
  private:
   const char* reason_ = nullptr;
+  const char* note_ = nullptr;
 };
+
+// Gives `reason` to `control`, when there is one, and returns 0: the way a
+// loader says why it gives up.
+inline int FailWith(JobControl* control, const char* reason) {
+  if (control)
+    control->SetReason(reason);
+  return 0;
+}
+
+// Gives `note` to `control`, when there is one.
+inline void NoteTo(JobControl* control, const char* note) {
+  if (control)
+    control->SetNote(note);
+}
 
 }  // namespace brassfinch
 

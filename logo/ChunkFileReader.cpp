@@ -4,6 +4,8 @@
 #include <new>
 
 #include "base/FileIo.h"
+#include "base/JobControl.h"
+#include "base/JobReasons.h"
 
 namespace brassfinch {
 
@@ -20,14 +22,20 @@ void ChunkFileReader::Forget() {
 }
 
 const unsigned char* ChunkFileReader::Open(Platform& platform,
-                                           const char* path) {
+                                           const char* path,
+                                           JobControl* control) {
   Forget();
   // The header and the longest body it can announce; what follows is never
   // read.
   FileHead head;
-  if (!ReadFileHead(platform, path, kMaxFileBytes, &head))
+  if (!ReadFileHead(platform, path, kMaxFileBytes, &head)) {
+    FailWith(control, kReasonNotOpened);
     return nullptr;
-  return OpenBytes(head.bytes.get(), head.count);
+  }
+  const unsigned char* body = OpenBytes(head.bytes.get(), head.count);
+  if (!body)
+    FailWith(control, head.count == 0 ? kReasonEmpty : kReasonCutShort);
+  return body;
 }
 
 const unsigned char* ChunkFileReader::OpenBytes(const unsigned char* data,

@@ -10,6 +10,7 @@
 
 namespace brassfinch {
 
+class JobControl;
 class LogoCanvas;
 
 // Reads a chunked container: 4 bytes that are not looked at, a big-endian
@@ -27,8 +28,11 @@ class ChunkFileReader {
 
   // Reads the header and the body of the file. Returns the body, or null
   // when the file cannot be opened, is shorter than its header or its body,
-  // or no memory can be had. Forgets any earlier body and chunk.
-  const unsigned char* Open(Platform& platform, const char* path);
+  // or no memory can be had, and then tells `control`, when given, why.
+  // Forgets any earlier body and chunk.
+  const unsigned char* Open(Platform& platform,
+                            const char* path,
+                            JobControl* control = nullptr);
   // The same for the bytes of a whole file held in memory; the body is
   // copied, so `data` may go away afterwards.
   const unsigned char* OpenBytes(const unsigned char* data, size_t size);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "base/ByteReader.h"
+#include "base/JobControl.h"
+#include "base/JobReasons.h"
 
 namespace brassfinch {
 
@@ -41,13 +43,14 @@ int LogoCanvas::SetLogicalSize(int32_t width, int32_t height) {
 
 int LogoCanvas::TakePackedRows(ByteReader* reader,
                                int32_t width,
-                               int32_t height) {
+                               int32_t height,
+                               JobControl* control) {
   if (width > kSurfaceWidth || height > kSurfaceHeight)
-    return 0;
+    return FailWith(control, kReasonTooLarge);
   const size_t row_bytes = static_cast<size_t>(RowBytes(width));
   const unsigned char* rows;
   if (!reader->ReadSpan(row_bytes * height, &rows))
-    return 0;
+    return FailWith(control, kReasonCutShort);
   SetLogicalSize(width, height);
   for (int32_t y = 0; y < height; ++y)
     std::memcpy(SurfaceRow(y), rows + row_bytes * y, row_bytes);

@@ -81,8 +81,14 @@ class LogoCanvas {
   int32_t logical_height() const { return logical_height_; }
 
   // Native logo file (".vkt").
-  int ReadVktFile(Platform& platform, const char* path);
-  int ReadVktBytes(const unsigned char* data, size_t size);
+  // `control`, when given, hears in plain words why a loader gave nothing
+  // (JobControl::SetReason) or what of a source it left out (SetNote).
+  int ReadVktFile(Platform& platform,
+                  const char* path,
+                  JobControl* control = nullptr);
+  int ReadVktBytes(const unsigned char* data,
+                   size_t size,
+                   JobControl* control = nullptr);
   int WriteVktFile(Platform& platform,
                    int32_t save_code,
                    const char* path) const;
@@ -91,22 +97,33 @@ class LogoCanvas {
   size_t BuildVktBytes(int32_t save_code, unsigned char* out) const;
 
   // Pixel-text logo files (".nol", ".ngg").
-  int LoadPixelTextLogo(Platform& platform, const char* path);
-  int ReadPixelTextBytes(const unsigned char* data, size_t size);
+  int LoadPixelTextLogo(Platform& platform,
+                        const char* path,
+                        JobControl* control = nullptr);
+  int ReadPixelTextBytes(const unsigned char* data,
+                         size_t size,
+                         JobControl* control = nullptr);
 
   // Startup logo files (".nsl"). LoadStartupLogo counts a file that opens
   // as read, picture or not; LoadStartupPicture returns 1 only when a
   // picture was drawn, which is what a job needs to know.
-  int LoadStartupLogo(Platform& platform, const char* path);
-  int LoadStartupPicture(Platform& platform, const char* path);
+  int LoadStartupLogo(Platform& platform,
+                      const char* path,
+                      JobControl* control = nullptr);
+  int LoadStartupPicture(Platform& platform,
+                         const char* path,
+                         JobControl* control = nullptr);
   int DrawLcdBands(int32_t width, int32_t height, const unsigned char* bytes);
 
   // OTA bitmap files (".otb").
   int LoadOtbFile(Platform& platform,
                   const char* path,
                   int stretch,
-                  OutputChoice choice);
-  int ReadOtbBitmap(const unsigned char* bytes, size_t count);
+                  OutputChoice choice,
+                  JobControl* control = nullptr);
+  int ReadOtbBitmap(const unsigned char* bytes,
+                    size_t count,
+                    JobControl* control = nullptr);
 
   // Bitmap files (".bmp", ".i61") and the refusal of ".jpg".
   // `control`, when given, hears how many rows are done and can stop the
@@ -141,8 +158,12 @@ class LogoCanvas {
   // rows cut short, are refused and the canvas left exactly as it was: no
   // row reaches past a surface row or past the bytes read. Rows are copied
   // as they stand, the canvas not cleared first: the rest of each surface
-  // row and every row below the picture keep what they held.
-  int TakePackedRows(ByteReader* reader, int32_t width, int32_t height);
+  // row and every row below the picture keep what they held. `control`,
+  // when given, hears why rows were refused.
+  int TakePackedRows(ByteReader* reader,
+                     int32_t width,
+                     int32_t height,
+                     JobControl* control);
 
   unsigned char surface_[kSurfaceBytes];
   int32_t logical_width_ = 84;

@@ -7,6 +7,8 @@
 
 #include "base/ByteReader.h"
 #include "base/FileIo.h"
+#include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "logo/LogoCanvas.h"
 
 namespace brassfinch {
@@ -15,52 +17,69 @@ namespace {
 int ReadVktHeader(ByteReader* reader,
                   unsigned char* kind,
                   unsigned char* width,
-                  unsigned char* height) {
+                  unsigned char* height,
+                  JobControl* control) {
   const unsigned char* magic;
   unsigned char version;
-  if (!reader->ReadSpan(4, &magic) || std::memcmp(magic, "VKT ", 4) != 0)
-    return 0;
-  if (!reader->ReadByte(&version) || version != 1)
-    return 0;
-  if (!reader->ReadByte(kind) || *kind > 3)
-    return 0;
+  if (reader->Remaining() == 0)
+    return FailWith(control, kReasonEmpty);
+  // The first bytes that are not ours make it another file; running out of
+  // bytes first makes it one cut short.
+  if (!reader->ReadSpan(4, &magic))
+    return FailWith(control, kReasonCutShort);
+  if (std::memcmp(magic, "VKT ", 4) != 0)
+    return FailWith(control, kReasonNotNative);
+  if (!reader->ReadByte(&version))
+    return FailWith(control, kReasonCutShort);
+  if (version != 1)
+    return FailWith(control, kReasonNotNative);
+  if (!reader->ReadByte(kind))
+    return FailWith(control, kReasonCutShort);
+  if (*kind > 3)
+    return FailWith(control, kReasonNotNative);
   unsigned char info;
   if (!reader->ReadByte(&info))
-    return 0;
+    return FailWith(control, kReasonCutShort);
   // The info byte's top bit announces extension bytes, which run up to and
   // including the first byte with its top bit clear.
   if (info & 0x80) {
     unsigned char extension;
     do {
       if (!reader->ReadByte(&extension))
-        return 0;
+        return FailWith(control, kReasonCutShort);
     } while (extension & 0x80);
   }
   unsigned char depth;
-  return reader->ReadByte(width) && reader->ReadByte(height) &&
-         reader->ReadByte(&depth);
+  if (!reader->ReadByte(width) || !reader->ReadByte(height) ||
+      !reader->ReadByte(&depth))
+    return FailWith(control, kReasonCutShort);
+  return 1;
 }
 
 }  // namespace
 
-int LogoCanvas::ReadVktFile(Platform& platform, const char* path) {
+int LogoCanvas::ReadVktFile(Platform& platform,
+                            const char* path,
+                            JobControl* control) {
   FileHead head;
   if (!ReadFileHead(platform, path, kHeadBytes, &head))
-    return 0;
-  return ReadVktBytes(head.bytes.get(), head.count);
+    return FailWith(control, kReasonNotOpened);
+  return ReadVktBytes(head.bytes.get(), head.count, control);
 }
 
-int LogoCanvas::ReadVktBytes(const unsigned char* data, size_t size) {
+int LogoCanvas::ReadVktBytes(const unsigned char* data,
+                             size_t size,
+                             JobControl* control) {
   // Bytes in memory read as the same file would: from its head only.
   ByteReader reader(data, std::min(size, kHeadBytes));
   unsigned char kind, width, height;
-  if (!ReadVktHeader(&reader, &kind, &width, &height)) {
+  if (!ReadVktHeader(&reader, &kind, &width, &height, control)) {
     // A header that is not ours, or too short to be whole, still decides
     // the kind of the output: a network logo.
     kind_ = LogoKind::Network;
     return 0;
   }
-  if (!TakePackedRows(&reader, width, height))
+  if (!TakePackedRows(&reader, width, height, control))
     return 0;
   kind_ = static_cast<LogoKind>(kind);
   return 1;

@@ -7,6 +7,8 @@
 
 #include "base/ByteReader.h"
 #include "base/FileIo.h"
+#include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "logo/LogoCanvas.h"
 
 namespace brassfinch {
@@ -20,33 +22,43 @@ constexpr int32_t kOtbMaxRows = 48;
 int LogoCanvas::LoadOtbFile(Platform& platform,
                             const char* path,
                             int /*stretch*/,
-                            OutputChoice choice) {
+                            OutputChoice choice,
+                            JobControl* control) {
   FileHead head;
   if (!ReadFileHead(platform, path, kHeadBytes, &head))
-    return 0;
+    return FailWith(control, kReasonNotOpened);
   // A refused picture is treated like a file that cannot be opened: the
   // output choice is not applied and the canvas stays as it was.
-  if (!ReadOtbBitmap(head.bytes.get(), head.count))
+  if (!ReadOtbBitmap(head.bytes.get(), head.count, control))
     return 0;
   // The picture is never scaled, so "Stretch to fit" plays no part.
   ApplyOutputChoice(choice, logical_width_, logical_height_);
   return 1;
 }
 
-int LogoCanvas::ReadOtbBitmap(const unsigned char* bytes, size_t count) {
+int LogoCanvas::ReadOtbBitmap(const unsigned char* bytes,
+                              size_t count,
+                              JobControl* control) {
   // Bytes past the head limit are never looked at, so that bytes in memory
   // load exactly as the same file would.
   ByteReader reader(bytes, std::min(count, kHeadBytes));
+  if (reader.Remaining() == 0)
+    return FailWith(control, kReasonEmpty);
   unsigned char info;
   do {
     if (!reader.ReadByte(&info))
-      return 0;
+      return FailWith(control, kReasonCutShort);
   } while (info & 0x80);
   unsigned char width, height, depth;
   if (!reader.ReadByte(&width) || !reader.ReadByte(&height) ||
       !reader.ReadByte(&depth))
+    return FailWith(control, kReasonCutShort);
+  const int32_t rows = std::min<int32_t>(height, kOtbMaxRows);
+  if (!TakePackedRows(&reader, width, rows, control))
     return 0;
-  return TakePackedRows(&reader, width, std::min<int32_t>(height, kOtbMaxRows));
+  if (rows < height)
+    NoteTo(control, kNoteOtbRowsCut);
+  return 1;
 }
 
 }  // namespace brassfinch

@@ -13,6 +13,8 @@
 
 #include "base/ByteReader.h"
 #include "base/FileIo.h"
+#include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "logo/LogoCanvas.h"
 
 namespace brassfinch {
@@ -65,28 +67,38 @@ unsigned char PackEight(const unsigned char* characters) {
 
 }  // namespace
 
-int LogoCanvas::LoadPixelTextLogo(Platform& platform, const char* path) {
+int LogoCanvas::LoadPixelTextLogo(Platform& platform,
+                                  const char* path,
+                                  JobControl* control) {
   FileHead head;
   if (!ReadFileHead(platform, path, kHeadBytes, &head))
-    return 0;
-  return ReadPixelTextBytes(head.bytes.get(), head.count);
+    return FailWith(control, kReasonNotOpened);
+  return ReadPixelTextBytes(head.bytes.get(), head.count, control);
 }
 
-int LogoCanvas::ReadPixelTextBytes(const unsigned char* data, size_t size) {
+int LogoCanvas::ReadPixelTextBytes(const unsigned char* data,
+                                   size_t size,
+                                   JobControl* control) {
   // Bytes past the head limit are never looked at, so that bytes in memory
   // load exactly as the same file would.
   size = std::min(size, kHeadBytes);
-  if (size < kPixelTextMinimum)
-    return 0;
+  if (size == 0)
+    return FailWith(control, kReasonEmpty);
+  // A short file is called cut short only when it begins like one of ours.
+  if (size < kPixelTextMinimum) {
+    return FailWith(control, size >= 4 && FindFormat(data)
+                                 ? kReasonCutShort
+                                 : kReasonNotPixelText);
+  }
   ByteReader reader(data, size);
   const unsigned char* signature;
   unsigned char version, reserved;
   if (!reader.ReadSpan(4, &signature) || !reader.ReadByte(&version) ||
       !reader.ReadByte(&reserved))
-    return 0;
+    return FailWith(control, kReasonCutShort);
   const PixelTextFormat* format = FindFormat(signature);
   if (!format || version != 1 || reserved != 0)
-    return 0;
+    return FailWith(control, kReasonNotPixelText);
   // Each size is the first byte of its two-byte field.
   unsigned char width_byte, height_byte;
   if (!reader.Skip(format->width_offset - reader.Position()) ||
@@ -94,7 +106,7 @@ int LogoCanvas::ReadPixelTextBytes(const unsigned char* data, size_t size) {
       !reader.Skip(format->height_offset - reader.Position()) ||
       !reader.ReadByte(&height_byte) ||
       !reader.Skip(format->pixels_offset - reader.Position()))
-    return 0;
+    return FailWith(control, kReasonCutShort);
   const int32_t width = width_byte;
   const int32_t height = height_byte;
 
@@ -103,11 +115,11 @@ int LogoCanvas::ReadPixelTextBytes(const unsigned char* data, size_t size) {
   // native writer takes whole rows of the logical size from the surface, and
   // no pixel comes from beyond the bytes read.
   if (width > kSurfaceWidth || height > kSurfaceHeight)
-    return 0;
+    return FailWith(control, kReasonTooLarge);
   const size_t pixel_count = static_cast<size_t>(width) * height;
   ByteReader picture(nullptr, 0);
   if (!reader.Sub(pixel_count, &picture))
-    return 0;
+    return FailWith(control, kReasonCutShort);
 
   // Every pixel of the logo's area is written, off pixels too; the rest of
   // the surface keeps what it held.

@@ -4,6 +4,8 @@
 // top row and bit 7 its bottom row.
 
 #include "base/ByteReader.h"
+#include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "logo/ChunkFileReader.h"
 #include "logo/LogoCanvas.h"
 
@@ -85,21 +87,28 @@ int DrawStartupChunks(ChunkFileReader& reader, LogoCanvas& canvas) {
   return drawn;
 }
 
-int LogoCanvas::LoadStartupLogo(Platform& platform, const char* path) {
+int LogoCanvas::LoadStartupLogo(Platform& platform,
+                                const char* path,
+                                JobControl* control) {
   ChunkFileReader reader;
-  if (!reader.Open(platform, path))
+  if (!reader.Open(platform, path, control))
     return 0;
   // A file without a picture still counts as read; the canvas keeps what
   // it held.
-  DrawStartupChunks(reader, *this);
+  if (!DrawStartupChunks(reader, *this))
+    FailWith(control, kReasonNoStartupPicture);
   return 1;
 }
 
-int LogoCanvas::LoadStartupPicture(Platform& platform, const char* path) {
+int LogoCanvas::LoadStartupPicture(Platform& platform,
+                                   const char* path,
+                                   JobControl* control) {
   ChunkFileReader reader;
-  if (!reader.Open(platform, path))
+  if (!reader.Open(platform, path, control))
     return 0;
-  return DrawStartupChunks(reader, *this);
+  if (!DrawStartupChunks(reader, *this))
+    return FailWith(control, kReasonNoStartupPicture);
+  return 1;
 }
 
 int LogoCanvas::DrawLcdBands(int32_t width,

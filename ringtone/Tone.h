@@ -11,6 +11,7 @@
 namespace brassfinch {
 
 class BitReader;
+class JobControl;
 
 // The kinds of ringtone instruction. Each is the stream's three-bit
 // instruction identifier in the top bits of a byte.
@@ -115,8 +116,11 @@ class Tone {
   // Text that begins with a byte-order mark (UTF-8, UTF-16) counts by
   // characters instead: the first 1,024 after the mark, each reduced to
   // one byte (see DecodeMarkedToneText). Returns 0, leaving the tone alone,
-  // when the file cannot be read.
-  int LoadToneFile(Platform& platform, const char* path);
+  // when the file cannot be read. `control`, when given, hears in plain
+  // words why the source gave no instruction, or what of it was left out.
+  int LoadToneFile(Platform& platform,
+                   const char* path,
+                   JobControl* control = nullptr);
 
   const char* name() const { return name_; }
   // Keeps at most 15 characters, up to any 0 byte.
