@@ -25,7 +25,8 @@ int32_t SaveCodeFor(LogoKind kind) {
 JobOutcome ConvertLogoSource(Platform& platform,
                              const JobRequest& request,
                              JobControl* control,
-                             std::string* output) {
+                             std::string* output,
+                             JobDetails* details) {
   if (!MakeOutputPath(platform.Paths(), request.path.c_str(), ".vkt",
                       output)) {
     control->SetReason("the output name would be too long");
@@ -37,6 +38,7 @@ JobOutcome ConvertLogoSource(Platform& platform,
                                          control);
   unsigned char bytes[LogoCanvas::kMaxVktBytes];
   const size_t size = canvas.BuildVktBytes(SaveCodeFor(canvas.kind()), bytes);
+  FillLogoDetails(canvas, details);
   return WriteJobOutput(platform, output->c_str(), bytes, size, loaded,
                         control);
 }
@@ -46,8 +48,11 @@ JobOutcome ConvertLogoSource(Platform& platform,
 JobResult MakeResult(const JobRequest& request,
                      JobOutcome outcome,
                      std::string output,
-                     const JobControl& control) {
+                     const JobControl& control,
+                     const JobDetails& details) {
   JobResult result;
+  result.details = details;
+  result.details.note = control.note();
   result.source = request.path;
   result.output = std::move(output);
   result.outcome = outcome;
@@ -77,9 +82,10 @@ JobResult ConvertLogoJob(Platform& platform,
   JobControl fallback;
   JobControl& used = control ? *control : fallback;
   std::string output;
+  JobDetails details;
   const JobOutcome outcome =
-      ConvertLogoSource(platform, request, &used, &output);
-  return MakeResult(request, outcome, std::move(output), used);
+      ConvertLogoSource(platform, request, &used, &output, &details);
+  return MakeResult(request, outcome, std::move(output), used, details);
 }
 
 JobResult ConvertFile(Platform& platform,
@@ -93,14 +99,15 @@ JobResult ConvertFile(Platform& platform,
   JobControl fallback;
   JobControl& used = control ? *control : fallback;
   std::string output;
+  JobDetails details;
   JobOutcome outcome = JobOutcome::kSkipped;
   if (extension) {
-    outcome =
-        ConvertToneSource(platform, request.path.c_str(), &used, &output);
+    outcome = ConvertToneSource(platform, request.path.c_str(), &used,
+                                &output, &details);
   } else {
     used.SetReason("the name has no extension");
   }
-  return MakeResult(request, outcome, std::move(output), used);
+  return MakeResult(request, outcome, std::move(output), used, details);
 }
 
 }  // namespace brassfinch

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/ConverterWindow.h"
+#include "app/JobDetails.h"
 #include "base/FileIo.h"
 #include "base/JobControl.h"
 #include "base/Platform.h"
@@ -29,6 +30,9 @@ struct JobResult {
   // Why the source gave nothing or the output was left alone, for people;
   // null when all went well. Always a string with static lifetime.
   const char* reason = nullptr;
+  // What was written (the logo or the tone, blank or empty ones too), and
+  // any remark on what of the source was left out.
+  JobDetails details;
 };
 
 // The settings of the window's controls, read once: "Stretch to fit" and

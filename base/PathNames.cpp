@@ -46,4 +46,10 @@ int MakeOutputPath(const PathStyle& style,
   return 1;
 }
 
+std::string FileNameOf(const PathStyle& style, const std::string& path) {
+  const size_t separator =
+      path.find_last_of(style.backslash_separates ? "/\\" : "/");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 }  // namespace brassfinch

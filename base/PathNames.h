@@ -33,6 +33,10 @@ int MakeOutputPath(const PathStyle& style,
                    const char* extension,
                    std::string* out);
 
+// The file name of a path: the part after its last separator, the whole
+// path when it has none.
+std::string FileNameOf(const PathStyle& style, const std::string& path);
+
 }  // namespace brassfinch
 
 #endif  // BRASSFINCH_BASE_PATH_NAMES_H_

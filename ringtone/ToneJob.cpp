@@ -1,5 +1,6 @@
 #include "ringtone/ToneJob.h"
 
+#include "app/JobDetails.h"
 #include "base/PathNames.h"
 #include "ringtone/Tone.h"
 
@@ -8,7 +9,8 @@ namespace brassfinch {
 JobOutcome ConvertToneSource(Platform& platform,
                              const char* path,
                              JobControl* control,
-                             std::string* output) {
+                             std::string* output,
+                             JobDetails* details) {
   if (!MakeOutputPath(platform.Paths(), path, ".dat", output)) {
     if (control)
       control->SetReason("the output name would be too long");
@@ -18,10 +20,12 @@ JobOutcome ConvertToneSource(Platform& platform,
   // A raw song that breaks off keeps the instructions before the fault,
   // and those are written; text in which no instruction was found, a raw
   // stream without a song and a file that cannot be read give nothing.
-  tone.LoadToneFile(platform, path);
+  tone.LoadToneFile(platform, path, control);
   const int loaded = tone.instruction_count() > 0;
   unsigned char stream[Tone::kMaxStreamBytes];
   const int32_t size = tone.EncodeTone(stream, sizeof(stream));
+  if (details)
+    FillToneDetails(tone, static_cast<size_t>(size), details);
   return WriteJobOutput(platform, output->c_str(), stream,
                         static_cast<size_t>(size), loaded, control);
 }

@@ -9,13 +9,17 @@
 
 namespace brassfinch {
 
+struct JobDetails;
+
 // Converts one ringtone source (text or raw stream) into a ".dat" ringtone
 // byte stream beside it, whose path goes to `output`. A source that gave no
 // instruction counts as giving nothing. `control` may be null.
+// `details`, when given, gets the tone written and the stream's size.
 JobOutcome ConvertToneSource(Platform& platform,
                              const char* path,
                              JobControl* control,
-                             std::string* output);
+                             std::string* output,
+                             JobDetails* details = nullptr);
 
 // The same, for callers that want no result. Always 1.
 int ConvertToneFile(Platform& platform, const char* path);

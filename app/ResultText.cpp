@@ -1,0 +1,93 @@
+#include "app/ResultText.h"
+
+#include "base/PathNames.h"
+
+namespace brassfinch {
+namespace {
+
+// What was written, in words: the logo's kind and size or the tone.
+std::string WhatWasWritten(const JobDetails& details) {
+  switch (details.kind) {
+    case JobDetails::Kind::kLogo:
+      return DescribeLogo(details.logo);
+    case JobDetails::Kind::kTone:
+      return DescribeTone(details.tone);
+    case JobDetails::Kind::kNone:
+      break;
+  }
+  return std::string();
+}
+
+// "blank logo" for a logo output, "empty ringtone" for a ringtone.
+const char* NothingWritten(const JobDetails& details) {
+  return details.kind == JobDetails::Kind::kTone ? "empty" : "blank";
+}
+
+}  // namespace
+
+std::string DescribeResult(const PathStyle& style, const JobResult& result) {
+  const std::string source = FileNameOf(style, result.source);
+  const std::string output = FileNameOf(style, result.output);
+  // A job that gave nothing says why; one that no code explained says only
+  // that nothing was read.
+  const std::string why = result.reason ? result.reason : "nothing read";
+  std::string line = source + ": ";
+  switch (result.outcome) {
+    case JobOutcome::kWritten: {
+      line += output + " written";
+      const std::string what = WhatWasWritten(result.details);
+      if (!what.empty())
+        line += ", " + what;
+      if (result.details.note)
+        line += " (" + std::string(result.details.note) + ")";
+      break;
+    }
+    case JobOutcome::kBlankWritten:
+      line += "not converted, " + why + "; " + NothingWritten(result.details) +
+              " " + output + " written";
+      break;
+    case JobOutcome::kKept:
+      line += "not converted, " + why + "; old " + output + " kept";
+      break;
+    case JobOutcome::kProtected:
+      line += output + " is read-only or a folder, left as it was";
+      break;
+    case JobOutcome::kNotWritten:
+      line += output + " could not be written";
+      if (result.reason)
+        line += " (" + why + ")";
+      line += "; the old one, if any, is as it was";
+      break;
+    case JobOutcome::kSkipped:
+      line += "ignored, " +
+              std::string(result.reason ? result.reason : "no \".\" in the name");
+      break;
+    case JobOutcome::kStopped:
+      line += "stopped";
+      if (!output.empty())
+        line += "; " + output + " left as it was";
+      break;
+  }
+  return line;
+}
+
+int ShowsLogo(const JobResult& result) {
+  return result.details.kind == JobDetails::Kind::kLogo &&
+         (result.outcome == JobOutcome::kWritten ||
+          result.outcome == JobOutcome::kBlankWritten);
+}
+
+std::string DescribeProgress(int file,
+                             int files,
+                             uint64_t rows_done,
+                             uint64_t total_rows) {
+  std::string text =
+      "file " + std::to_string(file) + " of " + std::to_string(files);
+  if (total_rows > 0) {
+    text += ", rows " + std::to_string(rows_done) + " of " +
+            std::to_string(total_rows);
+  }
+  return text;
+}
+
+}  // namespace brassfinch

@@ -1,0 +1,36 @@
+#ifndef BRASSFINCH_APP_RESULT_TEXT_H_
+#define BRASSFINCH_APP_RESULT_TEXT_H_
+
+#include <string>
+
+#include "app/ConvertJob.h"
+#include "base/Platform.h"
+
+namespace brassfinch {
+
+// The one line of text by which every front end reports a result: the
+// source's file name, then what was written or why nothing was and what
+// became of the output that was there. For example
+//   "shop.bmp: shop.vkt written, startup graphic 84 × 48"
+//   "tune.rtx: tune.dat written, Tune: 41 notes, 58 bytes"
+//   "logo.vkt: not converted, cut short; old logo.vkt kept"
+// Sizes use the multiplication sign, in UTF-8.
+std::string DescribeResult(const PathStyle& style, const JobResult& result);
+
+// The results a window keeps in its list; older ones are dropped first.
+inline constexpr size_t kShownResults = 200;
+
+// 1 when the result's line has a logo to preview: one that was written,
+// or the blank one written for a source that gave nothing.
+int ShowsLogo(const JobResult& result);
+
+// How far a drop has come: "file 3 of 12", and for a file that reports its
+// rows ", rows 5000 of 65535" (nothing of rows when `total_rows` is 0).
+std::string DescribeProgress(int file,
+                             int files,
+                             uint64_t rows_done,
+                             uint64_t total_rows);
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_APP_RESULT_TEXT_H_

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/JobDetails.h"
+#include "app/ResultText.h"
+#include "base/JobReasons.h"
+#include "logo/LogoCanvas.h"
+#include "ringtone/Tone.h"
+
+namespace brassfinch {
+namespace {
+
+constexpr PathStyle kPosix = {false, 0};
+constexpr PathStyle kWindows = {true, 259};
+
+JobDetails LogoOf(LogoKind kind, int32_t width, int32_t height) {
+  LogoCanvas canvas;
+  canvas.SetLogicalSize(width, height);
+  canvas.set_kind(kind);
+  JobDetails details;
+  FillLogoDetails(canvas, &details);
+  return details;
+}
+
+JobDetails ToneOf(const char* text, size_t bytes, const char* note = nullptr) {
+  Tone tone;
+  tone.ParseToneText(text);
+  JobDetails details;
+  FillToneDetails(tone, bytes, &details);
+  details.note = note;
+  return details;
+}
+
+TEST(ResultTextTest, OneLinePerOutcome) {
+  static const struct {
+    const char* label;
+    PathStyle style;
+    const char* source;
+    const char* output;
+    JobOutcome outcome;
+    const char* reason;
+    JobDetails details;
+    const char* line;
+  } kCases[] = {
+      {"startup logo written", kPosix, "/home/a/shop.bmp", "/home/a/shop.vkt",
+       JobOutcome::kWritten, nullptr, LogoOf(LogoKind::Startup, 84, 48),
+       "shop.bmp: shop.vkt written, startup graphic 84 \xC3\x97 48"},
+      {"group graphic on Windows", kWindows, "D:\\logos\\g.OTB",
+       "D:\\logos\\g.vkt", JobOutcome::kWritten, nullptr,
+       LogoOf(LogoKind::Group, 72, 14),
+       "g.OTB: g.vkt written, group graphic 72 \xC3\x97 14"},
+      {"3210 logo", kPosix, "l.nol", "l.vkt", JobOutcome::kWritten, nullptr,
+       LogoOf(LogoKind::Logo3210, 72, 28),
+       "l.nol: l.vkt written, 3210 logo 72 \xC3\x97 28"},
+      {"network logo", kPosix, "n.vkt", "n.vkt", JobOutcome::kWritten, nullptr,
+       LogoOf(LogoKind::Network, 72, 14),
+       "n.vkt: n.vkt written, network logo 72 \xC3\x97 14"},
+      {"tune", kPosix, "/t/tune.rtx", "/t/tune.dat", JobOutcome::kWritten,
+       nullptr, ToneOf("Tune:d=4,o=5,b=63:c,d,e", 12),
+       "tune.rtx: tune.dat written, Tune: 3 notes, 12 bytes"},
+      {"one note, one byte", kPosix, "a.txt", "a.dat", JobOutcome::kWritten,
+       nullptr, ToneOf("A:d=4,o=5,b=63:c", 1),
+       "a.txt: a.dat written, A: 1 note, 1 byte"},
+      {"tune cut at 1,024 bytes", kPosix, "long.txt", "long.dat",
+       JobOutcome::kWritten, nullptr,
+       ToneOf("Long:d=4,o=5,b=63:c,d", 9, kNoteTextCut),
+       "long.txt: long.dat written, Long: 2 notes, 9 bytes (text longer than "
+       "1,024 bytes, only the start read)"},
+      {"blank logo where none was", kPosix, "/p/pic.jpg", "/p/pic.vkt",
+       JobOutcome::kBlankWritten, "JPEG pictures are not read",
+       LogoOf(LogoKind::Network, 84, 48),
+       "pic.jpg: not converted, JPEG pictures are not read; blank pic.vkt "
+       "written"},
+      {"empty ringtone where none was", kPosix, "notes.txt", "notes.dat",
+       JobOutcome::kBlankWritten, kReasonNoTune, ToneOf("", 0),
+       "notes.txt: not converted, no tune in the text; empty notes.dat "
+       "written"},
+      {"old output kept", kPosix, "/l/logo.vkt", "/l/logo.vkt",
+       JobOutcome::kKept, kReasonCutShort, LogoOf(LogoKind::Network, 84, 48),
+       "logo.vkt: not converted, cut short; old logo.vkt kept"},
+      {"kept without a reason", kPosix, "x.ngg", "x.vkt", JobOutcome::kKept,
+       nullptr, JobDetails(), "x.ngg: not converted, nothing read; old x.vkt "
+                              "kept"},
+      {"protected output", kPosix, "s.bmp", "s.vkt", JobOutcome::kProtected,
+       "output is read-only or a folder, left as it was",
+       LogoOf(LogoKind::Startup, 84, 48),
+       "s.bmp: s.vkt is read-only or a folder, left as it was"},
+      {"write failed", kPosix, "s.bmp", "s.vkt", JobOutcome::kNotWritten,
+       "the disk is full", LogoOf(LogoKind::Startup, 84, 48),
+       "s.bmp: s.vkt could not be written (the disk is full); the old one, "
+       "if any, is as it was"},
+      {"no extension", kPosix, "/home/a/README", "", JobOutcome::kSkipped,
+       nullptr, JobDetails(), "README: ignored, no \".\" in the name"},
+      {"name too long", kWindows, "C:\\x\\long.b", "", JobOutcome::kSkipped,
+       "name too long for the platform", JobDetails(),
+       "long.b: ignored, name too long for the platform"},
+      {"stopped", kPosix, "big.bmp", "big.vkt", JobOutcome::kStopped, nullptr,
+       JobDetails(), "big.bmp: stopped; big.vkt left as it was"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    JobResult result;
+    result.source = c.source;
+    result.output = c.output;
+    result.outcome = c.outcome;
+    result.reason = c.reason;
+    result.details = c.details;
+    EXPECT_EQ(c.line, DescribeResult(c.style, result));
+  }
+}
+
+TEST(ResultTextTest, Progress) {
+  EXPECT_EQ("file 3 of 12, rows 5000 of 65535",
+            DescribeProgress(3, 12, 5000, 65535));
+  EXPECT_EQ("file 1 of 1", DescribeProgress(1, 1, 0, 0));
+}
+
+TEST(JobDetailsTest, LogoIsTheCanvasAsWritten) {
+  LogoCanvas canvas;
+  canvas.SetLogicalSize(72, 14);
+  canvas.set_kind(LogoKind::Group);
+  // Two pixels that pin the bit order, one in the last column, and one
+  // beyond the logical size that is still copied.
+  canvas.SetPixel(0, 0, 1);
+  canvas.SetPixel(9, 1, 1);
+  canvas.SetPixel(71, 13, 1);
+  canvas.SetPixel(159, 79, 1);
+  JobDetails details;
+  details.logo.width = -7;
+  FillLogoDetails(canvas, &details);
+  EXPECT_EQ(JobDetails::Kind::kLogo, details.kind);
+  EXPECT_EQ(LogoKind::Group, details.logo.kind);
+  EXPECT_EQ(72, details.logo.width);
+  EXPECT_EQ(14, details.logo.height);
+  EXPECT_EQ(0x80, details.logo.surface[0]);
+  EXPECT_EQ(0x40, details.logo.surface[LogoCanvas::kRowStride + 1]);
+  int on = 0;
+  for (int32_t y = -1; y <= LogoCanvas::kSurfaceHeight; ++y) {
+    for (int32_t x = -1; x <= LogoCanvas::kSurfaceWidth; ++x)
+      on += details.logo.Pixel(x, y);
+  }
+  EXPECT_EQ(4, on);
+  EXPECT_EQ(1, details.logo.Pixel(71, 13));
+  EXPECT_EQ(1, details.logo.Pixel(159, 79));
+  EXPECT_EQ(0, details.logo.Pixel(1, 0));
+  EXPECT_EQ("group graphic 72 \xC3\x97 14", DescribeLogo(details.logo));
+}
+
+TEST(JobDetailsTest, PreviewZoomIsTheLargestWholeOneThatFits) {
+  static const struct {
+    int32_t width, height, room_width, room_height, zoom;
+  } kCases[] = {
+      {72, 14, 247, 124, 3}, {84, 48, 247, 124, 2}, {72, 28, 247, 124, 3},
+      {160, 80, 247, 124, 1}, {84, 48, 494, 248, 5}, {84, 48, 168, 96, 2},
+      {84, 48, 167, 96, 1},  {200, 10, 100, 100, 1}, {0, 14, 247, 124, 0},
+      {72, 0, 247, 124, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in "
+                                    << c.room_width << "x" << c.room_height);
+    EXPECT_EQ(c.zoom,
+              PreviewZoom(c.width, c.height, c.room_width, c.room_height));
+  }
+}
+
+TEST(ResultTextTest, OnlyWrittenLogosArePreviewed) {
+  static const struct {
+    JobOutcome outcome;
+    JobDetails::Kind kind;
+    int shows;
+  } kCases[] = {
+      {JobOutcome::kWritten, JobDetails::Kind::kLogo, 1},
+      {JobOutcome::kBlankWritten, JobDetails::Kind::kLogo, 1},
+      {JobOutcome::kKept, JobDetails::Kind::kLogo, 0},
+      {JobOutcome::kProtected, JobDetails::Kind::kLogo, 0},
+      {JobOutcome::kNotWritten, JobDetails::Kind::kLogo, 0},
+      {JobOutcome::kStopped, JobDetails::Kind::kLogo, 0},
+      {JobOutcome::kSkipped, JobDetails::Kind::kNone, 0},
+      {JobOutcome::kWritten, JobDetails::Kind::kTone, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.outcome));
+    JobResult result;
+    result.outcome = c.outcome;
+    result.details.kind = c.kind;
+    EXPECT_EQ(c.shows, ShowsLogo(result));
+  }
+}
+
+TEST(JobDetailsTest, ToneCountsNotesInstructionsAndPatterns) {
+  static const struct {
+    const char* text;
+    int32_t notes, instructions, patterns;
+  } kCases[] = {
+      {"", 0, 0, 0},
+      // Tempo and a scale change come before the notes.
+      {"T:b=100:c,p,e", 3, 5, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    Tone tone;
+    tone.ParseToneText(c.text);
+    JobDetails details;
+    FillToneDetails(tone, 17, &details);
+    EXPECT_EQ(JobDetails::Kind::kTone, details.kind);
+    EXPECT_EQ(c.notes, details.tone.notes);
+    EXPECT_EQ(c.instructions, details.tone.instructions);
+    EXPECT_EQ(c.patterns, details.tone.patterns);
+    EXPECT_EQ(17u, details.tone.bytes);
+  }
+  // 200 notes take three patterns of at most 80 instructions.
+  std::string many = "M:b=63:";
+  for (int i = 0; i < 200; ++i)
+    many += "c,";
+  Tone tone;
+  tone.ParseToneText(many);
+  JobDetails details;
+  FillToneDetails(tone, 0, &details);
+  EXPECT_EQ(200, details.tone.notes);
+  EXPECT_EQ(3, details.tone.patterns);
+  EXPECT_EQ("M", details.tone.name);
+}
+
+}  // namespace
+}  // namespace brassfinch
