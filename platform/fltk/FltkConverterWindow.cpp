@@ -1,23 +1,30 @@
 // The converter window for X11 desktops, built with FLTK: a fixed dialog of
-// eight controls, every point of which takes dropped files.
+// eight controls with the results area below it, every point of which takes
+// dropped files.
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_PNG_Image.H>
-#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ConvertJob.h"
 #include "app/ConverterWindow.h"
 #include "app/DroppedUris.h"
+#include "app/DropProgress.h"
 #include "app/JobQueue.h"
+#include "app/ResultInbox.h"
+#include "app/ResultText.h"
+#include "platform/fltk/ResultsArea.h"
+#include "platform/fltk/ScreenScale.h"
 #include "platform/posix/PosixPlatform.h"
 #include "ProgramIcon.h"
 
@@ -36,7 +43,8 @@ constexpr int UnitsToY(int units) {
 
 // Labels at the pixel height of an 8-point font at 96 DPI, in a face with
 // the narrow widths the layout was made for; without it fontconfig takes
-// its default sans face, and the longer texts run past their boxes.
+// its default sans face, and the longer texts run past their boxes. Every
+// size here is for 96 DPI and is scaled to the screen (ScreenScale.h).
 constexpr Fl_Fontsize kFontSize = 11;
 constexpr Fl_Font kFont = FL_FREE_FONT;
 constexpr char kFontName[] = " Liberation Sans";
@@ -46,9 +54,14 @@ constexpr int kCaptionIndent = 8;
 constexpr int kCaptionGap = 2;
 constexpr Fl_Boxtype kGroupFrame = FL_FREE_BOXTYPE;
 constexpr Fl_Labeltype kCaptionLabel = FL_FREE_LABELTYPE;
+// The default button's frames, raised and pressed, inside a dark line.
+constexpr Fl_Boxtype kDefaultUp = static_cast<Fl_Boxtype>(FL_FREE_BOXTYPE + 1);
+constexpr Fl_Boxtype kDefaultDown =
+    static_cast<Fl_Boxtype>(FL_FREE_BOXTYPE + 2);
 
 constexpr int kDialogWidth = 187;
 constexpr int kDialogHeight = 106;
+
 
 enum class ControlKind { kStatic, kGroupBox, kRadio, kCheckBox, kDefault };
 
@@ -87,6 +100,15 @@ constexpr PixelRect ToPixels(const ControlTemplate& control) {
           UnitsToY(control.y + control.height) - UnitsToY(control.y)};
 }
 
+// A rectangle at 96 DPI scaled to the screen edge by edge, so that
+// neighbouring controls still meet.
+PixelRect ScaledRect(const PixelRect& r) {
+  const int left = ScaledPixels(r.x);
+  const int top = ScaledPixels(r.y);
+  return {left, top, ScaledPixels(r.x + r.width) - left,
+          ScaledPixels(r.y + r.height) - top};
+}
+
 static_assert(UnitsToX(kDialogWidth) == 281 && UnitsToY(kDialogHeight) == 172);
 static_assert(ToPixels(kControls[5]) == PixelRect{38, 106, 96, 16});
 static_assert(ToPixels(kControls[7]) == PixelRect{195, 130, 75, 23});
@@ -94,7 +116,7 @@ static_assert(ToPixels(kControls[7]) == PixelRect{195, 130, 75, 23});
 // The group box's frame: engraved, its top line through the middle of the
 // caption's first line.
 void DrawGroupFrame(int x, int y, int width, int height, Fl_Color) {
-  const int drop = kFontSize / 2;
+  const int drop = ScaledPixels(kFontSize) / 2;
   fl_draw_box(FL_ENGRAVED_FRAME, x, y + drop, width, height - drop, FL_GRAY);
 }
 
@@ -115,11 +137,46 @@ void DrawCaption(const Fl_Label* label,
   fl_draw(label->value, x, y, width, height, FL_ALIGN_TOP_LEFT, nullptr, 0);
 }
 
+// The default button: the scheme's button inside a dark line, as dialogs
+// mark the button that Enter presses.
+void DrawDefaultFrame(Fl_Boxtype inner,
+                      int x,
+                      int y,
+                      int width,
+                      int height,
+                      Fl_Color color) {
+  fl_color(FL_DARK3);
+  fl_rect(x, y, width, height);
+  fl_draw_box(inner, x + 1, y + 1, width - 2, height - 2, color);
+}
+void DrawDefaultUp(int x, int y, int width, int height, Fl_Color color) {
+  DrawDefaultFrame(FL_UP_BOX, x, y, width, height, color);
+}
+void DrawDefaultDown(int x, int y, int width, int height, Fl_Color color) {
+  DrawDefaultFrame(FL_DOWN_BOX, x, y, width, height, color);
+}
+
 void MeasureCaption(const Fl_Label* label, int& width, int& height) {
   fl_font(label->font, label->size);
   width = height = 0;
   fl_measure(label->value, width, height, 0);
 }
+
+// A plain push button that either Enter key presses wherever the focus is,
+// as a dialog's default button.
+class DefaultButton : public Fl_Button {
+ public:
+  using Fl_Button::Fl_Button;
+  int handle(int event) override {
+    if (event == FL_SHORTCUT &&
+        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+      simulate_key_action();
+      do_callback();
+      return 1;
+    }
+    return Fl_Button::handle(event);
+  }
+};
 
 // POSIX files, and the bell of the display rather than of a terminal. Jobs
 // run on the queue's thread, and the display is the window thread's: the
@@ -150,7 +207,9 @@ int DispatchEvent(int event, Fl_Window* window) {
 
 class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
  public:
-  FltkConverterWindow(Platform& platform, JobQueue& queue);
+  // Results arrive in `inbox` from the queue's thread.
+  FltkConverterWindow(Platform& platform, JobQueue& queue, ResultInbox& inbox);
+  ~FltkConverterWindow() override;
 
   int IsDlgButtonChecked(int control_id) const override;
   Platform& platform() override { return platform_; }
@@ -158,33 +217,48 @@ class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
 
  private:
   static void EndDialog(Fl_Widget* widget, void* window);
+  // Shows the results that arrived and the progress of the queue, every
+  // kTickSeconds.
+  static void Tick(void* window);
   void ConvertDroppedText();
+
+  static constexpr double kTickSeconds = 0.1;
 
   Platform& platform_;
   JobQueue& queue_;
+  ResultInbox& inbox_;
+  DropProgress progress_;
   struct CheckControl {
     int id;
     Fl_Button* button;
   };
   std::vector<CheckControl> checks_;
+  std::unique_ptr<ResultsArea> results_;
 };
 
-FltkConverterWindow::FltkConverterWindow(Platform& platform, JobQueue& queue)
-    : Fl_Double_Window(UnitsToX(kDialogWidth),
-                       UnitsToY(kDialogHeight),
-                       "Brassfinch file converter"),
+FltkConverterWindow::FltkConverterWindow(Platform& platform,
+                                         JobQueue& queue,
+                                         ResultInbox& inbox)
+    : Fl_Double_Window(
+          ScaledPixels(ResultsArea::WindowWidth(UnitsToX(kDialogWidth))),
+          ScaledPixels(ResultsArea::WindowHeight(UnitsToY(kDialogHeight))),
+          "Brassfinch file converter"),
       platform_(platform),
-      queue_(queue) {
+      queue_(queue),
+      inbox_(inbox) {
   Fl::scheme("gtk+");
   Fl::set_font(kFont, kFontName);
   // FLTK sets a left-aligned inside label 3 pixels in from the box's inner
   // edge; the frame's inner edge lies the rest of the caption's indent in.
-  Fl::set_boxtype(kGroupFrame, DrawGroupFrame, kCaptionIndent - 3, 0,
-                  2 * (kCaptionIndent - 3), 0);
+  const int indent = ScaledPixels(kCaptionIndent) - 3;
+  Fl::set_boxtype(kGroupFrame, DrawGroupFrame, indent, 0, 2 * indent, 0);
   Fl::set_labeltype(kCaptionLabel, DrawCaption, MeasureCaption);
+  Fl::set_boxtype(kDefaultUp, DrawDefaultUp, 3, 3, 6, 6);
+  Fl::set_boxtype(kDefaultDown, DrawDefaultDown, 3, 3, 6, 6);
+  const Fl_Fontsize font_size = ScaledPixels(kFontSize);
 
   for (const ControlTemplate& control : kControls) {
-    const PixelRect r = ToPixels(control);
+    const PixelRect r = ScaledRect(ToPixels(control));
     Fl_Widget* widget = nullptr;
     switch (control.kind) {
       case ControlKind::kStatic:
@@ -216,16 +290,23 @@ FltkConverterWindow::FltkConverterWindow(Platform& platform, JobQueue& queue)
         widget = button;
         break;
       }
-      case ControlKind::kDefault:
+      case ControlKind::kDefault: {
         // The default button: Enter presses it wherever the focus is.
-        widget =
-            new Fl_Return_Button(r.x, r.y, r.width, r.height, control.text);
-        widget->callback(EndDialog, this);
+        Fl_Button* button =
+            new DefaultButton(r.x, r.y, r.width, r.height, control.text);
+        button->box(kDefaultUp);
+        button->down_box(kDefaultDown);
+        button->callback(EndDialog, this);
+        widget = button;
         break;
+      }
     }
     widget->labelfont(kFont);
-    widget->labelsize(kFontSize);
+    widget->labelsize(font_size);
   }
+  results_ = std::make_unique<ResultsArea>(
+      UnitsToX(kDialogWidth), UnitsToY(kDialogHeight), ScaledPixels, kFont,
+      font_size);
   end();
 
   for (const CheckControl& check : checks_) {
@@ -243,6 +324,7 @@ FltkConverterWindow::FltkConverterWindow(Platform& platform, JobQueue& queue)
   int area_x, area_y, area_width, area_height;
   Fl::screen_work_area(area_x, area_y, area_width, area_height, 0);
   position(area_x + (area_width - w()) / 2, area_y + (area_height - h()) / 2);
+  Fl::add_timeout(kTickSeconds, Tick, this);
 }
 
 int FltkConverterWindow::IsDlgButtonChecked(int control_id) const {
@@ -291,7 +373,26 @@ void FltkConverterWindow::ConvertDroppedText() {
     requests.push_back(settings);
     requests.back().path = std::move(path);
   }
+  progress_.FilesAdded(requests.size(), DropProgress::Clock::now());
   queue_.Add(std::move(requests));
+}
+
+FltkConverterWindow::~FltkConverterWindow() {
+  Fl::remove_timeout(Tick, this);
+}
+
+void FltkConverterWindow::Tick(void* data) {
+  auto* window = static_cast<FltkConverterWindow*>(data);
+  for (const JobResult& result : window->inbox_.TakeAll()) {
+    window->results_->AddResult(
+        result, DescribeResult(window->platform_.Paths(), result));
+    window->progress_.FileFinished();
+  }
+  uint64_t done = 0, total = 0;
+  window->queue_.Progress(&done, &total);
+  window->results_->ShowProgress(
+      window->progress_.Text(done, total, DropProgress::Clock::now()));
+  Fl::repeat_timeout(kTickSeconds, Tick, data);
 }
 
 void FltkConverterWindow::EndDialog(Fl_Widget*, void* window) {
@@ -302,14 +403,20 @@ void FltkConverterWindow::EndDialog(Fl_Widget*, void* window) {
 }  // namespace brassfinch
 
 int main() {
+  brassfinch::KeepToolkitOptionsInMemory();
+  brassfinch::ReadScreenScale();
   // Lets the queue's thread wake the window's (Fl::awake).
   Fl::lock();
   Fl::event_dispatch(brassfinch::DispatchEvent);
   brassfinch::DisplayPlatform platform;
-  // Each finished file wakes the window's thread.
+  // Each finished file goes to the window's thread, and wakes it.
+  brassfinch::ResultInbox inbox;
   brassfinch::JobQueue queue(platform,
-                             [](const brassfinch::JobResult&) { Fl::awake(); });
-  brassfinch::FltkConverterWindow window(platform, queue);
+                             [&inbox](const brassfinch::JobResult& result) {
+                               inbox.Put(result);
+                               Fl::awake();
+                             });
+  brassfinch::FltkConverterWindow window(platform, queue, inbox);
   window.show();
   Fl::run();
   // Closed: the file under way is abandoned at its next block of rows and

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Linux window program end to end: a private X server, real drops,
-# clicks and keys. Keeps a screenshot in build/artifacts/linux-window.png.
+# clicks and keys. Keeps a screenshot in build/artifacts/linux-window.png,
+# and those of the results area in build/artifacts/linux-results-*.png.
 set -euo pipefail
 cd "$BRASSFINCH_ROOT"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -53,3 +54,7 @@ timeout 300 "$e2e"
 # the system's Python only.
 timeout 600 /usr/bin/python3 tests/e2e/linux_drag_tests.py build/ci/brassfinch
 echo "screenshot: build/artifacts/linux-window.png"
+# The results area read back from screenshots, on X servers of its own.
+timeout 300 /usr/bin/python3 tests/e2e/results_e2e.py build/ci/brassfinch \
+  build/artifacts
+echo "screenshots: build/artifacts/linux-results-*.png"

@@ -39,8 +39,9 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kTitle[] = "Brassfinch file converter";
-constexpr int kClientWidth = 281;
-constexpr int kClientHeight = 172;
+// The dialog's 281 x 172 pixels with the results area beside and below.
+constexpr int kClientWidth = 556;
+constexpr int kClientHeight = 346;
 
 struct Box {
   int x, y, width, height;

@@ -1,0 +1,208 @@
+#include "platform/fltk/ResultsArea.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include "app/ResultText.h"
+
+namespace brassfinch {
+namespace {
+
+// The layout at 96 DPI, in pixels. The preview, right of the dialog, fits
+// an 84 x 48 logo at zoom 2 and a 72 x 14 or 72 x 28 one at zoom 3; the
+// list and the progress line run below the dialog across the window.
+constexpr int kMargin = 15;
+constexpr int kPreviewGap = 9;  // from the dialog's right edge
+constexpr int kPreviewTop = 8;
+constexpr int kPreviewWidth = 251;
+constexpr int kPreviewHeight = 128;
+constexpr int kCaptionHeight = 16;
+constexpr int kListHeight = 150;
+constexpr int kProgressGap = 2;
+constexpr int kProgressHeight = 16;
+constexpr int kBottomMargin = 6;
+
+// The preview's frame takes this many pixels on each side.
+constexpr int kFrame = 2;
+// The two logo sizes people check most are shown at least twice as large.
+static_assert(PreviewZoom(72, 14, kPreviewWidth - 2 * kFrame,
+                          kPreviewHeight - 2 * kFrame) >= 2 &&
+              PreviewZoom(84, 48, kPreviewWidth - 2 * kFrame,
+                          kPreviewHeight - 2 * kFrame) >= 2);
+
+bool IsDropEvent(int event) {
+  return event == FL_DND_ENTER || event == FL_DND_DRAG ||
+         event == FL_DND_LEAVE || event == FL_DND_RELEASE ||
+         event == FL_PASTE;
+}
+
+}  // namespace
+
+LogoPreview::LogoPreview(int x, int y, int width, int height)
+    : Fl_Widget(x, y, width, height) {
+  box(FL_DOWN_FRAME);
+}
+
+int LogoPreview::Zoom() const {
+  if (!has_logo_)
+    return 0;
+  return PreviewZoom(logo_.width, logo_.height, w() - 2 * kFrame,
+                     h() - 2 * kFrame);
+}
+
+void LogoPreview::ShowLogo(const LogoDetails& logo) {
+  logo_ = logo;
+  has_logo_ = true;
+  redraw();
+}
+
+int LogoPreview::handle(int event) {
+  if (IsDropEvent(event))
+    return 0;
+  return Fl_Widget::handle(event);
+}
+
+void LogoPreview::draw() {
+  fl_color(FL_BACKGROUND_COLOR);
+  fl_rectf(x(), y(), w(), h());
+  draw_box();
+  const int zoom = Zoom();
+  if (zoom == 0)
+    return;
+  const int width = logo_.width * zoom;
+  const int height = logo_.height * zoom;
+  const int left = x() + (w() - width) / 2;
+  const int top = y() + (h() - height) / 2;
+  fl_push_clip(x() + kFrame, y() + kFrame, w() - 2 * kFrame, h() - 2 * kFrame);
+  fl_color(fl_rgb_color(0x66, 0xCC, 0x66));
+  fl_rectf(left, top, width, height);
+  fl_color(FL_BLACK);
+  // Runs of pixels that are on, one rectangle each.
+  for (int32_t row = 0; row < logo_.height; ++row) {
+    for (int32_t column = 0; column < logo_.width;) {
+      if (!logo_.Pixel(column, row)) {
+        ++column;
+        continue;
+      }
+      int32_t end = column;
+      while (end < logo_.width && logo_.Pixel(end, row))
+        ++end;
+      fl_rectf(left + column * zoom, top + row * zoom, (end - column) * zoom,
+               zoom);
+      column = end;
+    }
+  }
+  fl_pop_clip();
+}
+
+ResultsList::ResultsList(int x, int y, int width, int height)
+    : Fl_Hold_Browser(x, y, width, height) {
+  // File names are shown as they are: no "@" formatting, no columns.
+  format_char(0);
+  column_char(0);
+}
+
+int ResultsList::handle(int event) {
+  if (IsDropEvent(event))
+    return 0;
+  // Enter belongs to the dialog's default button, also while the list has
+  // the focus.
+  if (event == FL_KEYBOARD &&
+      (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter))
+    return 0;
+  return Fl_Hold_Browser::handle(event);
+}
+
+int ResultsArea::WindowWidth(int dialog_width) {
+  return dialog_width + kPreviewGap + kPreviewWidth + kMargin;
+}
+
+int ResultsArea::WindowHeight(int dialog_height) {
+  return dialog_height + kListHeight + kProgressGap + kProgressHeight +
+         kBottomMargin;
+}
+
+ResultsArea::ResultsArea(int dialog_width,
+                         int dialog_height,
+                         int (*scale)(int),
+                         Fl_Font font,
+                         Fl_Fontsize font_size) {
+  // Rectangles at 96 DPI, scaled edge by edge.
+  struct Box {
+    int x, y, w, h;
+  };
+  auto box = [scale](int x, int y, int width, int height) {
+    return Box{scale(x), scale(y), scale(x + width) - scale(x),
+               scale(y + height) - scale(y)};
+  };
+  const int preview_x = dialog_width + kPreviewGap;
+  const int width = WindowWidth(dialog_width) - 2 * kMargin;
+  const Box preview =
+      box(preview_x, kPreviewTop, kPreviewWidth, kPreviewHeight);
+  const Box caption = box(preview_x, kPreviewTop + kPreviewHeight,
+                          kPreviewWidth, kCaptionHeight);
+  const Box list = box(kMargin, dialog_height, width, kListHeight);
+  const Box progress = box(kMargin, dialog_height + kListHeight + kProgressGap,
+                           width, kProgressHeight);
+  preview_ = new LogoPreview(preview.x, preview.y, preview.w, preview.h);
+  caption_ = new Fl_Box(caption.x, caption.y, caption.w, caption.h);
+  caption_->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
+  list_ = new ResultsList(list.x, list.y, list.w, list.h);
+  list_->textfont(font);
+  list_->textsize(font_size);
+  list_->scrollbar_size(scale(16));
+  list_->callback(OnSelect, this);
+  list_->when(FL_WHEN_CHANGED);
+  progress_ = new Fl_Box(progress.x, progress.y, progress.w, progress.h);
+  progress_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+  progress_->hide();
+  for (Fl_Widget* label : {static_cast<Fl_Widget*>(caption_),
+                           static_cast<Fl_Widget*>(progress_)}) {
+    label->labelfont(font);
+    label->labelsize(font_size);
+  }
+}
+
+void ResultsArea::AddResult(const JobResult& result, const std::string& line) {
+  if (results_.size() == kShownResults) {
+    results_.pop_front();
+    list_->remove(1);
+  }
+  results_.push_back(result);
+  list_->add(line.c_str());
+  list_->select(list_->size());
+  list_->bottomline(list_->size());
+  if (ShowsLogo(result))
+    ShowLogoOfLine(list_->size());
+}
+
+void ResultsArea::ShowProgress(const std::string& text) {
+  if (text == progress_text_)
+    return;
+  progress_text_ = text;
+  progress_->label(progress_text_.c_str());
+  if (text.empty())
+    progress_->hide();
+  else
+    progress_->show();
+  // The box draws no background of its own: the window repaints behind it.
+  if (progress_->window())
+    progress_->window()->redraw();
+}
+
+void ResultsArea::OnSelect(Fl_Widget*, void* area) {
+  auto* self = static_cast<ResultsArea*>(area);
+  self->ShowLogoOfLine(self->list_->value());
+}
+
+void ResultsArea::ShowLogoOfLine(int line) {
+  if (line < 1 || static_cast<size_t>(line) > results_.size())
+    return;
+  const JobResult& result = results_[static_cast<size_t>(line) - 1];
+  if (!ShowsLogo(result))
+    return;
+  preview_->ShowLogo(result.details.logo);
+  caption_->copy_label(DescribeLogo(result.details.logo).c_str());
+}
+
+}  // namespace brassfinch
