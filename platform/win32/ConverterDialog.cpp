@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,8 +10,12 @@
 
 #include "app/ConvertJob.h"
 #include "app/ConverterWindow.h"
+#include "app/DropProgress.h"
 #include "app/JobQueue.h"
+#include "app/ResultInbox.h"
+#include "app/ResultText.h"
 #include "platform/win32/Resource.h"
+#include "platform/win32/ResultsArea.h"
 #include "platform/win32/Win32Platform.h"
 
 namespace brassfinch {
@@ -21,6 +26,16 @@ namespace {
 HINSTANCE g_instance = nullptr;
 Platform* g_platform = nullptr;
 JobQueue* g_queue = nullptr;
+// Results on their way from the queue's thread, which posts
+// kResultsArrived to the dialog, once it exists, for each one.
+ResultInbox* g_inbox = nullptr;
+std::atomic<HWND> g_dialog{nullptr};
+// Which file of how many, on the window's thread.
+DropProgress g_progress;
+
+constexpr UINT kResultsArrived = WM_APP + 1;
+constexpr UINT_PTR kProgressTimer = 1;
+constexpr UINT kProgressTimerMs = 100;
 
 class Win32ConverterWindow : public ConverterWindow {
  public:
@@ -159,7 +174,26 @@ void HandleDrop(HWND window, HDROP drop) {
     requests.push_back(settings);
     requests.back().path = std::move(path);
   }
+  g_progress.FilesAdded(requests.size(), DropProgress::Clock::now());
   g_queue->Add(std::move(requests));
+}
+
+void ShowArrivedResults(HWND window) {
+  if (!g_inbox || !g_platform)
+    return;
+  for (const JobResult& result : g_inbox->TakeAll()) {
+    ShowResult(window, result, DescribeResult(g_platform->Paths(), result));
+    g_progress.FileFinished();
+  }
+}
+
+void ShowQueueProgress(HWND window) {
+  if (!g_queue)
+    return;
+  uint64_t done = 0, total = 0;
+  g_queue->Progress(&done, &total);
+  ShowProgress(window,
+               g_progress.Text(done, total, DropProgress::Clock::now()));
 }
 
 INT_PTR CALLBACK ConverterDialogProc(HWND window,
@@ -170,8 +204,14 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
     case WM_INITDIALOG:
       CheckDlgButton(window, kIdAuto, BST_CHECKED);
       WidenStaticTexts(window);
+      // After the widening, which keeps to the template's own area.
+      CreateResultsArea(window);
+      SetTimer(window, kProgressTimer, kProgressTimerMs, nullptr);
+      g_dialog = window;
       return TRUE;
     case WM_COMMAND:
+      if (HandleResultsCommand(window, wparam))
+        return FALSE;
       // "Close" and Enter give 1; Escape, the close box and the system
       // menu give 2.
       if (HIWORD(wparam) == 0 &&
@@ -181,6 +221,13 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
       return FALSE;
     case WM_DROPFILES:
       HandleDrop(window, reinterpret_cast<HDROP>(wparam));
+      return FALSE;
+    case kResultsArrived:
+      ShowArrivedResults(window);
+      return FALSE;
+    case WM_TIMER:
+      if (wparam == kProgressTimer)
+        ShowQueueProgress(window);
       return FALSE;
     default:
       return FALSE;
@@ -200,15 +247,24 @@ int WINAPI WinMain(HINSTANCE instance,
   brassfinch::g_platform = platform.get();
   // One thread converts the dropped files, so that the window goes on
   // drawing and taking drops meanwhile.
-  brassfinch::JobQueue queue(*platform, nullptr);
+  brassfinch::ResultInbox inbox;
+  brassfinch::g_inbox = &inbox;
+  brassfinch::JobQueue queue(
+      *platform, [&inbox](const brassfinch::JobResult& result) {
+        inbox.Put(result);
+        if (HWND dialog = brassfinch::g_dialog)
+          PostMessageA(dialog, brassfinch::kResultsArrived, 0, 0);
+      });
   brassfinch::g_queue = &queue;
   DialogBoxParamA(brassfinch::g_instance,
                   MAKEINTRESOURCEA(BRASSFINCH_DIALOG_CONVERTER), nullptr,
                   brassfinch::ConverterDialogProc, 0);
   // Closed: the file under way is abandoned at its next block of rows and
   // no other is started.
+  brassfinch::g_dialog = nullptr;
   brassfinch::g_queue = nullptr;
   queue.Stop();
+  brassfinch::g_inbox = nullptr;
   brassfinch::g_platform = nullptr;
   // Whatever the dialog's end, and also when it could not be made.
   return 0;

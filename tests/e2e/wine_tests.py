@@ -29,6 +29,8 @@ import xml.etree.ElementTree as ElementTree
 from Xlib import X, display as xdisplay
 from Xlib.protocol import event as xevent
 
+from screen_checks import Failure, check
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "Brassfinch file converter"
 MINGW = "x86_64-w64-mingw32-"
@@ -63,19 +65,13 @@ CONTROLS = [  # id, class, text, x, y, width, height, style
 ]
 CONTROL_BY_ID = {c[0]: c for c in CONTROLS if c[0] != -1}
 DIALOG_WIDTH, DIALOG_HEIGHT = 187, 106
+# The dialog as the program grows it at run time: the template's controls
+# with the results area beside and below them.
+GROWN_WIDTH, GROWN_HEIGHT = 367, 212
 
 # DLLs that every Windows system has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
                "comctl32.dll", "advapi32.dll", "msvcrt.dll"}
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 _step_started = [time.monotonic()]
@@ -336,11 +332,11 @@ class Layout:
     """Dialog units to pixels, as the dialog manager maps them."""
 
     def __init__(self, width, height):
-        self.base_x = round(width * 4 / DIALOG_WIDTH)
-        self.base_y = round(height * 8 / DIALOG_HEIGHT)
-        check((self.x(DIALOG_WIDTH), self.y(DIALOG_HEIGHT)) == (width, height),
+        self.base_x = round(width * 4 / GROWN_WIDTH)
+        self.base_y = round(height * 8 / GROWN_HEIGHT)
+        check((self.x(GROWN_WIDTH), self.y(GROWN_HEIGHT)) == (width, height),
               "a %d x %d window is no %d x %d unit dialog" % (
-                  width, height, DIALOG_WIDTH, DIALOG_HEIGHT))
+                  width, height, GROWN_WIDTH, GROWN_HEIGHT))
 
     def x(self, units):
         return mul_div(units, self.base_x, 4)
@@ -584,6 +580,10 @@ def check_window(session, exe, artifacts):
     check(set(os.listdir(long_dir)) == expected,
           "unexpected files: %s" % sorted(set(os.listdir(long_dir)) ^
                                           expected))
+
+    step("window: the results area shows the logo and the lines")
+    import wine_results
+    wine_results.check_results(window, layout, session.work, artifacts)
 
     # Wine keeps a closed window up for 2 s when no window manager takes
     # it down, so the four ways out run side by side.
