@@ -177,6 +177,10 @@ TEST(SourceReasonTest, ToneLoadingSaysWhyItGaveNothing) {
       "00000010 0011101 001 0000 00000010 000 00 0000 00000001 101 0111 "
       "111 00 0000 00000001 101 0111 00000000 00000001");
   const Bytes no_song = BitBytes("00000010 0000000 0 00000001");
+  const Bytes utf8_mark = {0xEF, 0xBB, 0xBF};
+  std::string longer_tune = long_tune;
+  while (longer_tune.size() < 5000)
+    longer_tune += ",e";
   const SourceCase kCases[] = {
       {"missing", "a.txt", kMissing, 0, kReasonNotOpened, nullptr},
       {"empty", "a.txt", {}, 1, kReasonEmpty, nullptr},
@@ -187,6 +191,11 @@ TEST(SourceReasonTest, ToneLoadingSaysWhyItGaveNothing) {
       {"tune", "a.rtx", Text(kTune), 1, nullptr, nullptr},
       {"tune past 1,024 bytes", "a.txt", Text(long_tune), 1, nullptr,
        kNoteTextCut},
+      {"marked tune", "a.txt", Join(utf8_mark, Text(kTune)), 1, nullptr,
+       nullptr},
+      // Past the bytes read for a marked text, it is cut in any coding.
+      {"marked tune past the bytes read", "a.txt",
+       Join(utf8_mark, Text(longer_tune)), 1, nullptr, kNoteTextCut},
       {"raw without a song", "a.rtx", no_song, 1, kReasonNoSong, nullptr},
       {"raw song broken off", "a.rtx", broken, 0, nullptr, kNoteSongBroken},
       {"raw stream past 1,024 bytes", "a.rtx",

@@ -74,11 +74,13 @@ def check_instruction(session, exe, artifacts):
     os.makedirs(artifacts, exist_ok=True)
     shot = os.path.join(artifacts, "windows-instruction.png")
     wt.screenshot(window, shot)
-    # The row of the text, from its left edge to the window's right edge:
-    # whatever the text needs of the room to its right.
+    # The row of the text, from its left edge to the template's right edge
+    # (the results area lies beyond it): whatever the text needs of the
+    # room to its right.
     _, _, _, x, y, _, cy, _ = wt.CONTROLS[0]
     left, top = layout.x(x), layout.y(y)
-    rect = (left - 2, top - 2, width - left + 2, layout.y(cy) + 4)
+    right = layout.x(wt.DIALOG_WIDTH)
+    rect = (left - 2, top - 2, right - left + 2, layout.y(cy) + 4)
     words = read_text(shot, rect, session.work)
     print("read: %s" % " ".join(words))
     wt.check(words == INSTRUCTION.split(),
