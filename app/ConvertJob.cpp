@@ -27,8 +27,8 @@ JobOutcome ConvertLogoSource(Platform& platform,
                              JobControl* control,
                              std::string* output,
                              JobDetails* details) {
-  if (!MakeOutputPath(platform.Paths(), request.path.c_str(), ".vkt",
-                      output)) {
+  if (!MakeOutputPathIn(platform.Paths(), request.path.c_str(),
+                        request.output_folder, ".vkt", output)) {
     control->SetReason("the output name would be too long");
     return JobOutcome::kSkipped;
   }
@@ -76,6 +76,12 @@ JobRequest ReadJobSettings(const ConverterWindow& window) {
   return request;
 }
 
+int IsToneSource(const PathStyle& style, const char* path) {
+  const char* extension = FindExtension(style, path);
+  return extension && (EqualsIgnoringCase(extension, ".txt") ||
+                       EqualsIgnoringCase(extension, ".rtx"));
+}
+
 JobResult ConvertLogoJob(Platform& platform,
                          const JobRequest& request,
                          JobControl* control) {
@@ -93,8 +99,7 @@ JobResult ConvertFile(Platform& platform,
                       JobControl* control) {
   const char* extension =
       FindExtension(platform.Paths(), request.path.c_str());
-  if (extension && !EqualsIgnoringCase(extension, ".txt") &&
-      !EqualsIgnoringCase(extension, ".rtx"))
+  if (extension && !IsToneSource(platform.Paths(), request.path.c_str()))
     return ConvertLogoJob(platform, request, control);
   JobControl fallback;
   JobControl& used = control ? *control : fallback;
@@ -102,8 +107,9 @@ JobResult ConvertFile(Platform& platform,
   JobDetails details;
   JobOutcome outcome = JobOutcome::kSkipped;
   if (extension) {
-    outcome = ConvertToneSource(platform, request.path.c_str(), &used,
-                                &output, &details);
+    outcome = ConvertToneSource(platform, request.path.c_str(),
+                                request.output_folder, &used, &output,
+                                &details);
   } else {
     used.SetReason("the name has no extension");
   }

@@ -19,6 +19,9 @@ struct JobRequest {
   std::string path;
   OutputChoice choice = OutputChoice::Auto;
   int stretch = 0;
+  // The folder the output goes into under the source's file name; empty
+  // for beside the source, as the windows always write.
+  std::string output_folder;
 };
 
 // What one job did, in plain values that any window or printer can show.
@@ -42,15 +45,19 @@ JobRequest ReadJobSettings(const ConverterWindow& window);
 
 // Converts one file: ringtone sources (".txt", ".rtx") to ".dat",
 // everything else to a native logo ".vkt"; a file name without "." is
-// skipped. `control` (may be null) hears the progress and can stop the job
+// skipped. The output goes beside the source or into the request's folder.
+// `control` (may be null) hears the progress and can stop the job
 // between blocks of rows; a stopped job writes nothing.
 JobResult ConvertFile(Platform& platform,
                       const JobRequest& request,
                       JobControl* control);
 
+// 1 when the job for `path` is the ringtone job: a ".txt" or ".rtx" name.
+int IsToneSource(const PathStyle& style, const char* path);
+
 // The logo job alone, for any path with an extension: the load table's
 // loader draws into a new canvas, which is written as a native file beside
-// the source.
+// the source or into the request's folder.
 JobResult ConvertLogoJob(Platform& platform,
                          const JobRequest& request,
                          JobControl* control);

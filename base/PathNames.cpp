@@ -3,11 +3,18 @@
 #include <cstring>
 
 namespace brassfinch {
+namespace {
+
+int IsSeparator(const PathStyle& style, char c) {
+  return c == '/' || (style.backslash_separates && c == '\\');
+}
+
+}  // namespace
 
 const char* FindExtension(const PathStyle& style, const char* path) {
   const char* dot = nullptr;
   for (const char* p = path; *p; ++p) {
-    if (*p == '/' || (style.backslash_separates && *p == '\\'))
+    if (IsSeparator(style, *p))
       dot = nullptr;
     else if (*p == '.')
       dot = p;
@@ -50,6 +57,25 @@ std::string FileNameOf(const PathStyle& style, const std::string& path) {
   const size_t separator =
       path.find_last_of(style.backslash_separates ? "/\\" : "/");
   return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+int MakeOutputPathIn(const PathStyle& style,
+                     const char* path,
+                     const std::string& folder,
+                     const char* extension,
+                     std::string* out) {
+  if (folder.empty())
+    return MakeOutputPath(style, path, extension, out);
+  const char* name = path;
+  for (const char* p = path; *p; ++p) {
+    if (IsSeparator(style, *p))
+      name = p + 1;
+  }
+  std::string joined = folder;
+  if (!IsSeparator(style, joined.back()))
+    joined += style.backslash_separates ? '\\' : '/';
+  joined += name;
+  return MakeOutputPath(style, joined.c_str(), extension, out);
 }
 
 }  // namespace brassfinch

@@ -37,6 +37,17 @@ int MakeOutputPath(const PathStyle& style,
 // path when it has none.
 std::string FileNameOf(const PathStyle& style, const std::string& path);
 
+// The same, for an output that goes into `folder` rather than beside the
+// source: the source's file name with its extension replaced, in that
+// folder ("in/shop.BMP" into "out" gives "out/shop.vkt"). An empty folder
+// is the source's own. The same two reasons give 0; the limit on length
+// holds for the new path.
+int MakeOutputPathIn(const PathStyle& style,
+                     const char* path,
+                     const std::string& folder,
+                     const char* extension,
+                     std::string* out);
+
 }  // namespace brassfinch
 
 #endif  // BRASSFINCH_BASE_PATH_NAMES_H_

@@ -8,10 +8,11 @@ namespace brassfinch {
 
 JobOutcome ConvertToneSource(Platform& platform,
                              const char* path,
+                             const std::string& folder,
                              JobControl* control,
                              std::string* output,
                              JobDetails* details) {
-  if (!MakeOutputPath(platform.Paths(), path, ".dat", output)) {
+  if (!MakeOutputPathIn(platform.Paths(), path, folder, ".dat", output)) {
     if (control)
       control->SetReason("the output name would be too long");
     return JobOutcome::kSkipped;
@@ -32,7 +33,7 @@ JobOutcome ConvertToneSource(Platform& platform,
 
 int ConvertToneFile(Platform& platform, const char* path) {
   std::string output;
-  ConvertToneSource(platform, path, nullptr, &output);
+  ConvertToneSource(platform, path, std::string(), nullptr, &output);
   return 1;
 }
 

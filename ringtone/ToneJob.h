@@ -12,11 +12,13 @@ namespace brassfinch {
 struct JobDetails;
 
 // Converts one ringtone source (text or raw stream) into a ".dat" ringtone
-// byte stream beside it, whose path goes to `output`. A source that gave no
-// instruction counts as giving nothing. `control` may be null.
-// `details`, when given, gets the tone written and the stream's size.
+// byte stream beside it, or into `folder` when that is not empty, whose
+// path goes to `output`. A source that gave no instruction counts as giving
+// nothing. `control` may be null. `details`, when given, gets the tone
+// written and the stream's size.
 JobOutcome ConvertToneSource(Platform& platform,
                              const char* path,
+                             const std::string& folder,
                              JobControl* control,
                              std::string* output,
                              JobDetails* details = nullptr);

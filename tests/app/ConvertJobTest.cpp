@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -236,6 +237,62 @@ TEST_F(ConvertJobTest, ProtectedOutputAndNamesWithoutRoomAreReported) {
   result = Convert("a.b");
   EXPECT_EQ(JobOutcome::kSkipped, result.outcome);
   EXPECT_FALSE(FileExists(dir_.Path("a.vkt")));
+}
+
+TEST_F(ConvertJobTest, OutputFolderTakesTheOutputUnderTheSourcesName) {
+  std::filesystem::create_directory(dir_.Path("in"));
+  std::filesystem::create_directory(dir_.Path("out"));
+  WriteFile(dir_.Path("in/small.otb"), Bytes{0x00, 8, 1, 1, 0xA5});
+  WriteFile(dir_.Path("in/tune.txt"), Text("Tune:d=4,o=5,b=63:c,e"));
+  WriteFile(dir_.Path("in/broken.bmp"), Text("BMnot really a bitmap"));
+  WriteFile(dir_.Path("out/broken.vkt"), Text("an earlier output"));
+  WriteFile(dir_.Path("out/locked.vkt"), Text("keep"));
+  MakeReadOnly(dir_.Path("out/locked.vkt"));
+  WriteFile(dir_.Path("in/locked.otb"), Bytes{0x00, 8, 1, 1, 0xA5});
+  static const struct {
+    const char* source;
+    JobOutcome outcome;
+    const char* output;
+  } kCases[] = {
+      {"in/small.otb", JobOutcome::kWritten, "out/small.vkt"},
+      {"in/tune.txt", JobOutcome::kWritten, "out/tune.dat"},
+      // Nothing read: the output in the folder is not replaced either.
+      {"in/broken.bmp", JobOutcome::kKept, "out/broken.vkt"},
+      {"in/locked.otb", JobOutcome::kProtected, "out/locked.vkt"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.source);
+    JobRequest request;
+    request.path = dir_.Path(c.source);
+    request.output_folder = dir_.Path("out");
+    const JobResult result = ConvertFile(platform_, request, nullptr);
+    EXPECT_EQ(c.outcome, result.outcome);
+    EXPECT_EQ(dir_.Path(c.output), result.output);
+  }
+  EXPECT_EQ(Text("an earlier output"), ReadFile(dir_.Path("out/broken.vkt")));
+  EXPECT_EQ(Text("keep"), ReadFile(dir_.Path("out/locked.vkt")));
+  EXPECT_FALSE(ReadFile(dir_.Path("out/tune.dat")).empty());
+  // Nothing was written beside the sources.
+  EXPECT_EQ((std::vector<std::string>{"broken.bmp", "locked.otb", "small.otb",
+                                      "tune.txt"}),
+            [&] {
+              std::vector<std::string> names;
+              for (const auto& entry :
+                   std::filesystem::directory_iterator(dir_.Path("in")))
+                names.push_back(entry.path().filename().string());
+              std::sort(names.begin(), names.end());
+              return names;
+            }());
+
+  // The limit on a name's length holds for the path in the folder.
+  platform_.path_style = std::make_unique<PathStyle>(
+      PathStyle{false, dir_.Path("in/small.vkt").size()});
+  JobRequest request;
+  request.path = dir_.Path("in/small.otb");
+  request.output_folder = dir_.Path("out/deeper");
+  const JobResult result = ConvertFile(platform_, request, nullptr);
+  EXPECT_EQ(JobOutcome::kSkipped, result.outcome);
+  EXPECT_NE(nullptr, result.reason);
 }
 
 // Asks the job to stop once it has reported `stop_after` times.

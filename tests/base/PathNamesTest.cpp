@@ -60,6 +60,47 @@ TEST(PathNamesTest, OutputPathThatWouldNotFitIsRefusedNotCut) {
   EXPECT_EQ(deep.size(), output.size());
 }
 
+TEST(PathNamesTest, OutputPathIntoAFolderKeepsOnlyTheFileName) {
+  static const struct {
+    const PathStyle* style;
+    const char* path;
+    const char* folder;
+    const char* output;  // null when there is none
+  } kCases[] = {
+      {&kPosix, "/in/shop.BMP", "/out", "/out/shop.vkt"},
+      {&kPosix, "/in/shop.BMP", "/out/", "/out/shop.vkt"},
+      {&kPosix, "shop.bmp", "out", "out/shop.vkt"},
+      {&kPosix, "/in.d/a b.tar.gz", "../o", "../o/a b.tar.vkt"},
+      // No folder: beside the source.
+      {&kPosix, "/in/shop.bmp", "", "/in/shop.vkt"},
+      {&kPosix, "/in.2/logo", "/out", nullptr},
+      {&kWindows, "D:\\in\\shop.bmp", "E:\\out", "E:\\out\\shop.vkt"},
+      {&kWindows, "D:\\in/shop.bmp", "E:\\out\\", "E:\\out\\shop.vkt"},
+      {&kWindows, "D:\\in\\shop.bmp", "E:/out/", "E:/out/shop.vkt"},
+      {&kWindows, "D:\\in.2\\logo", "E:\\out", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    std::string output = "untouched";
+    int made = MakeOutputPathIn(*c.style, c.path, c.folder, ".vkt", &output);
+    EXPECT_EQ(c.output != nullptr, made == 1);
+    EXPECT_EQ(c.output ? c.output : "untouched", output);
+  }
+}
+
+TEST(PathNamesTest, OutputPathIntoAFolderHoldsToTheLimit) {
+  // A short source name that fits beside itself but not in a deep folder:
+  // the limit is the new path's.
+  const std::string folder(250, 'f');
+  std::string output = "untouched";
+  ASSERT_EQ(1, MakeOutputPathIn(kWindows, "C:\\a.b", folder, ".vkt", &output));
+  EXPECT_EQ(folder + "\\a.vkt", output);
+  output = "untouched";
+  EXPECT_EQ(0, MakeOutputPathIn(kWindows, "C:\\abcdefgh.b", folder, ".vkt",
+                                &output));
+  EXPECT_EQ("untouched", output);
+}
+
 TEST(PathNamesTest, CaseBlindComparisons) {
   EXPECT_EQ(1, EqualsIgnoringCase(".TxT", ".txt"));
   EXPECT_EQ(0, EqualsIgnoringCase(".txts", ".txt"));
