@@ -40,8 +40,7 @@ std::vector<RenderedFile> WriteToneRenderings(Platform& platform,
     if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
                          request.output_folder, rendering.extension,
                          &file.path))
-      file.written =
-          rendering.write(platform, file.path.c_str(), *performance);
+      file.written = rendering.write(platform, file.path.c_str(), *performance);
     files.push_back(std::move(file));
   }
   return files;

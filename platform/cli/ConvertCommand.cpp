@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "BrassfinchVersion.h"
@@ -47,6 +48,35 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: 0 when every file was converted, 1 when any was not,\n"
     "2 for a usage error (nothing converted).\n";
+
+// The system's files, without the bell: a refused file is said in its line,
+// and a script's standard error stays for errors.
+class CommandPlatform : public Platform {
+ public:
+  explicit CommandPlatform(std::unique_ptr<Platform> system)
+      : system_(std::move(system)) {}
+  PathStyle Paths() const override { return system_->Paths(); }
+  std::unique_ptr<InputFile> OpenForReading(const char* path) override {
+    return system_->OpenForReading(path);
+  }
+  int Exists(const char* path) override { return system_->Exists(path); }
+  int IsProtected(const char* path) override {
+    return system_->IsProtected(path);
+  }
+  std::unique_ptr<OutputFile> CreateTemporaryBeside(
+      const char* path,
+      std::string* temp_path) override {
+    return system_->CreateTemporaryBeside(path, temp_path);
+  }
+  int MoveOver(const char* from, const char* to) override {
+    return system_->MoveOver(from, to);
+  }
+  int Remove(const char* path) override { return system_->Remove(path); }
+  void Beep() override {}
+
+ private:
+  std::unique_ptr<Platform> system_;
+};
 
 struct Options {
   JobRequest settings;
@@ -304,8 +334,8 @@ int RunCommand(const std::vector<std::string>& arguments) {
     std::fputs("brassfinch-convert " BRASSFINCH_VERSION "\n", stdout);
     return kAllConverted;
   }
-  std::unique_ptr<Platform> platform = MakeNativePlatform();
-  const int status = ConvertAll(*platform, options);
+  CommandPlatform platform(MakeNativePlatform());
+  const int status = ConvertAll(platform, options);
   std::fflush(stdout);
   return status;
 }

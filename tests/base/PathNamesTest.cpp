@@ -96,8 +96,8 @@ TEST(PathNamesTest, OutputPathIntoAFolderHoldsToTheLimit) {
   ASSERT_EQ(1, MakeOutputPathIn(kWindows, "C:\\a.b", folder, ".vkt", &output));
   EXPECT_EQ(folder + "\\a.vkt", output);
   output = "untouched";
-  EXPECT_EQ(0, MakeOutputPathIn(kWindows, "C:\\abcdefgh.b", folder, ".vkt",
-                                &output));
+  EXPECT_EQ(
+      0, MakeOutputPathIn(kWindows, "C:\\abcdefgh.b", folder, ".vkt", &output));
   EXPECT_EQ("untouched", output);
 }
 

@@ -1,0 +1,83 @@
+// The MIDI and WAV files written beside a converted ringtone.
+
+#include "app/ToneRenderings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace brassfinch {
+namespace {
+
+constexpr char kTune[] = "Tune:d=4,o=5,b=63:c,e";
+
+TEST(ToneRenderingsTest, WrittenOnlyForATuneAndOnlyWhatWasChosen) {
+  static const struct {
+    const char* source;
+    // The source's bytes; no file when null.
+    const char* bytes;
+    size_t size;
+    RenderingChoice choice;
+    const char* folder;
+    // The files written, in order; none when the source has no tune.
+    std::vector<std::string> written;
+  } kCases[] = {
+      {"tune.txt",
+       kTune,
+       sizeof kTune - 1,
+       {1, 1},
+       "",
+       {"tune.mid", "tune.wav"}},
+      {"tune.txt", kTune, sizeof kTune - 1, {1, 0}, "", {"tune.mid"}},
+      {"tune.txt", kTune, sizeof kTune - 1, {0, 1}, "out", {"out/tune.wav"}},
+      {"tune.txt", kTune, sizeof kTune - 1, {0, 0}, "", {}},
+      {"prose.txt", "no tune in this", 15, {1, 1}, "", {}},
+      {"logo.otb", "\x00\x08\x01\x01\xA5", 5, {1, 1}, "", {}},
+      {"gone.rtx", nullptr, 0, {1, 1}, "", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.source);
+    TempDir dir;
+    TestPlatform platform;
+    std::filesystem::create_directory(dir.Path("out"));
+    if (c.bytes)
+      WriteFile(dir.Path(c.source), std::string(c.bytes, c.size));
+    JobRequest request;
+    request.path = dir.Path(c.source);
+    if (*c.folder)
+      request.output_folder = dir.Path(c.folder);
+    const std::vector<RenderedFile> files =
+        WriteToneRenderings(platform, request, c.choice);
+    ASSERT_EQ(c.written.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(dir.Path(c.written[i]), files[i].path);
+      EXPECT_EQ(1, files[i].written);
+      const Bytes bytes = ReadFile(files[i].path);
+      ASSERT_GE(bytes.size(), 4u);
+      const std::string magic(bytes.begin(), bytes.begin() + 4);
+      EXPECT_EQ(c.written[i].ends_with(".mid") ? "MThd" : "RIFF", magic);
+    }
+  }
+}
+
+TEST(ToneRenderingsTest, ARenderingThatCannotBeWrittenSaysSo) {
+  TempDir dir;
+  TestPlatform platform;
+  WriteFile(dir.Path("tune.txt"), std::string(kTune));
+  WriteFile(dir.Path("tune.mid"), std::string("keep"));
+  MakeReadOnly(dir.Path("tune.mid"));
+  JobRequest request;
+  request.path = dir.Path("tune.txt");
+  const std::vector<RenderedFile> files =
+      WriteToneRenderings(platform, request, RenderingChoice{1, 0});
+  ASSERT_EQ(1u, files.size());
+  EXPECT_EQ(0, files[0].written);
+  EXPECT_EQ(Bytes({'k', 'e', 'e', 'p'}), ReadFile(dir.Path("tune.mid")));
+}
+
+}  // namespace
+}  // namespace brassfinch

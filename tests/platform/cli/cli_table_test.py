@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""brassfinch-convert run as a user runs it: a table of command lines, each
+in a fresh folder, to the exit status, the lines printed and the files left.
+
+usage: cli_table_test.py PROGRAM VERSION [WRAPPER...]
+
+WRAPPER (for example "wine") runs the program; paths are then given to it
+as they are here, which Wine maps to its Z: drive.
+"""
+
+import os
+import re
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import traceback
+
+PROGRAM = os.path.abspath(sys.argv[1]) if os.path.sep in sys.argv[1] else sys.argv[1]
+VERSION = sys.argv[2]
+WRAPPER = sys.argv[3:]
+
+USAGE = re.compile(r"usage: brassfinch-convert \[-f auto\|group\|3210\|startup\]")
+
+
+def bitmap_72x14():
+    """A one-bit 72 x 14 bitmap, its left half black, its right half white:
+    stretched to 84 x 48 the black reaches column 41, placed as it is only
+    column 35."""
+    width, height = 72, 14
+    stride = (width + 31) // 32 * 4
+    rows = b""
+    for _ in range(height):
+        row = bytes([0x00] * 4 + [0x0F] + [0xFF] * 4)  # 36 black, 36 white
+        rows += row + b"\0" * (stride - len(row))
+    palette = bytes([0, 0, 0, 0, 255, 255, 255, 0])
+    offset = 14 + 40 + len(palette)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(rows), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 1, 0, len(rows),
+                       2835, 2835, 2, 2)
+    return header + info + palette + rows
+
+
+BMP = bitmap_72x14()
+TUNE = b"Tune:d=4,o=5,b=63:c,e,g,2c6"
+PROSE = b"just some prose, no tune in it"
+
+# The sources every case starts with, in its own folder.
+SOURCES = {
+    "logo.bmp": BMP,
+    "a logo.bmp": BMP,
+    "логотип.bmp": BMP,
+    "tune.txt": TUNE,
+    "旋律.txt": TUNE,
+    "prose.txt": PROSE,
+    "photo.jpg": b"\xff\xd8\xff\xe0",
+    "broken.bmp": b"BMnot really a bitmap",
+    "-dash.bmp": BMP,
+    "plain": b"no extension",
+}
+FOLDERS = ["in", "out", "folder", "folder.d"]
+
+
+def converted(name, output, then=""):
+    """The line of a file converted, with what was written in words, then
+    `then` (a pattern)."""
+    return re.escape(name) + ": " + re.escape(output) + " written(, [^;]*)?" + then
+
+
+def written_vkt(size, kind):
+    return {"size": size, "kind": kind}
+
+
+# Each case: arguments, the exit status, the lines on standard output (as
+# patterns, in order), a pattern standard error must hold (None: empty),
+# and the files expected afterwards: name -> None (absent), "same" (as it
+# was), True (present, not empty), or a dict of checks.
+CASES = [
+    # Asking for help or the version converts nothing.
+    (["--help"], 0, None, None, {"logo.vkt": None}),
+    (["--help", "logo.bmp"], 0, None, None, {"logo.vkt": None}),
+    (["--version"], 0, [re.escape("brassfinch-convert " + VERSION)], None, {}),
+    # Usage errors: status 2, a short usage line, nothing converted.
+    ([], 2, [], "no files", {}),
+    (["-x", "logo.bmp"], 2, [], r"unknown option '-x'", {"logo.vkt": None}),
+    (["--bogus", "logo.bmp"], 2, [], r"unknown option '--bogus'", {"logo.vkt": None}),
+    (["-f", "big", "logo.bmp"], 2, [], r"bad format 'big'", {"logo.vkt": None}),
+    (["--format=Auto", "logo.bmp"], 2, [], r"bad format 'Auto'", {"logo.vkt": None}),
+    (["logo.bmp", "-f"], 2, [], r"option '-f' needs a value", {"logo.vkt": None}),
+    (["logo.bmp", "--output-dir"], 2, [], r"needs a value", {"logo.vkt": None}),
+    (["-o", "nowhere", "logo.bmp"], 2, [], r"'nowhere' is not a folder", {"logo.vkt": None}),
+    (["-o", "logo.bmp", "tune.txt"], 2, [], r"is not a folder", {"tune.dat": None}),
+    (["--stretch=yes", "logo.bmp"], 2, [], r"takes no value", {"logo.vkt": None}),
+    (["-q"], 2, [], "no files", {}),
+    # Every output choice, short and long.
+    (["logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+     {"logo.vkt": written_vkt(136, 0)}),
+    (["-f", "auto", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+     {"logo.vkt": written_vkt(136, 0)}),
+    (["--format", "group", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+     {"logo.vkt": written_vkt(136, 0)}),
+    (["-f3210", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+     {"logo.vkt": written_vkt(262, 3)}),
+    (["--format=startup", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+     {"logo.vkt": dict(written_vkt(538, 2), pixel_40_20=0)}),
+    # Stretched, the black half of the picture covers column 40.
+    (["-f", "startup", "-s", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+     {"logo.vkt": dict(written_vkt(538, 2), pixel_40_20=1)}),
+    (["--stretch", "-fstartup", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+     {"logo.vkt": dict(written_vkt(538, 2), pixel_40_20=1)}),
+    # Files in the order given; names with spaces and in other scripts.
+    (["a logo.bmp", "логотип.bmp", "旋律.txt", "tune.txt"], 0,
+     [converted("a logo.bmp", "a logo.vkt"),
+      converted("логотип.bmp", "логотип.vkt"),
+      converted("旋律.txt", "旋律.dat"),
+      converted("tune.txt", "tune.dat")], None,
+     {"a logo.vkt": written_vkt(136, 0), "логотип.vkt": written_vkt(136, 0),
+      "旋律.dat": True, "tune.dat": True}),
+    # A folder and a missing file are reported and skipped; the rest is
+    # still converted, and the status says not all was.
+    (["folder", "logo.bmp", "gone.bmp", "folder.d"], 1,
+     [r"folder: ignored, .*folder.*",
+      converted("logo.bmp", "logo.vkt"),
+      r"gone\.bmp: ignored, no such file",
+      r"folder\.d: ignored, .*folder.*"], None,
+     {"logo.vkt": True, "gone.vkt": None, "folder.vkt": None, "folder.dat": None}),
+    # Refused, blank or empty written, kept, protected, skipped: status 1.
+    (["photo.jpg"], 1, [r"photo\.jpg: not converted, .*photo\.vkt written"], None,
+     {"photo.vkt": True}),
+    (["prose.txt"], 1, [r"prose\.txt: not converted, .*prose\.dat written"], None,
+     {"prose.dat": {"size": 0}}),
+    (["broken.bmp"], 1, [r"broken\.bmp: not converted, .*; old broken\.vkt kept"], None,
+     {"broken.vkt": "same"}, {"broken.vkt": b"an earlier logo"}),
+    (["logo.bmp"], 1, [r"logo\.bmp: logo\.vkt is read-only or a folder, left as it was"],
+     None, {"logo.vkt": "same"}, {"logo.vkt": b"read-only"}, ["logo.vkt"]),
+    (["plain"], 1, [r"plain: ignored, .*"], None, {"plain.vkt": None}),
+    # -q prints only what was not converted.
+    (["-q", "logo.bmp", "tune.txt"], 0, [], None, {"logo.vkt": True, "tune.dat": True}),
+    (["--quiet", "logo.bmp", "photo.jpg", "tune.txt"], 1,
+     [r"photo\.jpg: not converted, .*"], None, {"logo.vkt": True, "tune.dat": True}),
+    (["-sq", "-f", "startup", "logo.bmp"], 0, [], None,
+     {"logo.vkt": dict(written_vkt(538, 2), pixel_40_20=1)}),
+    # "--" ends the options.
+    (["--", "-dash.bmp"], 0, [converted("-dash.bmp", "-dash.vkt")], None,
+     {"-dash.vkt": True}),
+    # -o writes into another folder, under the source's name, not beside it.
+    (["-o", "out", "logo.bmp", "旋律.txt"], 0,
+     [converted("logo.bmp", "logo.vkt"), converted("旋律.txt", "旋律.dat")], None,
+     {"out/logo.vkt": written_vkt(136, 0), "out/旋律.dat": True,
+      "logo.vkt": None, "旋律.dat": None}),
+    (["--output-dir=out/", "in/tune.txt"], 0, [converted("tune.txt", "tune.dat")], None,
+     {"out/tune.dat": True, "in/tune.dat": None}, {"in/tune.txt": TUNE}),
+    (["-o", "out", "broken.bmp"], 1, [r"broken\.bmp: not converted, .*kept"], None,
+     {"out/broken.vkt": "same", "broken.vkt": None}, {"out/broken.vkt": b"earlier"}),
+    # Renderings of each tune that loaded, beside the .dat or in -o's folder.
+    (["--midi", "tune.txt"], 0,
+     [converted("tune.txt", "tune.dat", r"; tune\.mid written")], None,
+     {"tune.dat": True, "tune.mid": {"magic": b"MThd"}, "tune.wav": None}),
+    (["--wav", "--midi", "-o", "out", "旋律.txt", "logo.bmp"], 0,
+     [converted("旋律.txt", "旋律.dat", r"; 旋律\.mid written; 旋律\.wav written"),
+      converted("logo.bmp", "logo.vkt")], None,
+     {"out/旋律.mid": {"magic": b"MThd"}, "out/旋律.wav": {"magic": b"RIFF"},
+      "旋律.mid": None, "out/logo.mid": None, "out/logo.wav": None}),
+    # No tune, no rendering.
+    (["--midi", "--wav", "prose.txt"], 1, [r"prose\.txt: not converted, [^;]*; [^;]*written"],
+     None, {"prose.mid": None, "prose.wav": None}),
+]
+
+
+def place_sources(root, extra, read_only):
+    for folder in FOLDERS:
+        os.mkdir(os.path.join(root, folder))
+    for name, data in list(SOURCES.items()) + list(extra.items()):
+        with open(os.path.join(root, name), "wb") as f:
+            f.write(data)
+    for name in read_only:
+        os.chmod(os.path.join(root, name), stat.S_IRUSR | stat.S_IRGRP)
+
+
+def check_file(root, name, want, before):
+    path = os.path.join(root, name)
+    if want is None:
+        assert not os.path.exists(path), f"{name} was written"
+        return
+    assert os.path.isfile(path), f"{name} is missing"
+    with open(path, "rb") as f:
+        data = f.read()
+    if want == "same":
+        assert data == before, f"{name} changed: {data[:40]!r}"
+    elif want is True:
+        assert data, f"{name} is empty"
+    else:
+        if "size" in want:
+            assert len(data) == want["size"], f"{name}: {len(data)} bytes"
+        if "kind" in want:
+            assert data[5] == want["kind"], f"{name}: kind {data[5]}"
+        if "magic" in want:
+            assert data.startswith(want["magic"]), f"{name}: {data[:8]!r}"
+        if "pixel_40_20" in want:
+            # 10-byte head, rows of 11 bytes, the leftmost pixel in the top bit.
+            byte = data[10 + 20 * 11 + 40 // 8]
+            assert (byte >> (7 - 40 % 8)) & 1 == want["pixel_40_20"], \
+                f"{name}: pixel (40, 20) is {(byte >> 7) & 1}"
+
+
+def run_case(case):
+    args, status, lines, error, files = case[:5]
+    extra = case[5] if len(case) > 5 else {}
+    read_only = case[6] if len(case) > 6 else []
+    with tempfile.TemporaryDirectory() as root:
+        place_sources(root, extra, read_only)
+        done = subprocess.run(WRAPPER + [PROGRAM] + args, cwd=root,
+                              capture_output=True, timeout=120)
+        out = done.stdout.decode("utf-8").replace("\r\n", "\n")
+        err = done.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+        # Wine says things of its own on standard error.
+        if WRAPPER:
+            err = "\n".join(l for l in err.split("\n")
+                            if l and not re.match(r"^[0-9a-f]{4}:|^wine:", l))
+        assert done.returncode == status, \
+            f"status {done.returncode}, not {status}\n{out}{err}"
+        printed = out.split("\n")[:-1] if out else []
+        if args and args[0] == "--help":
+            assert USAGE.search(out), out
+        elif lines is not None:
+            assert len(printed) == len(lines), f"printed {printed}"
+            for line, pattern in zip(printed, lines):
+                assert re.fullmatch(pattern, line), f"{line!r} !~ {pattern!r}"
+        if error is None:
+            assert not err.strip(), f"standard error: {err}"
+        else:
+            assert re.search(error, err), f"standard error: {err}"
+            assert USAGE.search(err), f"no usage line: {err}"
+        if status == 2:
+            # Nothing converted: the folder holds only what was placed.
+            made = [n for n in os.listdir(root)
+                    if n not in SOURCES and n not in FOLDERS]
+            assert not made, f"written on a usage error: {made}"
+        for name, want in files.items():
+            check_file(root, name, want, extra.get(name))
+
+
+def main():
+    failures = 0
+    for case in CASES:
+        try:
+            run_case(case)
+            print("ok  ", case[0])
+        except Exception:  # noqa: BLE001 - every case is reported
+            failures += 1
+            print("FAIL", case[0])
+            traceback.print_exc()
+    print(f"{len(CASES) - failures} of {len(CASES)} command lines as expected")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
