@@ -3,8 +3,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <shellapi.h>
 #endif
 
 #include <cstdio>
@@ -20,6 +18,9 @@
 #include "app/ConvertJob.h"
 #include "app/ToneRenderings.h"
 #include "base/Platform.h"
+#ifdef _WIN32
+#include "platform/win32/CommandLine.h"
+#endif
 
 namespace brassfinch {
 namespace {
@@ -340,31 +341,6 @@ int RunCommand(const std::vector<std::string>& arguments) {
   return status;
 }
 
-#ifdef _WIN32
-// The arguments as the system holds them, in UTF-16, turned into UTF-8:
-// the code page the program's manifest asks for, in which the narrow file
-// calls take them.
-std::vector<std::string> CommandLineArguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (!wide)
-    return arguments;
-  for (int i = 1; i < count; ++i) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0,
-                                          nullptr, nullptr);
-    std::string argument(bytes > 0 ? static_cast<size_t>(bytes) : 1, '\0');
-    if (bytes > 0)
-      WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), bytes,
-                          nullptr, nullptr);
-    argument.resize(std::strlen(argument.c_str()));
-    arguments.push_back(std::move(argument));
-  }
-  LocalFree(wide);
-  return arguments;
-}
-#endif
-
 }  // namespace
 }  // namespace brassfinch
 
@@ -374,7 +350,11 @@ int main(int argc, char** argv) {
   (void)argv;
   // The lines are UTF-8, as the names in them are.
   SetConsoleOutputCP(CP_UTF8);
-  return brassfinch::RunCommand(brassfinch::CommandLineArguments());
+  std::vector<std::string> arguments;
+  if (!brassfinch::CommandLineArguments(&arguments))
+    return brassfinch::UsageError(
+        "an argument holds a unit that is no character");
+  return brassfinch::RunCommand(arguments);
 #else
   return brassfinch::RunCommand(
       std::vector<std::string>(argv + 1, argv + argc));

@@ -214,6 +214,8 @@ class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
   int IsDlgButtonChecked(int control_id) const override;
   Platform& platform() override { return platform_; }
   int handle(int event) override;
+  // Queues files as one drop, with the controls as they are now.
+  void QueueDrop(std::vector<std::string> paths);
 
  private:
   static void EndDialog(Fl_Widget* widget, void* window);
@@ -364,9 +366,13 @@ void FltkConverterWindow::ConvertDroppedText() {
     list.assign(text, static_cast<size_t>(length));
   std::vector<std::string> paths;
   ParseDroppedUriList(list.data(), list.size(), &paths);
-  // The controls as they are now hold for every file of this drop. The
-  // files are queued and the drop is over: FLTK tells the source so as
+  // The files are queued and the drop is over: FLTK tells the source so as
   // soon as this returns, while the queue converts them in turn.
+  QueueDrop(std::move(paths));
+}
+
+void FltkConverterWindow::QueueDrop(std::vector<std::string> paths) {
+  // The controls as they are now hold for every file of this drop.
   const JobRequest settings = ReadJobSettings(*this);
   std::vector<JobRequest> requests;
   for (std::string& path : paths) {
@@ -402,7 +408,7 @@ void FltkConverterWindow::EndDialog(Fl_Widget*, void* window) {
 }  // namespace
 }  // namespace brassfinch
 
-int main() {
+int main(int argc, char** argv) {
   brassfinch::KeepToolkitOptionsInMemory();
   brassfinch::ReadScreenScale();
   // Lets the queue's thread wake the window's (Fl::awake).
@@ -418,6 +424,10 @@ int main() {
                              });
   brassfinch::FltkConverterWindow window(platform, queue, inbox);
   window.show();
+  // Files named on the command line ("Open with") are one drop, converted
+  // with the settings the window starts with.
+  if (argc > 1)
+    window.QueueDrop(std::vector<std::string>(argv + 1, argv + argc));
   Fl::run();
   // Closed: the file under way is abandoned at its next block of rows and
   // no other is started.

@@ -14,6 +14,7 @@
 #include "app/JobQueue.h"
 #include "app/ResultInbox.h"
 #include "app/ResultText.h"
+#include "platform/win32/CommandLine.h"
 #include "platform/win32/Resource.h"
 #include "platform/win32/ResultsArea.h"
 #include "platform/win32/Win32Platform.h"
@@ -36,6 +37,9 @@ DropProgress g_progress;
 constexpr UINT kResultsArrived = WM_APP + 1;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressTimerMs = 100;
+// The files named on the command line, in UTF-8, until the window takes
+// them.
+std::vector<std::string> g_command_line_files;
 
 class Win32ConverterWindow : public ConverterWindow {
  public:
@@ -157,15 +161,9 @@ std::vector<std::string> TakeDroppedPaths(HDROP drop) {
   return paths;
 }
 
-// Takes a drop at once: its paths are copied and the drop handle released
-// before any file is converted, and the files go to the queue with the
-// controls as they are now, which hold for the whole drop.
-void HandleDrop(HWND window, HDROP drop) {
-  if (!drop)
-    return;
-  std::vector<std::string> paths = TakeDroppedPaths(drop);
-  DragFinish(drop);
-  if (!g_platform || !g_queue)
+// Queues files as one drop, with the controls as they are now.
+void QueueFiles(HWND window, std::vector<std::string> paths) {
+  if (!g_platform || !g_queue || paths.empty())
     return;
   Win32ConverterWindow converter(window, *g_platform);
   const JobRequest settings = ReadJobSettings(converter);
@@ -176,6 +174,17 @@ void HandleDrop(HWND window, HDROP drop) {
   }
   g_progress.FilesAdded(requests.size(), DropProgress::Clock::now());
   g_queue->Add(std::move(requests));
+}
+
+// Takes a drop at once: its paths are copied and the drop handle released
+// before any file is converted, and the files go to the queue with the
+// controls as they are now, which hold for the whole drop.
+void HandleDrop(HWND window, HDROP drop) {
+  if (!drop)
+    return;
+  std::vector<std::string> paths = TakeDroppedPaths(drop);
+  DragFinish(drop);
+  QueueFiles(window, std::move(paths));
 }
 
 void ShowArrivedResults(HWND window) {
@@ -208,6 +217,9 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
       CreateResultsArea(window);
       SetTimer(window, kProgressTimer, kProgressTimerMs, nullptr);
       g_dialog = window;
+      // Files named on the command line ("Open with", "Send to") are the
+      // first drop, with the settings the window starts with.
+      QueueFiles(window, std::move(g_command_line_files));
       return TRUE;
     case WM_COMMAND:
       if (HandleResultsCommand(window, wparam))
@@ -256,6 +268,8 @@ int WINAPI WinMain(HINSTANCE instance,
           PostMessageA(dialog, brassfinch::kResultsArrived, 0, 0);
       });
   brassfinch::g_queue = &queue;
+  // An argument that cannot be named in UTF-8 is left out.
+  brassfinch::CommandLineArguments(&brassfinch::g_command_line_files);
   DialogBoxParamA(brassfinch::g_instance,
                   MAKEINTRESOURCEA(BRASSFINCH_DIALOG_CONVERTER), nullptr,
                   brassfinch::ConverterDialogProc, 0);

@@ -7,6 +7,7 @@ cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBRASSFINCH_WERROR=ON \
   -DBRASSFINCH_CORPUS_DIR="${BRASSFINCH_CORPUS_DIR-$BRASSFINCH_ROOT/../shared/corpus}"
 cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tests \
+  brassfinch-convert \
   render_tone play_wav
 # Debian's Xlib module is there for the system's Python only.
 /usr/bin/python3 tests/e2e/wine_tests.py build/win build/artifacts
@@ -17,3 +18,7 @@ cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tes
 # Drops and Close while a long conversion runs on the program's queue.
 /usr/bin/python3 tests/e2e/wine_queue_tests.py build/win
 /usr/bin/python3 tests/e2e/wine_names_test.py build/win build/artifacts
+# Files given on the command lines of both programs, and the command line's
+# exit statuses.
+/usr/bin/python3 tests/e2e/wine_command_line_tests.py build/win \
+  "$(sed -n 's/^project(brassfinch VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"

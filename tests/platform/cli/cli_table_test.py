@@ -17,9 +17,10 @@ import sys
 import tempfile
 import traceback
 
-PROGRAM = os.path.abspath(sys.argv[1]) if os.path.sep in sys.argv[1] else sys.argv[1]
-VERSION = sys.argv[2]
-WRAPPER = sys.argv[3:]
+# Set by main: the program, its version, what runs it and its environment.
+PROGRAM = VERSION = None
+WRAPPER = []
+ENV = None
 
 USAGE = re.compile(r"usage: brassfinch-convert \[-f auto\|group\|3210\|startup\]")
 
@@ -73,14 +74,15 @@ def written_vkt(size, kind):
 
 
 # Each case: arguments, the exit status, the lines on standard output (as
-# patterns, in order), a pattern standard error must hold (None: empty),
-# and the files expected afterwards: name -> None (absent), "same" (as it
-# was), True (present, not empty), or a dict of checks.
+# patterns, in order, or a function giving them), a pattern standard error
+# must hold (None: empty), and the files expected afterwards: name -> None
+# (absent), "same" (as it was), True (present, not empty), or a dict of
+# checks. Then optionally the files placed first and those made read-only.
 CASES = [
     # Asking for help or the version converts nothing.
     (["--help"], 0, None, None, {"logo.vkt": None}),
     (["--help", "logo.bmp"], 0, None, None, {"logo.vkt": None}),
-    (["--version"], 0, [re.escape("brassfinch-convert " + VERSION)], None, {}),
+    (["--version"], 0, lambda: [re.escape("brassfinch-convert " + VERSION)], None, {}),
     # Usage errors: status 2, a short usage line, nothing converted.
     ([], 2, [], "no files", {}),
     (["-x", "logo.bmp"], 2, [], r"unknown option '-x'", {"logo.vkt": None}),
@@ -206,11 +208,13 @@ def check_file(root, name, want, before):
 
 def run_case(case):
     args, status, lines, error, files = case[:5]
+    if callable(lines):
+        lines = lines()
     extra = case[5] if len(case) > 5 else {}
     read_only = case[6] if len(case) > 6 else []
     with tempfile.TemporaryDirectory() as root:
         place_sources(root, extra, read_only)
-        done = subprocess.run(WRAPPER + [PROGRAM] + args, cwd=root,
+        done = subprocess.run(WRAPPER + [PROGRAM] + args, cwd=root, env=ENV,
                               capture_output=True, timeout=120)
         out = done.stdout.decode("utf-8").replace("\r\n", "\n")
         err = done.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
@@ -241,7 +245,13 @@ def run_case(case):
             check_file(root, name, want, extra.get(name))
 
 
-def main():
+def main(argv, env=None):
+    """Runs every case; 0 when all went as expected."""
+    global PROGRAM, VERSION, WRAPPER, ENV
+    PROGRAM = os.path.abspath(argv[0])
+    VERSION = argv[1]
+    WRAPPER = list(argv[2:])
+    ENV = env
     failures = 0
     for case in CASES:
         try:
@@ -256,4 +266,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))
