@@ -53,6 +53,8 @@ timeout 300 "$e2e"
 # enough to drop and close during them. Debian's GTK bindings are there for
 # the system's Python only.
 timeout 600 /usr/bin/python3 tests/e2e/linux_drag_tests.py build/ci/brassfinch
+# Files named on the window's command line, as "Open with" gives them.
+timeout 120 /usr/bin/python3 tests/e2e/linux_command_line_tests.py build/ci/brassfinch
 echo "screenshot: build/artifacts/linux-window.png"
 # The results area read back from screenshots, on X servers of its own.
 timeout 300 /usr/bin/python3 tests/e2e/results_e2e.py build/ci/brassfinch \
