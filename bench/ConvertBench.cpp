@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,37 +217,87 @@ void BM_Job(benchmark::State& state, const std::string& name) {
   state.counters["bytes_read"] = static_cast<double>(floor.read_bytes);
 }
 
+// 1,000 files of every kind in a folder of their own, with their floors.
+struct ThousandFiles {
+  std::vector<std::string> paths;
+  std::vector<Floor> floors;
+
+  static ThousandFiles& Get(CountingPlatform& platform,
+                            ConverterWindow& window) {
+    static ThousandFiles files(platform, window);
+    return files;
+  }
+  void RunFloors(Platform& platform) {
+    for (Floor& floor : floors)
+      floor.Run(platform);
+  }
+
+ private:
+  ThousandFiles(CountingPlatform& platform, ConverterWindow& window) {
+    Sources& sources = Sources::Get();
+    const std::string folder = sources.Path("drop");
+    std::filesystem::create_directories(folder);
+    const auto& names = sources.small_names();
+    for (int i = 0; i < 1000; ++i) {
+      const std::string& name = names[static_cast<size_t>(i) % names.size()];
+      std::string path = folder + "/" + std::to_string(i) + "-" + name;
+      std::filesystem::copy_file(
+          sources.Path(name), path,
+          std::filesystem::copy_options::overwrite_existing);
+      paths.push_back(path);
+    }
+    for (const std::string& path : paths)
+      floors.push_back(MeasureFloor(platform, window, path));
+  }
+};
+
 // The drop as the window makes it, every file in turn, beside the floors of
 // all its files in the same order.
 void BM_Drop1000(benchmark::State& state) {
   CountingPlatform platform;
   BenchWindow window(platform);
-  Sources& sources = Sources::Get();
-  const std::string folder = sources.Path("drop");
-  std::filesystem::create_directories(folder);
-  std::vector<std::string> paths;
-  std::vector<Floor> floors;
-  const auto& names = sources.small_names();
-  for (int i = 0; i < 1000; ++i) {
-    const std::string& name = names[static_cast<size_t>(i) % names.size()];
-    std::string path = folder + "/" + std::to_string(i) + "-" + name;
-    std::filesystem::copy_file(
-        sources.Path(name), path,
-        std::filesystem::copy_options::overwrite_existing);
-    paths.push_back(path);
-  }
-  for (const std::string& path : paths)
-    floors.push_back(MeasureFloor(platform, window, path));
+  ThousandFiles& files = ThousandFiles::Get(platform, window);
   TimeBesideFloor(
-      state,
+      state, [&] { files.RunFloors(platform); },
       [&] {
-        for (Floor& floor : floors)
-          floor.Run(platform);
-      },
-      [&] {
-        for (const std::string& path : paths)
+        for (const std::string& path : files.paths)
           DispatchDroppedFile(window, path.c_str());
       });
+}
+
+// The same 1,000 files given to one run of the command-line program, its
+// start and end included, beside the same floors. Its lines go nowhere.
+void BM_Command1000(benchmark::State& state) {
+  CountingPlatform platform;
+  BenchWindow window(platform);
+  ThousandFiles& files = ThousandFiles::Get(platform, window);
+  std::vector<char*> argv;
+  std::string program = BRASSFINCH_CONVERT_PROGRAM;
+  std::string quiet = "-q";
+  argv.push_back(program.data());
+  argv.push_back(quiet.data());
+  for (std::string& path : files.paths)
+    argv.push_back(path.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  int failed = 0;
+  TimeBesideFloor(
+      state, [&] { files.RunFloors(platform); },
+      [&] {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
+                        environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+          failed = 1;
+      });
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed)
+    state.SkipWithError("brassfinch-convert did not convert every file");
 }
 
 long ReadStatusKb(const char* field) {
@@ -414,6 +466,11 @@ void RegisterAll() {
   benchmark::RegisterBenchmark("job/drop-1000", BM_Drop1000)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
+  // One run each turn, so rounds enough for a median.
+  benchmark::RegisterBenchmark("job/command-1000", BM_Command1000)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(7);
   for (auto [kind, stretch, label] :
        {std::tuple{"rgb24", false, "large/rgb24-copy"},
         std::tuple{"rgb24", true, "large/rgb24-stretch"},
