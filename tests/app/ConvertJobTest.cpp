@@ -267,7 +267,9 @@ TEST_F(ConvertJobTest, OutputFolderTakesTheOutputUnderTheSourcesName) {
     request.output_folder = dir_.Path("out");
     const JobResult result = ConvertFile(platform_, request, nullptr);
     EXPECT_EQ(c.outcome, result.outcome);
-    EXPECT_EQ(dir_.Path(c.output), result.output);
+    // "/" in the expected path, the system's separator in the output.
+    EXPECT_EQ(std::filesystem::path(dir_.Path(c.output)).lexically_normal(),
+              std::filesystem::path(result.output).lexically_normal());
   }
   EXPECT_EQ(Text("an earlier output"), ReadFile(dir_.Path("out/broken.vkt")));
   EXPECT_EQ(Text("keep"), ReadFile(dir_.Path("out/locked.vkt")));

@@ -54,7 +54,10 @@ TEST(ToneRenderingsTest, WrittenOnlyForATuneAndOnlyWhatWasChosen) {
         WriteToneRenderings(platform, request, c.choice);
     ASSERT_EQ(c.written.size(), files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-      EXPECT_EQ(dir.Path(c.written[i]), files[i].path);
+      // "/" in the expected path, the system's separator in the output.
+      EXPECT_EQ(
+          std::filesystem::path(dir.Path(c.written[i])).lexically_normal(),
+          std::filesystem::path(files[i].path).lexically_normal());
       EXPECT_EQ(1, files[i].written);
       const Bytes bytes = ReadFile(files[i].path);
       ASSERT_GE(bytes.size(), 4u);
