@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/ForwardingPlatform.h"
+#include "base/ForwardingPlatform.h"
 
 namespace brassfinch {
 

@@ -6,17 +6,16 @@
 #endif
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "BrassfinchVersion.h"
 #include "app/ConvertJob.h"
 #include "app/ToneRenderings.h"
+#include "base/ForwardingPlatform.h"
 #include "base/Platform.h"
 #ifdef _WIN32
 #include "platform/win32/CommandLine.h"
@@ -52,31 +51,10 @@ constexpr char kHelp[] =
 
 // The system's files, without the bell: a refused file is said in its line,
 // and a script's standard error stays for errors.
-class CommandPlatform : public Platform {
+class CommandPlatform : public ForwardingPlatform {
  public:
-  explicit CommandPlatform(std::unique_ptr<Platform> system)
-      : system_(std::move(system)) {}
-  PathStyle Paths() const override { return system_->Paths(); }
-  std::unique_ptr<InputFile> OpenForReading(const char* path) override {
-    return system_->OpenForReading(path);
-  }
-  int Exists(const char* path) override { return system_->Exists(path); }
-  int IsProtected(const char* path) override {
-    return system_->IsProtected(path);
-  }
-  std::unique_ptr<OutputFile> CreateTemporaryBeside(
-      const char* path,
-      std::string* temp_path) override {
-    return system_->CreateTemporaryBeside(path, temp_path);
-  }
-  int MoveOver(const char* from, const char* to) override {
-    return system_->MoveOver(from, to);
-  }
-  int Remove(const char* path) override { return system_->Remove(path); }
+  using ForwardingPlatform::ForwardingPlatform;
   void Beep() override {}
-
- private:
-  std::unique_ptr<Platform> system_;
 };
 
 struct Options {

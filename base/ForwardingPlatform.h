@@ -1,5 +1,5 @@
-#ifndef BRASSFINCH_TESTING_FORWARDING_PLATFORM_H_
-#define BRASSFINCH_TESTING_FORWARDING_PLATFORM_H_
+#ifndef BRASSFINCH_BASE_FORWARDING_PLATFORM_H_
+#define BRASSFINCH_BASE_FORWARDING_PLATFORM_H_
 
 #include <memory>
 #include <string>
@@ -43,4 +43,4 @@ class ForwardingPlatform : public Platform {
 
 }  // namespace brassfinch
 
-#endif  // BRASSFINCH_TESTING_FORWARDING_PLATFORM_H_
+#endif  // BRASSFINCH_BASE_FORWARDING_PLATFORM_H_
