@@ -66,15 +66,10 @@ int MakeOutputPathIn(const PathStyle& style,
                      std::string* out) {
   if (folder.empty())
     return MakeOutputPath(style, path, extension, out);
-  const char* name = path;
-  for (const char* p = path; *p; ++p) {
-    if (IsSeparator(style, *p))
-      name = p + 1;
-  }
   std::string joined = folder;
   if (!IsSeparator(style, joined.back()))
     joined += style.backslash_separates ? '\\' : '/';
-  joined += name;
+  joined += FileNameOf(style, path);
   return MakeOutputPath(style, joined.c_str(), extension, out);
 }
 

@@ -14,8 +14,10 @@
 
 #include "BrassfinchVersion.h"
 #include "app/ConvertJob.h"
+#include "app/ResultText.h"
 #include "app/ToneRenderings.h"
 #include "base/ForwardingPlatform.h"
+#include "base/PathNames.h"
 #include "base/Platform.h"
 #ifdef _WIN32
 #include "platform/win32/CommandLine.h"
@@ -212,41 +214,6 @@ int ParseArguments(const std::vector<std::string>& arguments,
   return kAllConverted;
 }
 
-// The last part of a path, the file's own name.
-std::string FileNameOf(const PathStyle& style, const std::string& path) {
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '/' || (style.backslash_separates && path[i] == '\\'))
-      start = i + 1;
-  }
-  return path.substr(start);
-}
-
-// FIXME: the window's own line text once it is in the core.
-std::string ResultLine(const PathStyle& style, const JobResult& result) {
-  std::string line = FileNameOf(style, result.source) + ": ";
-  const std::string output = FileNameOf(style, result.output);
-  const std::string why = result.reason ? result.reason : "nothing read";
-  switch (result.outcome) {
-    case JobOutcome::kWritten:
-      return line + output + " written";
-    case JobOutcome::kBlankWritten:
-      return line + "not converted, " + why + "; blank or empty " + output +
-             " written";
-    case JobOutcome::kKept:
-      return line + "not converted, " + why + "; old " + output + " kept";
-    case JobOutcome::kProtected:
-      return line + output + " is read-only or a folder, left as it was";
-    case JobOutcome::kNotWritten:
-      return line + output + " could not be written";
-    case JobOutcome::kSkipped:
-      return line + "ignored, " + why;
-    case JobOutcome::kStopped:
-      return line + "stopped";
-  }
-  return line;
-}
-
 // A path that is not a file to convert: nothing there, or a folder, which
 // is not searched.
 const char* NotAFile(const std::string& path) {
@@ -282,7 +249,7 @@ int ConvertAll(Platform& platform, const Options& options) {
       renderings = WriteToneRenderings(platform, request, options.renderings);
     }
     bool converted = result.outcome == JobOutcome::kWritten;
-    std::string line = ResultLine(platform.Paths(), result);
+    std::string line = DescribeResult(platform.Paths(), result);
     for (const RenderedFile& file : renderings) {
       converted = converted && file.written;
       line += "; ";

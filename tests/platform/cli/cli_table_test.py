@@ -63,10 +63,18 @@ SOURCES = {
 FOLDERS = ["in", "out", "folder", "folder.d"]
 
 
-def converted(name, output, then=""):
+# What the lines say was written.
+NETWORK = "network logo 72 × 14"
+LOGO_3210 = "3210 logo 72 × 28"
+STARTUP = "startup graphic 84 × 48"
+TUNE_WORDS = "Tune: 4 notes, 20 bytes"
+
+
+def converted(name, output, what, then=""):
     """The line of a file converted, with what was written in words, then
     `then` (a pattern)."""
-    return re.escape(name) + ": " + re.escape(output) + " written(, [^;]*)?" + then
+    return (re.escape(name) + ": " + re.escape(output) + " written, " +
+            re.escape(what) + then)
 
 
 def written_vkt(size, kind):
@@ -96,47 +104,47 @@ CASES = [
     (["--stretch=yes", "logo.bmp"], 2, [], r"takes no value", {"logo.vkt": None}),
     (["-q"], 2, [], "no files", {}),
     # Every output choice, short and long.
-    (["logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+    (["logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", NETWORK)], None,
      {"logo.vkt": written_vkt(136, 0)}),
-    (["-f", "auto", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+    (["-f", "auto", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", NETWORK)], None,
      {"logo.vkt": written_vkt(136, 0)}),
-    (["--format", "group", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+    (["--format", "group", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", NETWORK)], None,
      {"logo.vkt": written_vkt(136, 0)}),
-    (["-f3210", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+    (["-f3210", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", LOGO_3210)], None,
      {"logo.vkt": written_vkt(262, 3)}),
-    (["--format=startup", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+    (["--format=startup", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", STARTUP)], None,
      {"logo.vkt": dict(written_vkt(538, 2), pixel_40_20=0)}),
     # Stretched, the black half of the picture covers column 40.
-    (["-f", "startup", "-s", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+    (["-f", "startup", "-s", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", STARTUP)], None,
      {"logo.vkt": dict(written_vkt(538, 2), pixel_40_20=1)}),
-    (["--stretch", "-fstartup", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt")], None,
+    (["--stretch", "-fstartup", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", STARTUP)], None,
      {"logo.vkt": dict(written_vkt(538, 2), pixel_40_20=1)}),
     # Files in the order given; names with spaces and in other scripts.
     (["a logo.bmp", "логотип.bmp", "旋律.txt", "tune.txt"], 0,
-     [converted("a logo.bmp", "a logo.vkt"),
-      converted("логотип.bmp", "логотип.vkt"),
-      converted("旋律.txt", "旋律.dat"),
-      converted("tune.txt", "tune.dat")], None,
+     [converted("a logo.bmp", "a logo.vkt", NETWORK),
+      converted("логотип.bmp", "логотип.vkt", NETWORK),
+      converted("旋律.txt", "旋律.dat", TUNE_WORDS),
+      converted("tune.txt", "tune.dat", TUNE_WORDS)], None,
      {"a logo.vkt": written_vkt(136, 0), "логотип.vkt": written_vkt(136, 0),
       "旋律.dat": True, "tune.dat": True}),
     # A folder and a missing file are reported and skipped; the rest is
     # still converted, and the status says not all was.
     (["folder", "logo.bmp", "gone.bmp", "folder.d"], 1,
-     [r"folder: ignored, .*folder.*",
-      converted("logo.bmp", "logo.vkt"),
+     [r"folder: ignored, a folder, not searched",
+      converted("logo.bmp", "logo.vkt", NETWORK),
       r"gone\.bmp: ignored, no such file",
-      r"folder\.d: ignored, .*folder.*"], None,
+      r"folder\.d: ignored, a folder, not searched"], None,
      {"logo.vkt": True, "gone.vkt": None, "folder.vkt": None, "folder.dat": None}),
     # Refused, blank or empty written, kept, protected, skipped: status 1.
     (["photo.jpg"], 1, [r"photo\.jpg: not converted, .*photo\.vkt written"], None,
      {"photo.vkt": True}),
-    (["prose.txt"], 1, [r"prose\.txt: not converted, .*prose\.dat written"], None,
+    (["prose.txt"], 1, [r"prose\.txt: not converted, no tune in the text; empty prose\.dat written"], None,
      {"prose.dat": {"size": 0}}),
     (["broken.bmp"], 1, [r"broken\.bmp: not converted, .*; old broken\.vkt kept"], None,
      {"broken.vkt": "same"}, {"broken.vkt": b"an earlier logo"}),
     (["logo.bmp"], 1, [r"logo\.bmp: logo\.vkt is read-only or a folder, left as it was"],
      None, {"logo.vkt": "same"}, {"logo.vkt": b"read-only"}, ["logo.vkt"]),
-    (["plain"], 1, [r"plain: ignored, .*"], None, {"plain.vkt": None}),
+    (["plain"], 1, [r"plain: ignored, the name has no extension"], None, {"plain.vkt": None}),
     # -q prints only what was not converted.
     (["-q", "logo.bmp", "tune.txt"], 0, [], None, {"logo.vkt": True, "tune.dat": True}),
     (["--quiet", "logo.bmp", "photo.jpg", "tune.txt"], 1,
@@ -144,28 +152,28 @@ CASES = [
     (["-sq", "-f", "startup", "logo.bmp"], 0, [], None,
      {"logo.vkt": dict(written_vkt(538, 2), pixel_40_20=1)}),
     # "--" ends the options.
-    (["--", "-dash.bmp"], 0, [converted("-dash.bmp", "-dash.vkt")], None,
+    (["--", "-dash.bmp"], 0, [converted("-dash.bmp", "-dash.vkt", NETWORK)], None,
      {"-dash.vkt": True}),
     # -o writes into another folder, under the source's name, not beside it.
     (["-o", "out", "logo.bmp", "旋律.txt"], 0,
-     [converted("logo.bmp", "logo.vkt"), converted("旋律.txt", "旋律.dat")], None,
+     [converted("logo.bmp", "logo.vkt", NETWORK), converted("旋律.txt", "旋律.dat", TUNE_WORDS)], None,
      {"out/logo.vkt": written_vkt(136, 0), "out/旋律.dat": True,
       "logo.vkt": None, "旋律.dat": None}),
-    (["--output-dir=out/", "in/tune.txt"], 0, [converted("tune.txt", "tune.dat")], None,
+    (["--output-dir=out/", "in/tune.txt"], 0, [converted("tune.txt", "tune.dat", TUNE_WORDS)], None,
      {"out/tune.dat": True, "in/tune.dat": None}, {"in/tune.txt": TUNE}),
     (["-o", "out", "broken.bmp"], 1, [r"broken\.bmp: not converted, .*kept"], None,
      {"out/broken.vkt": "same", "broken.vkt": None}, {"out/broken.vkt": b"earlier"}),
     # Renderings of each tune that loaded, beside the .dat or in -o's folder.
     (["--midi", "tune.txt"], 0,
-     [converted("tune.txt", "tune.dat", r"; tune\.mid written")], None,
+     [converted("tune.txt", "tune.dat", TUNE_WORDS, r"; tune\.mid written")], None,
      {"tune.dat": True, "tune.mid": {"magic": b"MThd"}, "tune.wav": None}),
     (["--wav", "--midi", "-o", "out", "旋律.txt", "logo.bmp"], 0,
-     [converted("旋律.txt", "旋律.dat", r"; 旋律\.mid written; 旋律\.wav written"),
-      converted("logo.bmp", "logo.vkt")], None,
+     [converted("旋律.txt", "旋律.dat", TUNE_WORDS, r"; 旋律\.mid written; 旋律\.wav written"),
+      converted("logo.bmp", "logo.vkt", NETWORK)], None,
      {"out/旋律.mid": {"magic": b"MThd"}, "out/旋律.wav": {"magic": b"RIFF"},
       "旋律.mid": None, "out/logo.mid": None, "out/logo.wav": None}),
     # No tune, no rendering.
-    (["--midi", "--wav", "prose.txt"], 1, [r"prose\.txt: not converted, [^;]*; [^;]*written"],
+    (["--midi", "--wav", "prose.txt"], 1, [r"prose\.txt: not converted, no tune in the text; empty prose\.dat written"],
      None, {"prose.mid": None, "prose.wav": None}),
 ]
 
