@@ -92,7 +92,7 @@ int UsageError(const std::string& what) {
   return kUsageError;
 }
 
-// Takes the value of an option; 0 when none is left.
+// Sets the output choice that a word of -f names; 0 for any other word.
 int SetFormat(const std::string& value, Options* options) {
   for (const auto& format : kFormats) {
     if (value == format.word) {
@@ -108,7 +108,7 @@ int SetFormat(const std::string& value, Options* options) {
 // the error is reported.
 int ParseArguments(const std::vector<std::string>& arguments,
                    Options* options) {
-  // An option that takes a value: its short letter and long name.
+  // The options that take a value.
   enum class Valued { kNone, kFormat, kOutput };
   auto apply = [&](Valued option, const std::string& value) {
     if (option == Valued::kFormat) {
