@@ -87,7 +87,7 @@ bool SetsTempoAtStart(const TonePerformance& performance) {
     const ToneEvent& event = performance.events()[i];
     if (event.start_tick > 0)
       break;
-    if (event.kind == EventTempo)
+    if (event.kind == kEventTempo)
       return true;
   }
   return false;
@@ -123,9 +123,9 @@ size_t BuildMidiFile(const TonePerformance& performance,
 
   for (int32_t i = 0; i < performance.event_count(); ++i) {
     const ToneEvent& event = performance.events()[i];
-    if (event.kind == EventTempo) {
+    if (event.kind == kEventTempo) {
       track.Tempo(event.start_tick, event.quarter_us);
-    } else if (event.kind == EventNote && event.volume > 0 &&
+    } else if (event.kind == kEventNote && event.volume > 0 &&
                event.sound_ticks > 0) {
       const unsigned key = static_cast<unsigned>(event.midi_note);
       track.Channel(event.start_tick, kNoteOn, key, VelocityOf(event.volume));

@@ -39,7 +39,7 @@ struct TempoSegment {
 ToneStyle StyleOf(uint8_t value) {
   // The fourth style code is reserved; a tone that holds it plays natural.
   const unsigned code = value >> 6;
-  return code <= StyleStaccato ? static_cast<ToneStyle>(code) : StyleNatural;
+  return code <= kStyleStaccato ? static_cast<ToneStyle>(code) : kStyleNatural;
 }
 
 }  // namespace
@@ -60,9 +60,9 @@ int64_t TonePerformance::NoteTicks(unsigned duration_code, unsigned specifier) {
 
 int64_t TonePerformance::SoundTicks(int64_t length_ticks, ToneStyle style) {
   switch (style) {
-    case StyleContinuous:
+    case kStyleContinuous:
       return length_ticks;
-    case StyleStaccato:
+    case kStyleStaccato:
       return length_ticks / 2;
     default:
       return length_ticks * 7 / 8;
@@ -95,7 +95,7 @@ void TonePerformance::Perform(const Tone& tone) {
 
   uint8_t octave = kStartOctave;
   ToneEvent state;
-  state.style = StyleNatural;
+  state.style = kStyleNatural;
   state.volume = kStartVolume;
   state.tempo = kStartTempo;
   state.quarter_us = QuarterMicroseconds(kStartTempo);
@@ -114,7 +114,7 @@ void TonePerformance::Perform(const Tone& tone) {
         const unsigned value = in.value >> 4;
         const int64_t length = NoteTicks(in.duration >> 5, in.specifier >> 6);
         const bool sounds = value >= 1 && value <= kHighestNoteValue;
-        event.kind = sounds ? EventNote : EventPause;
+        event.kind = sounds ? kEventNote : kEventPause;
         event.octave = octave;
         event.note_value = sounds ? static_cast<uint8_t>(value) : 0;
         if (sounds) {
@@ -136,7 +136,7 @@ void TonePerformance::Perform(const Tone& tone) {
         break;
       case InstrStyle:
         state.style = StyleOf(in.value);
-        event.kind = EventStyle;
+        event.kind = kEventStyle;
         event.style = state.style;
         Add(event);
         break;
@@ -144,14 +144,14 @@ void TonePerformance::Perform(const Tone& tone) {
         state.tempo = kTempoTable[in.value >> 3];
         state.quarter_us = QuarterMicroseconds(state.tempo);
         segment = {tick, event.start_us, state.quarter_us};
-        event.kind = EventTempo;
+        event.kind = kEventTempo;
         event.tempo = state.tempo;
         event.quarter_us = state.quarter_us;
         Add(event);
         break;
       case InstrVolume:
         state.volume = static_cast<uint8_t>(in.value & 0x0F);
-        event.kind = EventVolume;
+        event.kind = kEventVolume;
         event.volume = state.volume;
         Add(event);
         break;

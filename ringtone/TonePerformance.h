@@ -9,19 +9,19 @@ namespace brassfinch {
 
 // What happens at one moment of a tone as a handset plays it.
 enum ToneEventKind : uint8_t {
-  EventNote,    // a pitch sounds
-  EventPause,   // silence for a length
-  EventTempo,   // a new tempo from here on
-  EventStyle,   // a new style from here on
-  EventVolume,  // a new volume from here on
+  kEventNote,    // a pitch sounds
+  kEventPause,   // silence for a length
+  kEventTempo,   // a new tempo from here on
+  kEventStyle,   // a new style from here on
+  kEventVolume,  // a new volume from here on
 };
 
 // How much of its length a note sounds in each style; the rest of the
 // length is silence before the next note.
 enum ToneStyle : uint8_t {
-  StyleNatural = 0,     // 7/8 of the length
-  StyleContinuous = 1,  // all of it
-  StyleStaccato = 2,    // 1/2 of it
+  kStyleNatural = 0,     // 7/8 of the length
+  kStyleContinuous = 1,  // all of it
+  kStyleStaccato = 2,    // 1/2 of it
 };
 
 // One timed event. Times are given two ways: in ticks of a quarter note
@@ -29,8 +29,8 @@ enum ToneStyle : uint8_t {
 // the start of the tone). Every event also carries the state in force at
 // its start: tempo, style and volume.
 struct ToneEvent {
-  ToneEventKind kind = EventNote;
-  ToneStyle style = StyleNatural;
+  ToneEventKind kind = kEventNote;
+  ToneStyle style = kStyleNatural;
   uint8_t volume = 0;  // 0 (silent) to 15
   // Notes and pauses: the octave, 4 to 7, and the note value, 1 (C) to 13
   // (the C above B); 0 for a pause.

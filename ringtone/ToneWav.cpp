@@ -63,7 +63,7 @@ size_t RenderWav(const TonePerformance& performance,
   std::memset(samples, 0, data_bytes);
   for (int32_t i = 0; i < performance.event_count(); ++i) {
     const ToneEvent& event = performance.events()[i];
-    if (event.kind != EventNote || event.volume == 0)
+    if (event.kind != kEventNote || event.volume == 0)
       continue;
     const int64_t first = WavSampleAt(event.start_us);
     int64_t end = WavSampleAt(event.start_us + event.sound_us);

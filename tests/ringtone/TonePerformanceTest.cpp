@@ -21,22 +21,22 @@ std::string Describe(const TonePerformance& performance) {
     const ToneEvent& e = performance.events()[i];
     const long long start = e.start_tick;
     switch (e.kind) {
-      case EventNote:
+      case kEventNote:
         std::snprintf(part, sizeof(part), "%d %lld+%lld/%lld v%d", e.midi_note,
                       start, static_cast<long long>(e.length_ticks),
                       static_cast<long long>(e.sound_ticks), e.volume);
         break;
-      case EventPause:
+      case kEventPause:
         std::snprintf(part, sizeof(part), "p %lld+%lld", start,
                       static_cast<long long>(e.length_ticks));
         break;
-      case EventTempo:
+      case kEventTempo:
         std::snprintf(part, sizeof(part), "t%d %lld", e.tempo, start);
         break;
-      case EventStyle:
+      case kEventStyle:
         std::snprintf(part, sizeof(part), "s%d %lld", e.style, start);
         break;
-      case EventVolume:
+      case kEventVolume:
         std::snprintf(part, sizeof(part), "v%d %lld", e.volume, start);
         break;
     }
@@ -192,9 +192,9 @@ TEST(TonePerformanceTest, NoteLengths) {
     const int64_t ticks = TonePerformance::NoteTicks(c.code, c.specifier);
     EXPECT_EQ(c.ticks, ticks);
     // Every style's part is a whole number of ticks.
-    EXPECT_EQ(ticks, TonePerformance::SoundTicks(ticks, StyleContinuous));
-    EXPECT_EQ(ticks * 7, TonePerformance::SoundTicks(ticks, StyleNatural) * 8);
-    EXPECT_EQ(ticks, TonePerformance::SoundTicks(ticks, StyleStaccato) * 2);
+    EXPECT_EQ(ticks, TonePerformance::SoundTicks(ticks, kStyleContinuous));
+    EXPECT_EQ(ticks * 7, TonePerformance::SoundTicks(ticks, kStyleNatural) * 8);
+    EXPECT_EQ(ticks, TonePerformance::SoundTicks(ticks, kStyleStaccato) * 2);
   }
 }
 
