@@ -28,6 +28,7 @@ void FillLogoDetails(const LogoCanvas& canvas, JobDetails* details) {
 }
 
 void FillToneDetails(const Tone& tone,
+                     const unsigned char* stream,
                      size_t encoded_bytes,
                      JobDetails* details) {
   details->kind = JobDetails::Kind::kTone;
@@ -41,7 +42,10 @@ void FillToneDetails(const Tone& tone,
   // pattern; an empty tone is no stream at all.
   out.patterns = (out.instructions + Tone::kPatternInstructions - 1) /
                  Tone::kPatternInstructions;
-  out.bytes = encoded_bytes;
+  out.bytes = std::min(encoded_bytes, out.stream.size());
+  out.stream = {};
+  if (stream)
+    std::memcpy(out.stream.data(), stream, out.bytes);
 }
 
 const char* LogoKindWords(LogoKind kind) {

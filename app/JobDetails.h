@@ -8,10 +8,9 @@
 #include <string>
 
 #include "logo/LogoCanvas.h"
+#include "ringtone/Tone.h"
 
 namespace brassfinch {
-
-class Tone;
 
 // A logo as it was written: what a preview draws and a result line names.
 struct LogoDetails {
@@ -35,6 +34,9 @@ struct ToneDetails {
   int32_t instructions = 0;
   int32_t patterns = 0;
   size_t bytes = 0;  // of the encoded stream
+  // The stream as it was written, its first `bytes` bytes: what Play
+  // renders, so that what is heard is what the file holds.
+  std::array<unsigned char, Tone::kMaxStreamBytes> stream = {};
 };
 
 // What a result shows beyond its outcome: the logo or the ringtone that was
@@ -51,8 +53,11 @@ struct JobDetails {
 
 // The details of a canvas about to be written.
 void FillLogoDetails(const LogoCanvas& canvas, JobDetails* details);
-// The details of a tone encoded into `encoded_bytes` bytes.
+// The details of a tone encoded as the `encoded_bytes` bytes at `stream`,
+// held to Tone::kMaxStreamBytes; a copy of the stream is kept. A null
+// `stream` leaves the copy all zeros, a stream that plays nothing.
 void FillToneDetails(const Tone& tone,
+                     const unsigned char* stream,
                      size_t encoded_bytes,
                      JobDetails* details);
 

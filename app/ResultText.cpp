@@ -77,6 +77,11 @@ int ShowsLogo(const JobResult& result) {
           result.outcome == JobOutcome::kBlankWritten);
 }
 
+int PlaysTone(const JobResult& result) {
+  return result.details.kind == JobDetails::Kind::kTone &&
+         result.outcome == JobOutcome::kWritten && result.details.tone.bytes > 0;
+}
+
 std::string DescribeProgress(int file,
                              int files,
                              uint64_t rows_done,

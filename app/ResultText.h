@@ -24,6 +24,10 @@ inline constexpr size_t kShownResults = 200;
 // or the blank one written for a source that gave nothing.
 int ShowsLogo(const JobResult& result);
 
+// 1 when the result's line has a ringtone to play: a stream that was
+// written.
+int PlaysTone(const JobResult& result);
+
 // How far a drop has come: "file 3 of 12", and for a file that reports its
 // rows ", rows 5000 of 65535" (nothing of rows when `total_rows` is 0).
 std::string DescribeProgress(int file,

@@ -26,7 +26,7 @@ JobOutcome ConvertToneSource(Platform& platform,
   unsigned char stream[Tone::kMaxStreamBytes];
   const int32_t size = tone.EncodeTone(stream, sizeof(stream));
   if (details)
-    FillToneDetails(tone, static_cast<size_t>(size), details);
+    FillToneDetails(tone, stream, static_cast<size_t>(size), details);
   return WriteJobOutput(platform, output->c_str(), stream,
                         static_cast<size_t>(size), loaded, control);
 }

@@ -23,6 +23,7 @@
 #include "app/JobQueue.h"
 #include "app/ResultInbox.h"
 #include "app/ResultText.h"
+#include "app/TonePlayer.h"
 #include "platform/fltk/ResultsArea.h"
 #include "platform/fltk/ScreenScale.h"
 #include "platform/posix/PosixPlatform.h"
@@ -207,8 +208,12 @@ int DispatchEvent(int event, Fl_Window* window) {
 
 class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
  public:
-  // Results arrive in `inbox` from the queue's thread.
-  FltkConverterWindow(Platform& platform, JobQueue& queue, ResultInbox& inbox);
+  // Results arrive in `inbox` from the queue's thread; ringtones play
+  // through `player`.
+  FltkConverterWindow(Platform& platform,
+                      JobQueue& queue,
+                      ResultInbox& inbox,
+                      TonePlayer& player);
   ~FltkConverterWindow() override;
 
   int IsDlgButtonChecked(int control_id) const override;
@@ -240,7 +245,8 @@ class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
 
 FltkConverterWindow::FltkConverterWindow(Platform& platform,
                                          JobQueue& queue,
-                                         ResultInbox& inbox)
+                                         ResultInbox& inbox,
+                                         TonePlayer& player)
     : Fl_Double_Window(
           ScaledPixels(ResultsArea::WindowWidth(UnitsToX(kDialogWidth))),
           ScaledPixels(ResultsArea::WindowHeight(UnitsToY(kDialogHeight))),
@@ -308,7 +314,7 @@ FltkConverterWindow::FltkConverterWindow(Platform& platform,
   }
   results_ = std::make_unique<ResultsArea>(
       UnitsToX(kDialogWidth), UnitsToY(kDialogHeight), ScaledPixels, kFont,
-      font_size);
+      font_size, player);
   end();
 
   for (const CheckControl& check : checks_) {
@@ -379,6 +385,8 @@ void FltkConverterWindow::QueueDrop(std::vector<std::string> paths) {
     requests.push_back(settings);
     requests.back().path = std::move(path);
   }
+  // A new drop ends the tune that was playing.
+  results_->StopSound();
   progress_.FilesAdded(requests.size(), DropProgress::Clock::now());
   queue_.Add(std::move(requests));
 }
@@ -398,6 +406,7 @@ void FltkConverterWindow::Tick(void* data) {
   window->queue_.Progress(&done, &total);
   window->results_->ShowProgress(
       window->progress_.Text(done, total, DropProgress::Clock::now()));
+  window->results_->ShowSound();
   Fl::repeat_timeout(kTickSeconds, Tick, data);
 }
 
@@ -422,7 +431,10 @@ int main(int argc, char** argv) {
                                inbox.Put(result);
                                Fl::awake();
                              });
-  brassfinch::FltkConverterWindow window(platform, queue, inbox);
+  // The desktop's sound server, reached from the player's thread only: the
+  // window never waits on it.
+  brassfinch::TonePlayer player(brassfinch::MakeNativeSoundOutput());
+  brassfinch::FltkConverterWindow window(platform, queue, inbox, player);
   window.show();
   // Files named on the command line ("Open with") are one drop, converted
   // with the settings the window starts with.

@@ -9,14 +9,19 @@ namespace brassfinch {
 namespace {
 
 // The layout at 96 DPI, in pixels. The preview, right of the dialog, fits
-// an 84 x 48 logo at zoom 2 and a 72 x 14 or 72 x 28 one at zoom 3; the
-// list and the progress line run below the dialog across the window.
+// an 84 x 48 logo at zoom 2 and a 72 x 14 or 72 x 28 one at zoom 3; below
+// its caption the Play button and the state of the sound; the list and the
+// progress line run below the dialog across the window.
 constexpr int kMargin = 15;
 constexpr int kPreviewGap = 9;  // from the dialog's right edge
 constexpr int kPreviewTop = 8;
 constexpr int kPreviewWidth = 251;
-constexpr int kPreviewHeight = 128;
+constexpr int kPreviewHeight = 104;
 constexpr int kCaptionHeight = 16;
+constexpr int kPlayGap = 4;  // above the button
+constexpr int kPlayWidth = 64;
+constexpr int kPlayHeight = 24;
+constexpr int kSoundGap = 6;  // between the button and its words
 constexpr int kListHeight = 150;
 constexpr int kProgressGap = 2;
 constexpr int kProgressHeight = 16;
@@ -28,7 +33,9 @@ constexpr int kFrame = 2;
 static_assert(PreviewZoom(72, 14, kPreviewWidth - 2 * kFrame,
                           kPreviewHeight - 2 * kFrame) >= 2 &&
               PreviewZoom(84, 48, kPreviewWidth - 2 * kFrame,
-                          kPreviewHeight - 2 * kFrame) >= 2);
+                          kPreviewHeight - 2 * kFrame) >= 2 &&
+              PreviewZoom(72, 28, kPreviewWidth - 2 * kFrame,
+                          kPreviewHeight - 2 * kFrame) >= 3);
 
 bool IsDropEvent(int event) {
   return event == FL_DND_ENTER || event == FL_DND_DRAG ||
@@ -126,7 +133,9 @@ ResultsArea::ResultsArea(int dialog_width,
                          int dialog_height,
                          int (*scale)(int),
                          Fl_Font font,
-                         Fl_Fontsize font_size) {
+                         Fl_Fontsize font_size,
+                         TonePlayer& player)
+    : player_(player) {
   // Rectangles at 96 DPI, scaled edge by edge.
   struct Box {
     int x, y, w, h;
@@ -141,12 +150,25 @@ ResultsArea::ResultsArea(int dialog_width,
       box(preview_x, kPreviewTop, kPreviewWidth, kPreviewHeight);
   const Box caption = box(preview_x, kPreviewTop + kPreviewHeight,
                           kPreviewWidth, kCaptionHeight);
+  const int play_y = kPreviewTop + kPreviewHeight + kCaptionHeight + kPlayGap;
+  static_assert(kPreviewTop + kPreviewHeight + kCaptionHeight + kPlayGap +
+                    kPlayHeight <=
+                172);  // the dialog's height, above the list
+  const Box play = box(preview_x, play_y, kPlayWidth, kPlayHeight);
+  const Box sound =
+      box(preview_x + kPlayWidth + kSoundGap, play_y,
+          kPreviewWidth - kPlayWidth - kSoundGap, kPlayHeight);
   const Box list = box(kMargin, dialog_height, width, kListHeight);
   const Box progress = box(kMargin, dialog_height + kListHeight + kProgressGap,
                            width, kProgressHeight);
   preview_ = new LogoPreview(preview.x, preview.y, preview.w, preview.h);
   caption_ = new Fl_Box(caption.x, caption.y, caption.w, caption.h);
   caption_->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
+  play_ = new Fl_Button(play.x, play.y, play.w, play.h, "Play");
+  play_->callback(OnPlay, this);
+  play_->deactivate();
+  sound_ = new Fl_Box(sound.x, sound.y, sound.w, sound.h);
+  sound_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   list_ = new ResultsList(list.x, list.y, list.w, list.h);
   list_->textfont(font);
   list_->textsize(font_size);
@@ -156,8 +178,9 @@ ResultsArea::ResultsArea(int dialog_width,
   progress_ = new Fl_Box(progress.x, progress.y, progress.w, progress.h);
   progress_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   progress_->hide();
-  for (Fl_Widget* label : {static_cast<Fl_Widget*>(caption_),
-                           static_cast<Fl_Widget*>(progress_)}) {
+  for (Fl_Widget* label :
+       {static_cast<Fl_Widget*>(caption_), static_cast<Fl_Widget*>(progress_),
+        static_cast<Fl_Widget*>(play_), static_cast<Fl_Widget*>(sound_)}) {
     label->labelfont(font);
     label->labelsize(font_size);
   }
@@ -174,6 +197,8 @@ void ResultsArea::AddResult(const JobResult& result, const std::string& line) {
   list_->bottomline(list_->size());
   if (ShowsLogo(result))
     ShowLogoOfLine(list_->size());
+  if (ToneToPlay())
+    play_->activate();
 }
 
 void ResultsArea::ShowProgress(const std::string& text) {
@@ -203,6 +228,47 @@ void ResultsArea::ShowLogoOfLine(int line) {
     return;
   preview_->ShowLogo(result.details.logo);
   caption_->copy_label(DescribeLogo(result.details.logo).c_str());
+}
+
+void ResultsArea::OnPlay(Fl_Widget*, void* area) {
+  auto* self = static_cast<ResultsArea*>(area);
+  if (self->player_.Busy()) {
+    self->player_.Stop();
+  } else if (const JobResult* result = self->ToneToPlay()) {
+    self->player_.Play(result->details.tone);
+  }
+  self->ShowSound();
+}
+
+const JobResult* ResultsArea::ToneToPlay() const {
+  const int line = list_->value();
+  if (line >= 1 && static_cast<size_t>(line) <= results_.size() &&
+      PlaysTone(results_[static_cast<size_t>(line) - 1]))
+    return &results_[static_cast<size_t>(line) - 1];
+  for (auto it = results_.rbegin(); it != results_.rend(); ++it) {
+    if (PlaysTone(*it))
+      return &*it;
+  }
+  return nullptr;
+}
+
+void ResultsArea::StopSound() {
+  player_.Stop();
+  ShowSound();
+}
+
+void ResultsArea::ShowSound() {
+  const char* label = player_.Busy() ? "Stop" : "Play";
+  if (std::string(label) != play_->label())
+    play_->label(label);
+  const std::string text = PlayerStateWords(player_.state());
+  if (text == sound_text_)
+    return;
+  sound_text_ = text;
+  sound_->label(sound_text_.c_str());
+  // The box draws no background of its own: the window repaints behind it.
+  if (sound_->window())
+    sound_->window()->redraw();
 }
 
 }  // namespace brassfinch

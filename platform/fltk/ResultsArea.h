@@ -2,6 +2,7 @@
 #define BRASSFINCH_PLATFORM_FLTK_RESULTS_AREA_H_
 
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Widget.H>
 
@@ -10,6 +11,7 @@
 
 #include "app/JobDetails.h"
 #include "app/ConvertJob.h"
+#include "app/TonePlayer.h"
 
 namespace brassfinch {
 
@@ -46,10 +48,11 @@ class ResultsList : public Fl_Hold_Browser {
 };
 
 // The results area of the converter window: the preview of the last logo
-// with its kind and size in words beside the dialog's controls, and below
-// them the list of results, newest last, and a progress line that is shown
-// only while the window says so. Its widgets go into the window being
-// built, which owns them.
+// with its kind and size in words beside the dialog's controls, under it a
+// "Play" button with the state of the sound, and below them the list of
+// results, newest last, and a progress line that is shown only while the
+// window says so. Its widgets go into the window being built, which owns
+// them.
 class ResultsArea {
  public:
   // The window that holds the dialog of `dialog_width` x `dialog_height`
@@ -60,11 +63,13 @@ class ResultsArea {
   // Makes the widgets beside and below a dialog of that size. `scale`
   // turns a 96 DPI length into the screen's; text is drawn in `font` at
   // `font_size` pixels, already scaled.
+  // Ringtones play through `player`, which outlives the area.
   ResultsArea(int dialog_width,
               int dialog_height,
               int (*scale)(int),
               Fl_Font font,
-              Fl_Fontsize font_size);
+              Fl_Fontsize font_size,
+              TonePlayer& player);
   virtual ~ResultsArea() = default;
 
   // Appends a result's line, scrolls to it, and shows its logo in the
@@ -73,6 +78,12 @@ class ResultsArea {
   // Shows `text` on the progress line; an empty text hides the line.
   void ShowProgress(const std::string& text);
 
+  // Ends the sound, as a new drop does.
+  void StopSound();
+  // Shows how the sound is doing: "Stop" while it plays, "Play" once it is
+  // over, and the player's words beside. Called on the window's timer.
+  void ShowSound();
+
   const LogoPreview& preview() const { return *preview_; }
 
  private:
@@ -80,11 +91,19 @@ class ResultsArea {
   // Shows the logo of the result on list line `line` (from 1), if it has
   // one.
   void ShowLogoOfLine(int line);
+  static void OnPlay(Fl_Widget* widget, void* area);
+  // The result whose ringtone Play plays: the one on the selected line,
+  // else the last ringtone written; null when there is none.
+  const JobResult* ToneToPlay() const;
 
   LogoPreview* preview_;
   Fl_Box* caption_;
   ResultsList* list_;
   Fl_Box* progress_;
+  Fl_Button* play_;
+  Fl_Box* sound_;
+  TonePlayer& player_;
+  std::string sound_text_;
   std::string progress_text_;
   // The results in the order of the list's lines.
   std::deque<JobResult> results_;

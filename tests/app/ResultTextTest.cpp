@@ -27,7 +27,7 @@ JobDetails ToneOf(const char* text, size_t bytes, const char* note = nullptr) {
   Tone tone;
   tone.ParseToneText(text);
   JobDetails details;
-  FillToneDetails(tone, bytes, &details);
+  FillToneDetails(tone, nullptr, bytes, &details);
   details.note = note;
   return details;
 }
@@ -202,7 +202,7 @@ TEST(JobDetailsTest, ToneCountsNotesInstructionsAndPatterns) {
     Tone tone;
     tone.ParseToneText(c.text);
     JobDetails details;
-    FillToneDetails(tone, 17, &details);
+    FillToneDetails(tone, nullptr, 17, &details);
     EXPECT_EQ(JobDetails::Kind::kTone, details.kind);
     EXPECT_EQ(c.notes, details.tone.notes);
     EXPECT_EQ(c.instructions, details.tone.instructions);
@@ -216,7 +216,7 @@ TEST(JobDetailsTest, ToneCountsNotesInstructionsAndPatterns) {
   Tone tone;
   tone.ParseToneText(many);
   JobDetails details;
-  FillToneDetails(tone, 0, &details);
+  FillToneDetails(tone, nullptr, 0, &details);
   EXPECT_EQ(200, details.tone.notes);
   EXPECT_EQ(3, details.tone.patterns);
   EXPECT_EQ("M", details.tone.name);

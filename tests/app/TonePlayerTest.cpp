@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/JobDetails.h"
+#include "app/TonePlayer.h"
+#include "base/SoundOutput.h"
+#include "ringtone/Tone.h"
+#include "ringtone/TonePerformance.h"
+#include "ringtone/ToneWav.h"
+
+namespace brassfinch {
+namespace {
+
+constexpr char kTune[] = "Tune:d=8,o=5,b=100:c,e,g,2c6.,p,16a#4:,s=s,v=10";
+
+// The details a conversion of `text` gives: the stream as written.
+ToneDetails DetailsOf(const char* text) {
+  auto tone = std::make_unique<Tone>();
+  tone->ParseToneText(text);
+  unsigned char stream[Tone::kMaxStreamBytes];
+  const int32_t size = tone->EncodeTone(stream, sizeof stream);
+  JobDetails details;
+  FillToneDetails(*tone, stream, static_cast<size_t>(size), &details);
+  return details.tone;
+}
+
+std::vector<unsigned char> RenderText(const char* text) {
+  auto tone = std::make_unique<Tone>();
+  tone->ParseToneText(text);
+  auto performance = std::make_unique<TonePerformance>();
+  performance->Perform(*tone);
+  WavFile wav;
+  EXPECT_TRUE(BuildWavFile(*performance, &wav));
+  return {wav.bytes.get(), wav.bytes.get() + wav.size};
+}
+
+TEST(ToneDetailsTest, KeepsTheStreamAsWritten) {
+  auto tone = std::make_unique<Tone>();
+  tone->ParseToneText(kTune);
+  unsigned char stream[Tone::kMaxStreamBytes];
+  const int32_t size = tone->EncodeTone(stream, sizeof stream);
+  ASSERT_GT(size, 0);
+  JobDetails details;
+  FillToneDetails(*tone, stream, static_cast<size_t>(size), &details);
+  ASSERT_EQ(static_cast<size_t>(size), details.tone.bytes);
+  EXPECT_EQ(0, std::memcmp(stream, details.tone.stream.data(),
+                           details.tone.bytes));
+  // A count larger than a stream can be is held to the copy.
+  FillToneDetails(*tone, stream, Tone::kMaxStreamBytes + 10, &details);
+  EXPECT_EQ(Tone::kMaxStreamBytes, details.tone.bytes);
+}
+
+TEST(BuildToneWavTest, RendersWhatTheStreamHolds) {
+  static const char* const kTexts[] = {
+      kTune,
+      "Scale:d=4,o=4,b=200:c,d,e,f,g,a,b,c5,8p,2c7.",
+      "Quiet:d=16,o=6,b=63:v=0,c,v=15,s=c,d,s=n,e",
+  };
+  for (const char* text : kTexts) {
+    SCOPED_TRACE(text);
+    WavFile wav;
+    ASSERT_TRUE(BuildToneWav(DetailsOf(text), &wav));
+    const std::vector<unsigned char> expected = RenderText(text);
+    ASSERT_EQ(expected.size(), wav.size);
+    EXPECT_EQ(0, std::memcmp(expected.data(), wav.bytes.get(), wav.size));
+  }
+}
+
+TEST(BuildToneWavTest, AnEmptyOrBrokenStreamIsSilence) {
+  ToneDetails empty;
+  WavFile wav;
+  ASSERT_TRUE(BuildToneWav(empty, &wav));
+  EXPECT_EQ(kWavHeaderBytes, wav.size);
+  ToneDetails garbage;
+  garbage.bytes = garbage.stream.size();
+  garbage.stream.fill(0xFF);
+  ASSERT_TRUE(BuildToneWav(garbage, &wav));
+  WavPcm pcm;
+  EXPECT_TRUE(ReadWavPcm(wav.bytes.get(), wav.size, &pcm));
+}
+
+// A sound output that records what it was asked and answers as told.
+class FakeSoundOutput : public SoundOutput {
+ public:
+  struct Log {
+    std::mutex mutex;
+    std::vector<std::vector<unsigned char>> played;
+    int stops = 0;
+    std::atomic<int> starts{1};       // what Play returns
+    std::atomic<int> playing{1};      // what IsPlaying says once started
+    std::atomic<int> play_delay_ms{0};
+  };
+  explicit FakeSoundOutput(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+
+  int Play(const unsigned char* wav, size_t size) override {
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(log_->play_delay_ms.load()));
+    std::lock_guard<std::mutex> lock(log_->mutex);
+    log_->played.emplace_back(wav, wav + size);
+    started_ = log_->starts.load();
+    return started_;
+  }
+  void Stop() override {
+    std::lock_guard<std::mutex> lock(log_->mutex);
+    ++log_->stops;
+    started_ = 0;
+  }
+  int IsPlaying() override { return started_ && log_->playing.load(); }
+
+ private:
+  std::shared_ptr<Log> log_;
+  int started_ = 0;
+};
+
+// Waits, within a generous bound, for the player to reach `state`.
+bool Reaches(const TonePlayer& player, TonePlayer::State state) {
+  for (int i = 0; i < 500; ++i) {
+    if (player.state() == state)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(TonePlayerTest, PlaysTheRenderingOfTheStream) {
+  auto log = std::make_shared<FakeSoundOutput::Log>();
+  TonePlayer player(std::make_unique<FakeSoundOutput>(log));
+  EXPECT_EQ(TonePlayer::State::kIdle, player.state());
+  EXPECT_FALSE(player.Busy());
+  player.Play(DetailsOf(kTune));
+  EXPECT_TRUE(player.Busy());
+  ASSERT_TRUE(Reaches(player, TonePlayer::State::kPlaying));
+  EXPECT_STREQ("playing", PlayerStateWords(player.state()));
+  std::lock_guard<std::mutex> lock(log->mutex);
+  ASSERT_EQ(1u, log->played.size());
+  EXPECT_EQ(RenderText(kTune), log->played[0]);
+}
+
+TEST(TonePlayerTest, TheEndOfTheSoundOrAStopMakesItIdle) {
+  auto log = std::make_shared<FakeSoundOutput::Log>();
+  TonePlayer player(std::make_unique<FakeSoundOutput>(log));
+  player.Play(DetailsOf(kTune));
+  ASSERT_TRUE(Reaches(player, TonePlayer::State::kPlaying));
+  player.Stop();
+  EXPECT_EQ(TonePlayer::State::kIdle, player.state());
+  EXPECT_FALSE(player.Busy());
+  // The output hears the stop from the player's thread.
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(log->mutex);
+      if (log->stops >= 2)  // one before the Play, one for the Stop
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  {
+    std::lock_guard<std::mutex> lock(log->mutex);
+    EXPECT_GE(log->stops, 2);
+  }
+  player.Play(DetailsOf(kTune));
+  ASSERT_TRUE(Reaches(player, TonePlayer::State::kPlaying));
+  log->playing = 0;
+  EXPECT_TRUE(Reaches(player, TonePlayer::State::kIdle));
+}
+
+TEST(TonePlayerTest, SaysWhenThereIsNoSoundOutput) {
+  auto log = std::make_shared<FakeSoundOutput::Log>();
+  log->starts = 0;
+  TonePlayer player(std::make_unique<FakeSoundOutput>(log));
+  player.Play(DetailsOf(kTune));
+  ASSERT_TRUE(Reaches(player, TonePlayer::State::kNoOutput));
+  EXPECT_STREQ("no sound output", PlayerStateWords(player.state()));
+  EXPECT_FALSE(player.Busy());
+  // Without any output at all, the same.
+  TonePlayer silent(nullptr);
+  silent.Play(DetailsOf(kTune));
+  EXPECT_TRUE(Reaches(silent, TonePlayer::State::kNoOutput));
+}
+
+TEST(TonePlayerTest, ASlowOutputNeverHoldsUpTheCaller) {
+  auto log = std::make_shared<FakeSoundOutput::Log>();
+  log->play_delay_ms = 1500;
+  TonePlayer player(std::make_unique<FakeSoundOutput>(log));
+  player.Play(DetailsOf(kTune));
+  // Play has handed the work over: the output is still being reached.
+  EXPECT_EQ(TonePlayer::State::kStarting, player.state());
+  // A stop while it is reached wins over the late start.
+  player.Stop();
+  EXPECT_EQ(TonePlayer::State::kIdle, player.state());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+  EXPECT_EQ(TonePlayer::State::kIdle, player.state());
+  EXPECT_FALSE(player.Busy());
+}
+
+}  // namespace
+}  // namespace brassfinch
