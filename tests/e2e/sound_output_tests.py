@@ -199,12 +199,8 @@ def test_silent_server(session, wav):
           play_ms(out))
 
 
-def test_play_matches_rendering(session, wav):
-    rendering = read_wav(wav)
-    session.record("tune.raw")
-    status, out, _ = session.play(wav)
-    recording = session.stop_recording("tune.raw")
-    check(status == 0, "the tune plays: " + out.replace("\n", "; "))
+def check_recording_is(recording, rendering):
+    """Checks that the rendering arrived in the recording unchanged."""
     lag = lag_of(recording, rendering)
     lo = max(0, -lag)
     hi = min(len(rendering), len(recording) - lag)
@@ -221,6 +217,21 @@ def test_play_matches_rendering(session, wav):
           "the whole second half of the tune arrives unchanged")
 
 
+def seconds_heard(recording):
+    """From the first sample that is not silent to the last."""
+    sounding = numpy.nonzero(recording)[0]
+    return (sounding[-1] - sounding[0] + 1) / RATE if len(sounding) else 0
+
+
+def test_play_matches_rendering(session, wav):
+    rendering = read_wav(wav)
+    session.record("tune.raw")
+    status, out, _ = session.play(wav)
+    recording = session.stop_recording("tune.raw")
+    check(status == 0, "the tune plays: " + out.replace("\n", "; "))
+    check_recording_is(recording, rendering)
+
+
 def test_stop(session, wav):
     rendering = read_wav(wav)
     session.record("long.raw")
@@ -229,8 +240,7 @@ def test_stop(session, wav):
     check(status == 0, "the long tune plays: " + out.replace("\n", "; "))
     stop_ms = int(out.split("stop: ")[1].split(" ")[0])
     check(stop_ms < 500, "Stop returns at once (%d ms)" % stop_ms)
-    sounding = numpy.nonzero(recording)[0]
-    heard = (sounding[-1] - sounding[0] + 1) / RATE if len(sounding) else 0
+    heard = seconds_heard(recording)
     check(0.3 < heard < 1.5,
           "after Stop the sound ends (%.2f s of %.2f s heard)" %
           (heard, len(rendering) / RATE))
