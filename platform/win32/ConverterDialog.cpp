@@ -14,6 +14,8 @@
 #include "app/JobQueue.h"
 #include "app/ResultInbox.h"
 #include "app/ResultText.h"
+#include "app/TonePlayer.h"
+#include "base/SoundOutput.h"
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/Resource.h"
 #include "platform/win32/ResultsArea.h"
@@ -27,6 +29,8 @@ namespace {
 HINSTANCE g_instance = nullptr;
 Platform* g_platform = nullptr;
 JobQueue* g_queue = nullptr;
+// Plays ringtones on a thread of its own; set by WinMain too.
+TonePlayer* g_player = nullptr;
 // Results on their way from the queue's thread, which posts
 // kResultsArrived to the dialog, once it exists, for each one.
 ResultInbox* g_inbox = nullptr;
@@ -172,6 +176,8 @@ void QueueFiles(HWND window, std::vector<std::string> paths) {
     requests.push_back(settings);
     requests.back().path = std::move(path);
   }
+  // A new drop ends the tune that was playing.
+  StopSound(window);
   g_progress.FilesAdded(requests.size(), DropProgress::Clock::now());
   g_queue->Add(std::move(requests));
 }
@@ -214,7 +220,7 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
       CheckDlgButton(window, kIdAuto, BST_CHECKED);
       WidenStaticTexts(window);
       // After the widening, which keeps to the template's own area.
-      CreateResultsArea(window);
+      CreateResultsArea(window, g_player);
       SetTimer(window, kProgressTimer, kProgressTimerMs, nullptr);
       g_dialog = window;
       // Files named on the command line ("Open with", "Send to") are the
@@ -238,8 +244,10 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
       ShowArrivedResults(window);
       return FALSE;
     case WM_TIMER:
-      if (wparam == kProgressTimer)
+      if (wparam == kProgressTimer) {
         ShowQueueProgress(window);
+        ShowSound(window);
+      }
       return FALSE;
     default:
       return FALSE;
@@ -270,6 +278,9 @@ int WINAPI WinMain(HINSTANCE instance,
   brassfinch::g_queue = &queue;
   // An argument that cannot be named in UTF-8 is left out.
   brassfinch::CommandLineArguments(&brassfinch::g_command_line_files);
+  // The system's sound call, made from the player's thread only.
+  brassfinch::TonePlayer player(brassfinch::MakeNativeSoundOutput());
+  brassfinch::g_player = &player;
   DialogBoxParamA(brassfinch::g_instance,
                   MAKEINTRESOURCEA(BRASSFINCH_DIALOG_CONVERTER), nullptr,
                   brassfinch::ConverterDialogProc, 0);
@@ -277,6 +288,7 @@ int WINAPI WinMain(HINSTANCE instance,
   // no other is started.
   brassfinch::g_dialog = nullptr;
   brassfinch::g_queue = nullptr;
+  brassfinch::g_player = nullptr;
   queue.Stop();
   brassfinch::g_inbox = nullptr;
   brassfinch::g_platform = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <string>
 
 #include "app/JobDetails.h"
 #include "app/ResultText.h"
@@ -13,12 +14,17 @@ namespace {
 
 // The template's size and the area around it, in dialog units: the preview
 // right of the controls fits an 84 x 48 logo at zoom 2 and a 72 x 14 or
-// 72 x 28 one at zoom 3 with the template's font; the list and the progress
-// line run below the controls across the grown dialog.
+// 72 x 28 one at zoom 3 with the template's font, and under its caption
+// are the Play button and the state of the sound; the list and the
+// progress line run below the controls across the grown dialog.
 constexpr int kDialogWidth = 187;
 constexpr int kDialogHeight = 106;
-constexpr RECT kPreview = {193, 5, 193 + 167, 5 + 79};
-constexpr RECT kCaption = {193, 85, 193 + 167, 85 + 9};
+constexpr RECT kPreview = {193, 5, 193 + 167, 5 + 63};
+constexpr RECT kCaption = {193, 69, 193 + 167, 69 + 9};
+constexpr RECT kPlay = {193, 80, 193 + 40, 80 + 14};
+constexpr RECT kSound = {193 + 44, 82, 193 + 167, 82 + 9};
+static_assert(kPlay.bottom <= kDialogHeight && kSound.bottom <= kDialogHeight,
+              "the Play row lies above the list");
 constexpr RECT kList = {10, kDialogHeight, 10 + 350, kDialogHeight + 92};
 constexpr RECT kProgress = {10, kDialogHeight + 94, 10 + 350,
                             kDialogHeight + 94 + 9};
@@ -34,6 +40,10 @@ struct AreaState {
   std::deque<JobResult> results;
   bool has_logo = false;
   LogoDetails logo;
+  TonePlayer* player = nullptr;
+  // What the sound row shows now.
+  bool busy = false;
+  std::string sound_words;
 };
 
 AreaState& State() {
@@ -143,9 +153,38 @@ void ShowLogoOfLine(HWND dialog, LRESULT line) {
                   DescribeLogo(result.details.logo).c_str());
 }
 
+// The result whose ringtone Play plays: the one on the chosen line, else
+// the last ringtone written; null when there is none.
+const JobResult* ToneToPlay(HWND dialog) {
+  const AreaState& state = State();
+  const LRESULT line =
+      SendMessageA(GetDlgItem(dialog, kIdResultsList), LB_GETCURSEL, 0, 0);
+  if (line >= 0 && static_cast<size_t>(line) < state.results.size() &&
+      PlaysTone(state.results[static_cast<size_t>(line)]))
+    return &state.results[static_cast<size_t>(line)];
+  for (auto it = state.results.rbegin(); it != state.results.rend(); ++it) {
+    if (PlaysTone(*it))
+      return &*it;
+  }
+  return nullptr;
+}
+
+void PressPlay(HWND dialog) {
+  TonePlayer* player = State().player;
+  if (!player)
+    return;
+  if (player->Busy()) {
+    player->Stop();
+  } else if (const JobResult* result = ToneToPlay(dialog)) {
+    player->Play(result->details.tone);
+  }
+  ShowSound(dialog);
+}
+
 }  // namespace
 
-void CreateResultsArea(HWND dialog) {
+void CreateResultsArea(HWND dialog, TonePlayer* player) {
+  State().player = player;
   HINSTANCE instance =
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
   WNDCLASSA preview_class = {};
@@ -176,6 +215,14 @@ void CreateResultsArea(HWND dialog) {
             WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY |
                 LBS_NOINTEGRALHEIGHT,
             WS_EX_CLIENTEDGE, kList, kIdResultsList);
+  HWND play = MakeChild(dialog, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0,
+                        kPlay, kIdResultsPlay);
+  if (play) {
+    SetWindowTextA(play, "Play");
+    EnableWindow(play, FALSE);
+  }
+  MakeChild(dialog, "STATIC", SS_LEFT | SS_NOPREFIX, 0, kSound,
+            kIdResultsSound);
   HWND progress = MakeChild(dialog, "STATIC", SS_LEFT | SS_NOPREFIX, 0,
                             kProgress, kIdResultsProgress);
   if (progress)
@@ -211,6 +258,8 @@ void ShowResult(HWND dialog,
   SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
   if (ShowsLogo(result))
     ShowLogoOfLine(dialog, index);
+  if (ToneToPlay(dialog))
+    EnableWindow(GetDlgItem(dialog, kIdResultsPlay), TRUE);
 }
 
 void ShowProgress(HWND dialog, const std::string& text) {
@@ -221,7 +270,34 @@ void ShowProgress(HWND dialog, const std::string& text) {
   ShowWindow(progress, text.empty() ? SW_HIDE : SW_SHOW);
 }
 
+void StopSound(HWND dialog) {
+  if (TonePlayer* player = State().player)
+    player->Stop();
+  ShowSound(dialog);
+}
+
+void ShowSound(HWND dialog) {
+  AreaState& state = State();
+  if (!state.player)
+    return;
+  const bool busy = state.player->Busy() != 0;
+  if (busy != state.busy) {
+    state.busy = busy;
+    SetDlgItemTextA(dialog, kIdResultsPlay, busy ? "Stop" : "Play");
+  }
+  const std::string words = PlayerStateWords(state.player->state());
+  if (words != state.sound_words) {
+    state.sound_words = words;
+    SetDlgItemTextA(dialog, kIdResultsSound, words.c_str());
+  }
+}
+
 int HandleResultsCommand(HWND dialog, WPARAM wparam) {
+  if (LOWORD(wparam) == kIdResultsPlay) {
+    if (HIWORD(wparam) == BN_CLICKED)
+      PressPlay(dialog);
+    return 1;
+  }
   if (LOWORD(wparam) != kIdResultsList)
     return 0;
   if (HIWORD(wparam) == LBN_SELCHANGE) {

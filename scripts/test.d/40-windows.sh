@@ -22,3 +22,5 @@ cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tes
 # exit statuses.
 /usr/bin/python3 tests/e2e/wine_command_line_tests.py build/win \
   "$(sed -n 's/^project(brassfinch VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+# Play after a tune is converted: no hang, and a clean end.
+/usr/bin/python3 tests/e2e/wine_play_tests.py build/win build/artifacts

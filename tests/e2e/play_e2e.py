@@ -44,7 +44,7 @@ PULSE_SETTINGS = ("PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_RUNTIME_PATH",
 def sound_row(window, path, work):
     """The button's label and the words beside it, by OCR."""
     image = screenshot(window.window, path)
-    return " ".join(read_lines(image, BUTTON_TEXT, work) +
+    return " ".join(read_lines(image, BUTTON_TEXT, work, one_line=True) +
                     read_lines(image, SOUND_ROW, work))
 
 

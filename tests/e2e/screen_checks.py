@@ -117,14 +117,17 @@ def check_logo_shown(image, rows):
     return zoom
 
 
-def read_lines(image, rect, work):
-    """The text of a part of the window, by OCR, scaled up three times."""
+def read_lines(image, rect, work, one_line=False):
+    """The text of a part of the window, by OCR, scaled up three times.
+    `one_line` reads the part as a single line, as for a button's label,
+    which OCR passes over when it looks for a page of text."""
     x, y, width, height = rect
     part = image.crop((x, y, x + width, y + height))
     part = part.resize((width * 3, height * 3), Image.LANCZOS)
     path = os.path.join(work, "ocr.png")
     part.save(path)
-    text = subprocess.run(["tesseract", path, "-"], capture_output=True,
+    mode = ["--psm", "7"] if one_line else []
+    text = subprocess.run(["tesseract", path, "-"] + mode, capture_output=True,
                           text=True, check=True).stdout
     return [line.lower() for line in text.splitlines() if line.strip()]
 
