@@ -69,9 +69,9 @@ DIALOG_WIDTH, DIALOG_HEIGHT = 187, 106
 # with the results area beside and below them.
 GROWN_WIDTH, GROWN_HEIGHT = 367, 212
 
-# DLLs that every Windows system has.
+# DLLs that every Windows system has; winmm.dll holds the sound call.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
-               "comctl32.dll", "advapi32.dll", "msvcrt.dll"}
+               "comctl32.dll", "advapi32.dll", "msvcrt.dll", "winmm.dll"}
 
 
 _step_started = [time.monotonic()]
