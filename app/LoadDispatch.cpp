@@ -1,6 +1,8 @@
 // The load-by-extension dispatch: the last four characters of the path pick
 // the loader.
 
+#include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "base/PathNames.h"
 #include "logo/LogoCanvas.h"
 
@@ -51,6 +53,7 @@ int LogoCanvas::LoadLogoFile(Platform& platform,
       case kBitmap:
         return LoadBitmapFile(platform, path, stretch, choice, control);
       case kJpeg:
+        FailWith(control, kReasonJpeg);
         return RejectJpegFile(platform, path, stretch, choice);
       case kI61:
         // Read as a bitmap, whatever the window shows; the size stays
