@@ -75,9 +75,9 @@ void CopyOneBitPicture(BitmapPicture& picture,
                        JobControl* control,
                        int32_t columns,
                        int32_t rows) {
-  if (!picture.StartPackedRows(columns, rows))
+  if (!picture.Start(RowForm::kIndices, columns, rows))
     return;
-  const auto& palette = picture.format().palette;
+  const auto& palette = picture.layout().palette;
   const unsigned dark0 =
       IsDark(palette[0][0], palette[0][1], palette[0][2]) ? 0xFFu : 0u;
   const unsigned dark1 =
@@ -103,8 +103,7 @@ void CopyPicture(BitmapPicture& picture,
                  JobControl* control) {
   const int32_t columns = std::min(picture.width(), LogoCanvas::kSurfaceWidth);
   const int32_t rows = std::min(picture.height(), LogoCanvas::kSurfaceHeight);
-  if (picture.format().encoding == BmpEncoding::kIndexed &&
-      picture.format().bits_per_pixel == 1) {
+  if (picture.layout().index_bits == 1) {
     CopyOneBitPicture(picture, canvas, control, columns, rows);
     return;
   }
@@ -132,9 +131,7 @@ void StretchPicture(BitmapPicture& picture,
     return;
   // Run-length coded rows go in as runs, so that the time taken follows
   // the file's data rather than the picture's size.
-  const BmpEncoding encoding = picture.format().encoding;
-  const bool runs =
-      encoding == BmpEncoding::kRle8 || encoding == BmpEncoding::kRle4;
+  const bool runs = picture.layout().offers_runs;
   if (runs ? !picture.StartRunRows(picture.height())
            : !picture.StartRows(picture.width(), picture.height()))
     return;
@@ -144,7 +141,7 @@ void StretchPicture(BitmapPicture& picture,
     picture.MarkFailed();
     return;
   }
-  scaler.SetPalette(picture.format().palette);
+  scaler.SetPalette(picture.layout().palette);
   BitmapRows batch;
   uint64_t rows_seen = 0;
   while (NextRowsUnlessStopped(picture, control, &batch, &rows_seen)) {
@@ -169,8 +166,18 @@ int LogoCanvas::LoadBitmapFile(Platform& platform,
                                int stretch,
                                OutputChoice choice,
                                JobControl* control) {
+  return LoadPictureFile(platform, path, PictureFormat::kBmp, stretch, choice,
+                         control);
+}
+
+int LogoCanvas::LoadPictureFile(Platform& platform,
+                                const char* path,
+                                PictureFormat format,
+                                int stretch,
+                                OutputChoice choice,
+                                JobControl* control) {
   BitmapPicture picture;
-  if (!picture.Open(platform, path))
+  if (!picture.Open(platform, path, format, control))
     return 0;
   // Drawn aside, so that a file whose pixel data turns out to be damaged
   // leaves this canvas as it was.
