@@ -47,8 +47,9 @@ int NextRowsUnlessStopped(BitmapPicture& picture,
   return 1;
 }
 
-// Hands each row of the picture that lands on the surface, with its surface
-// row, to `copy`, until the picture's rows run out.
+// Hands each row of the picture that lands on the surface (its batch and
+// its place in the batch), with its surface row, to `copy`, until the
+// picture's rows run out.
 template <typename Copy>
 void ForEachSurfaceRow(BitmapPicture& picture,
                        LogoCanvas& canvas,
@@ -62,7 +63,7 @@ void ForEachSurfaceRow(BitmapPicture& picture,
       const int32_t y = batch.y + direction * i;
       if (y < 0 || y >= LogoCanvas::kSurfaceHeight)
         continue;
-      copy(batch.pixels + batch.stride * i, canvas.SurfaceRow(y));
+      copy(batch, i, canvas.SurfaceRow(y));
     }
   }
 }
@@ -86,7 +87,9 @@ void CopyOneBitPicture(BitmapPicture& picture,
   // Bits past the last column of the last byte stay background.
   const unsigned last_mask = 0xFFu << (8 * bytes - columns) & 0xFFu;
   ForEachSurfaceRow(picture, canvas, control,
-                    [&](const unsigned char* row, unsigned char* packed) {
+                    [&](const BitmapRows& batch, int32_t i,
+                        unsigned char* packed) {
+                      const unsigned char* row = batch.pixels + batch.stride * i;
                       for (int32_t b = 0; b < bytes; ++b) {
                         unsigned bits = (row[b] & dark1) | (~row[b] & dark0);
                         if (b == bytes - 1)
@@ -107,11 +110,26 @@ void CopyPicture(BitmapPicture& picture,
     CopyOneBitPicture(picture, canvas, control, columns, rows);
     return;
   }
+  if (picture.layout().offers_levels) {
+    if (!picture.Start(RowForm::kLevels, columns, rows))
+      return;
+    ForEachSurfaceRow(picture, canvas, control,
+                      [&](const BitmapRows& batch, int32_t i,
+                          unsigned char* packed) {
+                        const uint32_t* row = batch.levels + batch.stride * i;
+                        PackRow(packed, columns, [row](int32_t x) {
+                          return row[x] < kLevelDarkBelow;
+                        });
+                      });
+    return;
+  }
   if (!picture.StartRows(columns, rows))
     return;
   const int step = picture.pixel_bytes();
   ForEachSurfaceRow(picture, canvas, control,
-                    [&](const unsigned char* row, unsigned char* packed) {
+                    [&](const BitmapRows& batch, int32_t i,
+                        unsigned char* packed) {
+                      const unsigned char* row = batch.pixels + batch.stride * i;
                       PackRow(packed, columns, [row, step](int32_t x) {
                         const unsigned char* p = row + step * x;
                         return IsDark(p[0], p[1], p[2]);
@@ -131,9 +149,11 @@ void StretchPicture(BitmapPicture& picture,
     return;
   // Run-length coded rows go in as runs, so that the time taken follows
   // the file's data rather than the picture's size.
-  const bool runs = picture.layout().offers_runs;
-  if (runs ? !picture.StartRunRows(picture.height())
-           : !picture.StartRows(picture.width(), picture.height()))
+  const PictureLayout& layout = picture.layout();
+  const RowForm form = layout.offers_runs     ? RowForm::kRuns
+                       : layout.offers_levels ? RowForm::kLevels
+                                              : RowForm::kColours;
+  if (!picture.Start(form, picture.width(), picture.height()))
     return;
   BitmapScaler scaler;
   if (!scaler.Start(picture.width(), picture.height(), width, height,
@@ -141,12 +161,16 @@ void StretchPicture(BitmapPicture& picture,
     picture.MarkFailed();
     return;
   }
-  scaler.SetPalette(picture.layout().palette);
+  scaler.SetPalette(layout.palette);
+  if (form == RowForm::kLevels)
+    scaler.UseLevels();
   BitmapRows batch;
   uint64_t rows_seen = 0;
   while (NextRowsUnlessStopped(picture, control, &batch, &rows_seen)) {
     if (batch.runs)
       scaler.AddRunRows(batch.runs, batch.run_count, batch.count);
+    else if (batch.levels)
+      scaler.AddLevelRows(batch.levels, batch.stride, batch.count);
     else
       scaler.AddRows(batch.pixels, batch.stride, batch.count);
   }

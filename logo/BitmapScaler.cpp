@@ -229,8 +229,44 @@ void BitmapScaler::AddRunRows(const PaletteRun* runs,
                  palette_levels_[runs[i].index[1]]);
     x = end;
   }
-  // Then down the target rows, each piece weighing as much as it is long
-  // (see AddEqualRows).
+  AddRowLevels(count);
+}
+
+void BitmapScaler::AddLevelRows(const uint32_t* levels,
+                                size_t stride,
+                                int32_t count) {
+  if (!weighted_sums_ || count <= 0)
+    return;
+  const uint64_t source_width = static_cast<uint64_t>(source_width_);
+  const uint64_t target_width = static_cast<uint64_t>(target_width_);
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
+  while (count > 0 && position_ < total) {
+    // Equal rows go across once.
+    const int32_t rows = stride == 0 ? count : 1;
+    for (int32_t j = 0; j < target_width_; ++j) {
+      const ColumnSpan& span = spans_[j];
+      if (span.first == span.last) {
+        row_levels_[j] = source_width * levels[span.first];
+        continue;
+      }
+      uint64_t inner = 0;
+      for (size_t i = span.first + 1; i < span.last; ++i)
+        inner += levels[i];
+      row_levels_[j] = span.first_weight * levels[span.first] +
+                       span.last_weight * levels[span.last] +
+                       target_width * inner;
+    }
+    AddRowLevels(rows);
+    levels += stride;
+    count -= rows;
+  }
+}
+
+// Adds row_levels_, the levels of one row across the target columns, as
+// `count` rows, down the target rows, each piece weighing as much as it is
+// long (see AddEqualRows).
+void BitmapScaler::AddRowLevels(int32_t count) {
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   const uint64_t end = std::min<uint64_t>(
       position_ + static_cast<uint64_t>(count) * target_height_, total);
   while (position_ < end) {
@@ -352,14 +388,16 @@ uint64_t BitmapScaler::Level(size_t pixel) const {
 
 void BitmapScaler::FinishRow() {
   unsigned char* dark = dark_ + rows_done_ * kMaxTargetWidth;
-  const uint64_t threshold = static_cast<uint64_t>(kDarkBelow) *
-                             static_cast<uint64_t>(source_width_) *
-                             static_cast<uint64_t>(source_height_);
+  const uint64_t area = static_cast<uint64_t>(source_width_) *
+                        static_cast<uint64_t>(source_height_);
+  const uint64_t threshold = static_cast<uint64_t>(kDarkBelow) * area;
   ++rows_done_;
   if (!have_pixel_rows_) {
-    // Only rows given as runs: their sums are per target column already.
+    // Only rows given as runs or levels: their sums are per target column
+    // already.
+    const uint64_t level_threshold = level_dark_below_ * area;
     for (int32_t j = 0; j < target_width_; ++j)
-      dark[j] = run_sums_[j] < threshold;
+      dark[j] = run_sums_[j] < level_threshold;
     std::memset(run_sums_, 0, sizeof(run_sums_));
     return;
   }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "logo/BmpHeader.h"
+#include "logo/PictureRows.h"
 
 namespace brassfinch {
 
@@ -63,6 +63,12 @@ class BitmapScaler {
   // the result is the same as for the rows' pixels given to AddRows.
   void AddRunRows(const PaletteRun* runs, int32_t run_count, int32_t count);
 
+  // Adds `count` rows of source_width levels (see RowForm::kLevels),
+  // `stride` levels apart; a stride of 0 gives `count` equal rows. Call
+  // UseLevels first: the levels are compared with kLevelDarkBelow.
+  void UseLevels() { level_dark_below_ = kLevelDarkBelow; }
+  void AddLevelRows(const uint32_t* levels, size_t stride, int32_t count);
+
   // The target rows completed so far.
   int32_t rows_done() const { return rows_done_; }
   // Whether target pixel `x` of completed row `row` (in arrival order) is
@@ -77,6 +83,7 @@ class BitmapScaler {
   void FoldWholeRows();
   uint64_t Level(size_t pixel) const;
   void FinishRow();
+  void AddRowLevels(int32_t count);
   void AddRunLevels(uint64_t begin,
                     uint64_t end,
                     unsigned first,
@@ -106,6 +113,9 @@ class BitmapScaler {
   // overlap, and the sums for the current target row of those times the
   // rows' vertical weights.
   unsigned palette_levels_[256] = {};
+  // What an average level of runs or level rows must stay below to be
+  // black: kDarkBelow for palette levels, kLevelDarkBelow for 16-bit ones.
+  uint64_t level_dark_below_ = kDarkBelow;
   uint64_t row_levels_[kMaxTargetWidth] = {};
   uint64_t run_sums_[kMaxTargetWidth] = {};
   // Per target column, worked out once in Start: the first and last source

@@ -20,6 +20,27 @@ constexpr int32_t kMaxPictureSide = 65535;
 // pass; beyond this many pixels they are refused.
 constexpr uint64_t kMaxInterlacedPixels = 4 * 1024 * 1024;
 
+// Levels of kLevels rows: a pixel is black when its level (or the exact
+// average level of the pixels stretched into it) is below this, the
+// two-colour rule of the canvas in 16-bit channels.
+constexpr uint32_t kLevelDarkBelow = 306 * 257;
+
+// The level of a 16-bit red, green, blue and alpha (65535 opaque) put over
+// the canvas's background, red 0x66, green 0xCC, blue 0x66: each channel
+// mixed by the alpha and rounded to the nearest 16-bit value.
+inline uint32_t CompositeLevel(uint32_t red,
+                               uint32_t green,
+                               uint32_t blue,
+                               uint32_t alpha) {
+  if (alpha >= 65535)
+    return red + 2 * green + blue;
+  const uint32_t clear = 65535 - alpha;
+  auto mix = [alpha, clear](uint32_t value, uint32_t background) {
+    return (value * alpha + background * 257 * clear + 32767) / 65535;
+  };
+  return mix(red, 0x66) + 2 * mix(green, 0xCC) + mix(blue, 0x66);
+}
+
 // The forms in which a row source can hand out its rows.
 enum class RowForm {
   // Blue, green and red bytes, PictureLayout::pixel_bytes apart.
