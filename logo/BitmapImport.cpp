@@ -150,8 +150,11 @@ void StretchPicture(BitmapPicture& picture,
   // Run-length coded rows go in as runs, so that the time taken follows
   // the file's data rather than the picture's size.
   const PictureLayout& layout = picture.layout();
+  // Palette pictures go in as their indices, each index's colour reduced
+  // to its level once.
   const RowForm form = layout.offers_runs     ? RowForm::kRuns
                        : layout.offers_levels ? RowForm::kLevels
+                       : layout.index_bits    ? RowForm::kIndices
                                               : RowForm::kColours;
   if (!picture.Start(form, picture.width(), picture.height()))
     return;
@@ -171,6 +174,9 @@ void StretchPicture(BitmapPicture& picture,
       scaler.AddRunRows(batch.runs, batch.run_count, batch.count);
     else if (batch.levels)
       scaler.AddLevelRows(batch.levels, batch.stride, batch.count);
+    else if (form == RowForm::kIndices)
+      scaler.AddIndexRows(batch.pixels, batch.stride, batch.count,
+                          layout.index_bits);
     else
       scaler.AddRows(batch.pixels, batch.stride, batch.count);
   }

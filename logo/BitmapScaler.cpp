@@ -1,6 +1,7 @@
 #include "logo/BitmapScaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -201,6 +202,7 @@ void BitmapScaler::AddRows(const unsigned char* pixels,
 }
 
 void BitmapScaler::SetPalette(const unsigned char (&palette)[256][3]) {
+  index_bits_ = 0;
   for (int i = 0; i < 256; ++i) {
     const unsigned char* p = palette[i];
     palette_levels_[i] = p[2] + 2u * p[1] + p[0];
@@ -259,6 +261,99 @@ void BitmapScaler::AddLevelRows(const uint32_t* levels,
     AddRowLevels(rows);
     levels += stride;
     count -= rows;
+  }
+}
+
+void BitmapScaler::SetIndexBits(int bits) {
+  index_bits_ = bits;
+  const unsigned mask = (1u << bits) - 1;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    unsigned sum = 0;
+    for (int shift = 8 - bits; shift >= 0; shift -= bits)
+      sum += palette_levels_[byte >> shift & mask];
+    byte_levels_[byte] = sum;
+  }
+}
+
+// The summed levels of pixels [first, end) of a row of indices.
+uint64_t BitmapScaler::IndexLevels(const unsigned char* row,
+                                   size_t first,
+                                   size_t end) const {
+  const int bits = index_bits_;
+  const size_t per_byte = static_cast<size_t>(8 / bits);
+  const unsigned mask = (1u << bits) - 1;
+  auto pixel = [row, bits, mask](size_t x) {
+    const size_t bit = x * static_cast<size_t>(bits);
+    return row[bit / 8] >> (8 - bits - static_cast<int>(bit % 8)) & mask;
+  };
+  uint64_t sum = 0;
+  // Pixels up to a byte boundary one by one, then whole bytes.
+  for (; first < end && first % per_byte != 0; ++first)
+    sum += palette_levels_[pixel(first)];
+  size_t byte = first / per_byte;
+  const size_t end_byte = end / per_byte;
+  if (byte < end_byte) {
+    if (bits == 1) {
+      // Eight pixels a byte, each of two levels: count the set ones, eight
+      // bytes at a time.
+      uint64_t ones = 0;
+      for (; byte + 8 <= end_byte; byte += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + byte, 8);
+        ones += static_cast<uint64_t>(std::popcount(word));
+      }
+      for (; byte < end_byte; ++byte)
+        ones += static_cast<uint64_t>(std::popcount(unsigned{row[byte]}));
+      const uint64_t pixels = (end_byte - first / per_byte) * 8;
+      sum += palette_levels_[0] * (pixels - ones) + palette_levels_[1] * ones;
+    } else {
+      // Four independent sums, so that the look-ups overlap.
+      uint64_t part[4] = {0, 0, 0, 0};
+      for (; byte + 4 <= end_byte; byte += 4) {
+        part[0] += byte_levels_[row[byte]];
+        part[1] += byte_levels_[row[byte + 1]];
+        part[2] += byte_levels_[row[byte + 2]];
+        part[3] += byte_levels_[row[byte + 3]];
+      }
+      for (; byte < end_byte; ++byte)
+        part[0] += byte_levels_[row[byte]];
+      sum += part[0] + part[1] + part[2] + part[3];
+    }
+  }
+  for (size_t x = std::max(first, end_byte * per_byte); x < end; ++x)
+    sum += palette_levels_[pixel(x)];
+  return sum;
+}
+
+void BitmapScaler::AddIndexRows(const unsigned char* rows,
+                                size_t stride,
+                                int32_t count,
+                                int bits) {
+  if (!weighted_sums_ || count <= 0 ||
+      (bits != 1 && bits != 2 && bits != 4 && bits != 8))
+    return;
+  if (bits != index_bits_)
+    SetIndexBits(bits);
+  const uint64_t source_width = static_cast<uint64_t>(source_width_);
+  const uint64_t target_width = static_cast<uint64_t>(target_width_);
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
+  while (count > 0 && position_ < total) {
+    const int32_t equal = stride == 0 ? count : 1;
+    for (int32_t j = 0; j < target_width_; ++j) {
+      const ColumnSpan& span = spans_[j];
+      if (span.first == span.last) {
+        row_levels_[j] =
+            source_width * IndexLevels(rows, span.first, span.first + 1);
+        continue;
+      }
+      row_levels_[j] =
+          span.first_weight * IndexLevels(rows, span.first, span.first + 1) +
+          span.last_weight * IndexLevels(rows, span.last, span.last + 1) +
+          target_width * IndexLevels(rows, span.first + 1, span.last);
+    }
+    AddRowLevels(equal);
+    rows += stride;
+    count -= equal;
   }
 }
 

@@ -63,6 +63,16 @@ class BitmapScaler {
   // the result is the same as for the rows' pixels given to AddRows.
   void AddRunRows(const PaletteRun* runs, int32_t run_count, int32_t count);
 
+  // Adds `count` rows of palette indices of `bits` bits each (1, 2, 4 or
+  // 8), as stored: the leftmost pixel in the top bits of its byte, `stride`
+  // bytes apart. The cost is a table look-up per byte, and for one bit a
+  // count of the set bits, instead of a colour per pixel; the result is the
+  // same as for the rows' colours given to AddRows.
+  void AddIndexRows(const unsigned char* rows,
+                    size_t stride,
+                    int32_t count,
+                    int bits);
+
   // Adds `count` rows of source_width levels (see RowForm::kLevels),
   // `stride` levels apart; a stride of 0 gives `count` equal rows. Call
   // UseLevels first: the levels are compared with kLevelDarkBelow.
@@ -84,6 +94,9 @@ class BitmapScaler {
   uint64_t Level(size_t pixel) const;
   void FinishRow();
   void AddRowLevels(int32_t count);
+  void SetIndexBits(int bits);
+  uint64_t IndexLevels(const unsigned char* row, size_t first, size_t end)
+      const;
   void AddRunLevels(uint64_t begin,
                     uint64_t end,
                     unsigned first,
@@ -116,6 +129,10 @@ class BitmapScaler {
   // What an average level of runs or level rows must stay below to be
   // black: kDarkBelow for palette levels, kLevelDarkBelow for 16-bit ones.
   uint64_t level_dark_below_ = kDarkBelow;
+  // For index rows: the bits per index the tables below are made for, and
+  // the summed levels of the pixels of each byte value.
+  int index_bits_ = 0;
+  unsigned byte_levels_[256] = {};
   uint64_t row_levels_[kMaxTargetWidth] = {};
   uint64_t run_sums_[kMaxTargetWidth] = {};
   // Per target column, worked out once in Start: the first and last source
