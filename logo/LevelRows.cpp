@@ -83,17 +83,21 @@ int LevelRows::NextRows(BitmapRows* out) {
     return 1;
   }
   if (next_ < rows_) {
-    if (!DecodeRow(levels_.get()))
+    int32_t count = rows_ - next_;
+    if (!DecodeRows(levels_.get(), &count) || count < 1 ||
+        count > rows_ - next_)
       return Fail(nullptr);
-    out->count = 1;
+    out->count = count;
     out->levels = levels_.get();
-    ++next_;
+    next_ += count;
     return 1;
   }
   for (int i = 0; i < kPiecesPerBatch && next_ < layout_.height; ++i) {
-    if (!DecodeRow(levels_.get()))
+    int32_t count = layout_.height - next_;
+    if (!DecodeRows(levels_.get(), &count) || count < 1 ||
+        count > layout_.height - next_)
       return Fail(nullptr);
-    ++next_;
+    next_ += count;
   }
   return 1;
 }

@@ -37,8 +37,10 @@ class LevelRows : public PictureRows {
 
   // Called once, from Start, before any row is decoded.
   virtual int BeginRows() = 0;
-  // Decodes the next row, top row first, into `levels` (width of them).
-  virtual int DecodeRow(uint32_t* levels) = 0;
+  // Decodes the next rows, top row first, into `levels` (width of them):
+  // one row, or up to `*count` rows that are all the same, as the decoder
+  // can tell; sets `*count` to how many.
+  virtual int DecodeRows(uint32_t* levels, int32_t* count) = 0;
   // Interlaced pictures: decodes the next piece into `image` (height rows
   // of width levels); sets `*done` after the last one.
   virtual int DecodePiece(uint32_t* image, bool* done) = 0;

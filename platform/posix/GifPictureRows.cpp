@@ -132,28 +132,36 @@ class GifPictureRows : public LevelRows {
     return 1;
   }
 
-  // Reads the next line of the frame and puts it, as levels, into screen
-  // row `y` (dropped where it lies outside the screen).
-  int ReadLine(uint32_t* screen_rows, int64_t y) {
+  // Reads the next line of the frame and puts it, as levels, into `row`,
+  // a screen row; null drops it (a line below the screen).
+  int ReadLine(uint32_t* row) {
     if (frame_width_ > 0 &&
         DGifGetLine(gif_, line_.get(), frame_width_) == GIF_ERROR)
       return Fail(ReasonFor(gif_->Error));
-    const int32_t width = layout().width;
-    if (y < 0 || y >= layout().height)
+    if (!row)
       return 1;
-    uint32_t* row = screen_rows + static_cast<size_t>(y) * width;
-    const int64_t end = std::min<int64_t>(left_ + frame_width_, width);
+    const int64_t end = std::min<int64_t>(left_ + frame_width_, layout().width);
     for (int64_t x = left_; x < end; ++x)
       row[x] = levels_[line_[x - left_]];
     return 1;
   }
 
-  int DecodeRow(uint32_t* levels) override {
+  // Rows above and below the frame are background, as many at once as
+  // are asked for.
+  int DecodeRows(uint32_t* levels, int32_t* count) override {
     std::fill(levels, levels + layout().width, kBackgroundLevel);
-    const int64_t y = next_row_++;
-    if (y < top_ || y >= top_ + frame_height_)
+    const int64_t y = next_row_;
+    const int64_t frame_end = top_ + frame_height_;
+    int64_t rows = 1;
+    if (y < top_)
+      rows = std::min<int64_t>(*count, top_ - y);
+    else if (y >= frame_end)
+      rows = *count;
+    *count = static_cast<int32_t>(rows);
+    next_row_ += rows;
+    if (y < top_ || y >= frame_end)
       return 1;
-    return ReadLine(levels - static_cast<size_t>(y) * layout().width, y);
+    return ReadLine(levels);
   }
 
   int DecodePiece(uint32_t* image, bool* done) override {
@@ -174,7 +182,10 @@ class GifPictureRows : public LevelRows {
     if (pass_ < 4) {
       ++pass_row_;
       ++piece_;
-      if (!ReadLine(image, top_ + row))
+      const int64_t y = top_ + row;
+      if (!ReadLine(y < layout().height
+                        ? image + static_cast<size_t>(y) * layout().width
+                        : nullptr))
         return 0;
     }
     if (piece_ >= frame_height_)

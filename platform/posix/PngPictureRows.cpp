@@ -130,7 +130,8 @@ class PngPictureRows : public LevelRows {
                                  p[4 * x + 3]);
   }
 
-  int DecodeRow(uint32_t* levels) override {
+  int DecodeRows(uint32_t* levels, int32_t* count) override {
+    *count = 1;
     spng_row_info info;
     bool done = false;
     const int decoded = DecodeScanline(&info, &done);
