@@ -95,6 +95,7 @@ class BitmapScaler {
   void FinishRow();
   void AddRowLevels(int32_t count);
   void SetIndexBits(int bits);
+  void OneBitRowLevels(const unsigned char* row);
   uint64_t IndexLevels(const unsigned char* row, size_t first, size_t end)
       const;
   void AddRunLevels(uint64_t begin,
@@ -133,8 +134,12 @@ class BitmapScaler {
   // the summed levels of the pixels of each byte value.
   int index_bits_ = 0;
   unsigned byte_levels_[256] = {};
+  // One-bit rows are counted from a copy with room after it.
+  std::unique_ptr<unsigned char[]> one_bit_row_;
   uint64_t row_levels_[kMaxTargetWidth] = {};
   uint64_t run_sums_[kMaxTargetWidth] = {};
+
+ public:
   // Per target column, worked out once in Start: the first and last source
   // pixels it covers and how much of each lies in it.
   struct ColumnSpan {
@@ -143,6 +148,8 @@ class BitmapScaler {
     uint64_t first_weight;
     uint64_t last_weight;
   };
+
+ private:
   ColumnSpan spans_[kMaxTargetWidth];
   // Only completed rows are written, and only they are read.
   unsigned char dark_[kMaxTargetWidth * kMaxTargetHeight];
