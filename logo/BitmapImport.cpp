@@ -173,7 +173,9 @@ void StretchPicture(BitmapPicture& picture,
     if (batch.runs)
       scaler.AddRunRows(batch.runs, batch.run_count, batch.count);
     else if (batch.levels)
-      scaler.AddLevelRows(batch.levels, batch.stride, batch.count);
+      scaler.AddLevelRows(batch.levels, batch.stride, batch.count,
+                          batch.span_begin, batch.span_end,
+                          batch.outside_level);
     else if (form == RowForm::kIndices)
       scaler.AddIndexRows(batch.pixels, batch.stride, batch.count,
                           layout.index_bits);

@@ -236,7 +236,10 @@ void BitmapScaler::AddRunRows(const PaletteRun* runs,
 
 void BitmapScaler::AddLevelRows(const uint32_t* levels,
                                 size_t stride,
-                                int32_t count) {
+                                int32_t count,
+                                int32_t span_begin,
+                                int32_t span_end,
+                                uint32_t outside) {
   if (!weighted_sums_ || count <= 0)
     return;
   const uint64_t source_width = static_cast<uint64_t>(source_width_);
@@ -247,6 +250,13 @@ void BitmapScaler::AddLevelRows(const uint32_t* levels,
     const int32_t rows = stride == 0 ? count : 1;
     for (int32_t j = 0; j < target_width_; ++j) {
       const ColumnSpan& span = spans_[j];
+      if (span.last < static_cast<size_t>(std::max(span_begin, 0)) ||
+          span.first >= static_cast<size_t>(std::max(span_end, 0))) {
+        // Every pixel of the column holds the outside level; the weights
+        // of a column add up to the source width.
+        row_levels_[j] = source_width * outside;
+        continue;
+      }
       if (span.first == span.last) {
         row_levels_[j] = source_width * levels[span.first];
         continue;

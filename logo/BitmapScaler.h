@@ -77,7 +77,14 @@ class BitmapScaler {
   // `stride` levels apart; a stride of 0 gives `count` equal rows. Call
   // UseLevels first: the levels are compared with kLevelDarkBelow.
   void UseLevels() { level_dark_below_ = kLevelDarkBelow; }
-  void AddLevelRows(const uint32_t* levels, size_t stride, int32_t count);
+  // Only columns [span_begin, span_end) may differ from `outside`, which
+  // all other columns hold: the cost follows that span, not the width.
+  void AddLevelRows(const uint32_t* levels,
+                    size_t stride,
+                    int32_t count,
+                    int32_t span_begin = 0,
+                    int32_t span_end = 65535,
+                    uint32_t outside = 0);
 
   // The target rows completed so far.
   int32_t rows_done() const { return rows_done_; }

@@ -76,6 +76,7 @@ int LevelRows::NextRows(BitmapRows* out) {
       return 1;
     }
     // The wanted rows together, from the picture held.
+    RowSpan(&out->span_begin, &out->span_end, &out->outside_level);
     out->count = rows_;
     out->levels = levels_.get();
     out->stride = width;
@@ -89,6 +90,7 @@ int LevelRows::NextRows(BitmapRows* out) {
       return Fail(nullptr);
     out->count = count;
     out->levels = levels_.get();
+    RowSpan(&out->span_begin, &out->span_end, &out->outside_level);
     next_ += count;
     return 1;
   }

@@ -37,10 +37,19 @@ class LevelRows : public PictureRows {
 
   // Called once, from Start, before any row is decoded.
   virtual int BeginRows() = 0;
-  // Decodes the next rows, top row first, into `levels` (width of them):
+  // Decodes the next rows, top row first, into `levels` (width of them,
+  // the same buffer on every call, so that what a decoder left there stays):
   // one row, or up to `*count` rows that are all the same, as the decoder
   // can tell; sets `*count` to how many.
   virtual int DecodeRows(uint32_t* levels, int32_t* count) = 0;
+  // Where the rows decoded last may differ from one level held by every
+  // other column (see BitmapRows::span_begin); the whole row unless a
+  // decoder says otherwise.
+  virtual void RowSpan(int32_t* begin, int32_t* end, uint32_t* outside) const {
+    *begin = 0;
+    *end = layout_.width;
+    *outside = 0;
+  }
   // Interlaced pictures: decodes the next piece into `image` (height rows
   // of width levels); sets `*done` after the last one.
   virtual int DecodePiece(uint32_t* image, bool* done) = 0;

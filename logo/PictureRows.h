@@ -79,6 +79,12 @@ struct BitmapRows {
   // Bytes (or levels) from one row to the next; 0 when all `count` rows
   // are equal.
   size_t stride = 0;
+  // For kLevels: only columns [span_begin, span_end) may differ from
+  // `outside_level`, which every other column of these rows holds (a frame
+  // smaller than its picture).
+  int32_t span_begin = 0;
+  int32_t span_end = kMaxPictureSide;
+  uint32_t outside_level = 0;
   // For kRuns, the rows as runs, covering the whole width; `pixels` is then
   // null. Valid until the next call.
   const PaletteRun* runs = nullptr;

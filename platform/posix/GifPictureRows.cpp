@@ -147,21 +147,48 @@ class GifPictureRows : public LevelRows {
   }
 
   // Rows above and below the frame are background, as many at once as
-  // are asked for.
+  // are asked for. The buffer keeps what the last call left: background
+  // everywhere but in the frame's columns, which each call sets.
   int DecodeRows(uint32_t* levels, int32_t* count) override {
-    std::fill(levels, levels + layout().width, kBackgroundLevel);
+    const int32_t width = layout().width;
+    if (!filled_) {
+      std::fill(levels, levels + width, kBackgroundLevel);
+      filled_ = true;
+    }
     const int64_t y = next_row_;
     const int64_t frame_end = top_ + frame_height_;
+    const bool in_frame = y >= top_ && y < frame_end;
     int64_t rows = 1;
     if (y < top_)
       rows = std::min<int64_t>(*count, top_ - y);
-    else if (y >= frame_end)
+    else if (!in_frame)
       rows = *count;
     *count = static_cast<int32_t>(rows);
     next_row_ += rows;
-    if (y < top_ || y >= frame_end)
+    if (!in_frame) {
+      if (frame_shown_) {
+        std::fill(levels + FrameBegin(), levels + FrameEnd(), kBackgroundLevel);
+        frame_shown_ = false;
+      }
       return 1;
+    }
+    frame_shown_ = true;
     return ReadLine(levels);
+  }
+
+  // The frame's columns on the screen.
+  int32_t FrameBegin() const {
+    return static_cast<int32_t>(std::min<int64_t>(left_, layout().width));
+  }
+  int32_t FrameEnd() const {
+    return static_cast<int32_t>(
+        std::min<int64_t>(left_ + frame_width_, layout().width));
+  }
+
+  void RowSpan(int32_t* begin, int32_t* end, uint32_t* outside) const override {
+    *begin = FrameBegin();
+    *end = FrameEnd();
+    *outside = kBackgroundLevel;
   }
 
   int DecodePiece(uint32_t* image, bool* done) override {
@@ -203,6 +230,8 @@ class GifPictureRows : public LevelRows {
   uint32_t levels_[256] = {};
   std::unique_ptr<GifPixelType[]> line_;
   int64_t next_row_ = 0;
+  bool filled_ = false;
+  bool frame_shown_ = false;
   int pass_ = 0;
   int pass_row_ = 0;
   int64_t piece_ = 0;
