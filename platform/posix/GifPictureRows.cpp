@@ -158,13 +158,26 @@ class GifPictureRows : public LevelRows {
     const int64_t y = next_row_;
     const int64_t frame_end = top_ + frame_height_;
     const bool in_frame = y >= top_ && y < frame_end;
+    // Frame lines that fall outside the screen's columns change nothing:
+    // they are read, as many as are asked for, and the rows stay
+    // background.
+    const bool visible = FrameBegin() < FrameEnd();
     int64_t rows = 1;
     if (y < top_)
       rows = std::min<int64_t>(*count, top_ - y);
     else if (!in_frame)
       rows = *count;
+    else if (!visible)
+      rows = std::min<int64_t>(*count, frame_end - y);
     *count = static_cast<int32_t>(rows);
     next_row_ += rows;
+    if (in_frame && !visible) {
+      for (int64_t i = 0; i < rows; ++i) {
+        if (!ReadLine(nullptr))
+          return 0;
+      }
+      return 1;
+    }
     if (!in_frame) {
       if (frame_shown_) {
         std::fill(levels + FrameBegin(), levels + FrameEnd(), kBackgroundLevel);
