@@ -165,6 +165,7 @@ void StretchPicture(BitmapPicture& picture,
     return;
   }
   scaler.SetPalette(layout.palette);
+  scaler.SetWordLevels(layout.word_levels);
   if (form == RowForm::kLevels)
     scaler.UseLevels();
   BitmapRows batch;

@@ -347,6 +347,18 @@ uint64_t BitmapScaler::IndexLevels(const unsigned char* row,
                                    size_t first,
                                    size_t end) const {
   const int bits = index_bits_;
+  if (bits == 16) {
+    const uint16_t* levels = word_levels_;
+    uint64_t part[2] = {0, 0};
+    size_t x = first;
+    for (; x + 2 <= end; x += 2) {
+      part[0] += levels[row[2 * x] | row[2 * x + 1] << 8];
+      part[1] += levels[row[2 * x + 2] | row[2 * x + 3] << 8];
+    }
+    for (; x < end; ++x)
+      part[0] += levels[row[2 * x] | row[2 * x + 1] << 8];
+    return part[0] + part[1];
+  }
   // Pixels a byte: 1 << per_byte_shift.
   const int per_byte_shift = bits == 1 ? 3 : bits == 2 ? 2 : bits == 4 ? 1 : 0;
   const size_t in_byte = (size_t{1} << per_byte_shift) - 1;
@@ -460,9 +472,12 @@ void BitmapScaler::AddIndexRows(const unsigned char* rows,
                                 int32_t count,
                                 int bits) {
   if (!weighted_sums_ || count <= 0 ||
-      (bits != 1 && bits != 2 && bits != 4 && bits != 8))
+      (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) ||
+      (bits == 16 && !word_levels_))
     return;
-  if (bits != index_bits_)
+  if (bits == 16)
+    index_bits_ = 16;
+  else if (bits != index_bits_)
     SetIndexBits(bits);
   if (bits == 1 && !one_bit_row_) {
     const size_t bytes = (static_cast<size_t>(source_width_) + 7) / 8 + 8;

@@ -72,6 +72,10 @@ class BitmapScaler {
                     size_t stride,
                     int32_t count,
                     int bits);
+  // Sets the levels of 16-bit pixels for AddIndexRows with 16 bits: the
+  // level of pixel value v (little-endian as stored) is levels[v]. The
+  // table must outlive the rows added.
+  void SetWordLevels(const uint16_t* levels) { word_levels_ = levels; }
 
   // Adds `count` rows of source_width levels (see RowForm::kLevels),
   // `stride` levels apart; a stride of 0 gives `count` equal rows. Call
@@ -141,6 +145,7 @@ class BitmapScaler {
   // the summed levels of the pixels of each byte value.
   int index_bits_ = 0;
   unsigned byte_levels_[256] = {};
+  const uint16_t* word_levels_ = nullptr;
   // One-bit rows are counted from a copy with room after it.
   std::unique_ptr<unsigned char[]> one_bit_row_;
   uint64_t row_levels_[kMaxTargetWidth] = {};

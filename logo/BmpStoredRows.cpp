@@ -61,6 +61,24 @@ BmpStoredRows::BmpStoredRows(std::unique_ptr<InputFile> file,
             static_cast<unsigned char>(ScaleChannel(v, mask_bits_[c]));
     }
   }
+  // Sixteen bits a pixel: few enough values to reduce each to its level
+  // once, so that scaling looks up a pixel instead of unpacking it.
+  if (format_.bits_per_pixel == 16 && mask_scale_) {
+    word_levels_.reset(new (std::nothrow) uint16_t[65536]);
+    if (word_levels_) {
+      for (uint32_t value = 0; value < 65536; ++value) {
+        unsigned level = 0;
+        for (int c = 0; c < 3; ++c) {
+          const uint32_t v = (value & format_.masks[c]) >> mask_shift_[c];
+          // Red and blue count once, green twice.
+          level += (c == 1 ? 2u : 1u) * mask_scale_[c * kTableSize + v];
+        }
+        word_levels_[value] = static_cast<uint16_t>(level);
+      }
+      layout_.index_bits = 16;
+      layout_.word_levels = word_levels_.get();
+    }
+  }
 }
 
 BmpStoredRows::~BmpStoredRows() = default;

@@ -54,6 +54,8 @@ class BmpStoredRows : public PictureRows {
   int mask_bits_[3] = {0, 0, 0};
   // Filled for masked pictures only, for every value a mask can give.
   std::unique_ptr<unsigned char[]> mask_scale_;
+  // 16-bit pictures: the level of every pixel value, for scaling.
+  std::unique_ptr<uint16_t[]> word_levels_;
 };
 
 }  // namespace brassfinch

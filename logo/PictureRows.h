@@ -99,8 +99,13 @@ struct PictureLayout {
   bool top_down = false;
   // The distance between pixels of kColours rows: 3 or 4.
   int pixel_bytes = 3;
-  // Bits per palette index of kIndices rows; 0 when they are not offered.
+  // Bits per palette index of kIndices rows (1, 2, 4 or 8); 16 for 16-bit
+  // pixels as stored (little-endian), whose levels `word_levels` gives; 0
+  // when kIndices rows are not offered.
   int index_bits = 0;
+  // For 16-bit kIndices rows: red + 2 x green + blue, in 8-bit channels,
+  // of every pixel value. Valid as long as the source.
+  const uint16_t* word_levels = nullptr;
   // Whether kRuns and kLevels rows are offered; kColours are offered
   // whenever kLevels are not.
   bool offers_runs = false;

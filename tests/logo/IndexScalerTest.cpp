@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "logo/BitmapScaler.h"
+#include "logo/BmpDecoder.h"
+#include "tests/support/BmpFixtures.h"
 
 namespace brassfinch {
 namespace {
@@ -96,6 +98,75 @@ TEST(IndexScalerTest, EqualRowsGoInOnce) {
       EXPECT_EQ(x == 1 || x == 2, equal.Dark(x, r)) << x << ", " << r;
       EXPECT_EQ(apart.Dark(x, r), equal.Dark(x, r));
     }
+  }
+}
+
+TEST(IndexScalerTest, SixteenBitPixelsScaleByTheirLevels) {
+  struct Case {
+    std::vector<uint32_t> masks;  // none: the default 5-5-5
+    uint32_t low_bits;  // the low half of each channel: dark values
+    int32_t width, height;
+  } cases[] = {
+      {{}, 0x1CE7, 301, 47},
+      {{0xF800, 0x07E0, 0x001F}, 0x39E7, 130, 90},
+      {{0x0F00, 0x00F0, 0x000F}, 0x0333, 77, 15},
+  };
+  TempDir dir;
+  TestPlatform platform;
+  std::mt19937 random(16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    BmpLayout layout;
+    layout.width = c.width;
+    layout.height = c.height;
+    layout.bits = 16;
+    layout.compression = c.masks.empty() ? 0 : 3;
+    layout.masks = c.masks;
+    const size_t stride = (static_cast<size_t>(c.width) * 2 + 3) / 4 * 4;
+    layout.pixels.resize(stride * c.height);
+    // Patches of dark and of any values, so that averages land on both
+    // sides of the rule.
+    uint32_t value = 0;
+    for (int32_t y = 0; y < c.height; ++y) {
+      for (int32_t x = 0; x < c.width; ++x) {
+        if (random() % 3 == 0)
+          value = random() & 0xFFFF;
+        const uint32_t pixel =
+            (x / 9 + y / 5) % 2 ? value & c.low_bits : value;
+        layout.pixels[y * stride + 2 * x] = static_cast<unsigned char>(pixel);
+        layout.pixels[y * stride + 2 * x + 1] =
+            static_cast<unsigned char>(pixel >> 8);
+      }
+    }
+    const std::string path = dir.Path("sixteen.bmp");
+    WriteFile(path, MakeBmp(layout));
+    BitmapPicture by_index, by_colour;
+    ASSERT_EQ(1, by_index.Open(platform, path.c_str()));
+    ASSERT_EQ(1, by_colour.Open(platform, path.c_str()));
+    ASSERT_EQ(16, by_index.layout().index_bits);
+    ASSERT_EQ(1, by_index.Start(RowForm::kIndices, c.width, c.height));
+    ASSERT_EQ(1, by_colour.StartRows(c.width, c.height));
+    BitmapScaler index_scaler, colour_scaler;
+    ASSERT_EQ(1, index_scaler.Start(c.width, c.height, 84, 48, 3));
+    ASSERT_EQ(1, colour_scaler.Start(c.width, c.height, 84, 48, 3));
+    index_scaler.SetWordLevels(by_index.layout().word_levels);
+    BitmapRows batch;
+    while (by_index.NextRows(&batch))
+      index_scaler.AddIndexRows(batch.pixels, batch.stride, batch.count, 16);
+    while (by_colour.NextRows(&batch))
+      colour_scaler.AddRows(batch.pixels, batch.stride, batch.count);
+    ASSERT_EQ(48, index_scaler.rows_done());
+    ASSERT_EQ(48, colour_scaler.rows_done());
+    int wrong = 0, dark = 0;
+    for (int32_t row = 0; row < 48; ++row) {
+      for (int32_t x = 0; x < 84; ++x) {
+        wrong += index_scaler.Dark(x, row) != colour_scaler.Dark(x, row);
+        dark += colour_scaler.Dark(x, row);
+      }
+    }
+    EXPECT_EQ(0, wrong);
+    EXPECT_GT(dark, 84 * 48 / 10);
+    EXPECT_LT(dark, 84 * 48 * 9 / 10);
   }
 }
 
