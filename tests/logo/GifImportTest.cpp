@@ -177,8 +177,14 @@ TEST_F(GifImportTest, DamagedFilesAreRefused) {
     // Code 30 comes before the table holds that many entries (clear, 1,
     // then 30 with a 5-bit width).
     const std::vector<unsigned char> codes = {0x30, 0x78, 0x11, 0x00};
-    cases.push_back({"bad LZW code", MakeGif(layout, &codes),
-                     "bad LZW code in the GIF picture"});
+    // The system's imaging component on Windows says only that the data is
+    // damaged.
+#ifdef _WIN32
+    const char* bad_code = "damaged GIF data";
+#else
+    const char* bad_code = "bad LZW code in the GIF picture";
+#endif
+    cases.push_back({"bad LZW code", MakeGif(layout, &codes), bad_code});
   }
   {
     GifLayout empty{0, 5, Colours(2), {Frame(0, 0, 0, 5, 2)}};

@@ -138,11 +138,14 @@ TEST(IndexScalerTest, SixteenBitPixelsScaleByTheirLevels) {
             static_cast<unsigned char>(pixel >> 8);
       }
     }
+    // Two copies, as files are opened without sharing.
     const std::string path = dir.Path("sixteen.bmp");
+    const std::string copy = dir.Path("copy.bmp");
     WriteFile(path, MakeBmp(layout));
+    WriteFile(copy, MakeBmp(layout));
     BitmapPicture by_index, by_colour;
     ASSERT_EQ(1, by_index.Open(platform, path.c_str()));
-    ASSERT_EQ(1, by_colour.Open(platform, path.c_str()));
+    ASSERT_EQ(1, by_colour.Open(platform, copy.c_str()));
     ASSERT_EQ(16, by_index.layout().index_bits);
     ASSERT_EQ(1, by_index.Start(RowForm::kIndices, c.width, c.height));
     ASSERT_EQ(1, by_colour.StartRows(c.width, c.height));

@@ -184,13 +184,29 @@ TEST_F(PictureImportTest, SizesAreRefusedBeforeAnythingLargeIsRead) {
                                      OutputChoice::Auto, &control));
     EXPECT_STREQ(c.reason, control.reason());
   }
-  // At the limit, an interlaced picture is taken.
-  const Bytes file = MakePng(4096, 1024, 1, 0, true, Bytes(1, 0));
+  // At the limit, an interlaced picture is taken: 4096 x 1024 at one bit,
+  // all black, its seven passes stored one after another.
+  Bytes passes;
+  static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                  {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                  {0, 1, 1, 2}};
+  for (const auto& [x0, y0, dx, dy] : kPass) {
+    const int columns = (4096 - x0 + dx - 1) / dx;
+    const int rows = (1024 - y0 + dy - 1) / dy;
+    for (int r = 0; r < rows; ++r) {
+      passes.push_back(0);  // no filter
+      passes.insert(passes.end(), static_cast<size_t>((columns + 7) / 8), 0);
+    }
+  }
   const std::string path = dir_.Path("limit.png");
-  WriteFile(path, file);
-  BitmapPicture picture;
-  EXPECT_EQ(1, picture.Open(platform_, path.c_str(), PictureFormat::kPng,
-                            nullptr));
+  WriteFile(path, MakePng(4096, 1024, 1, 0, true, passes));
+  LogoCanvas canvas;
+  JobControl control;
+  ASSERT_EQ(1, canvas.LoadLogoFile(platform_, path.c_str(), 1,
+                                   OutputChoice::Auto, &control))
+      << (control.reason() ? control.reason() : "");
+  EXPECT_EQ(1, canvas.GetPixel(0, 0));
+  EXPECT_EQ(1, canvas.GetPixel(83, 47));
 }
 
 // Stops at the first block boundary after `after` reports.
