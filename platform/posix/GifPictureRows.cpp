@@ -66,7 +66,11 @@ class GifPictureRows : public LevelRows {
     top_ = frame.Top;
     frame_width_ = frame.Width;
     frame_height_ = frame.Height;
-    if (!SetSize(gif_->SWidth, gif_->SHeight, frame.Interlace))
+    // An interlaced frame is held whole only when some of it shows: the
+    // lines of one that lies off the screen are read in any order.
+    const bool shows = frame_width_ > 0 && frame_height_ > 0 &&
+                       left_ < gif_->SWidth && top_ < gif_->SHeight;
+    if (!SetSize(gif_->SWidth, gif_->SHeight, frame.Interlace && shows))
       return 0;
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap
                                                : gif_->SColorMap;

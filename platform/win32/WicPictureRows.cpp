@@ -385,7 +385,10 @@ class WicPictureRows : public LevelRows {
       query->Release();
     frame_width_ = width;
     frame_height_ = height;
-    if (!SetSize(screen_width_, screen_height_, interlaced))
+    // An interlaced frame is held whole only when some of it shows.
+    const bool shows = width > 0 && height > 0 && left_ < screen_width_ &&
+                       top_ < screen_height_;
+    if (!SetSize(screen_width_, screen_height_, interlaced && shows))
       return 0;
     IWICPalette* palette = nullptr;
     if (FAILED(factory_->CreatePalette(&palette)))
