@@ -3,8 +3,6 @@
 
 #include "app/LogoJob.h"
 
-#include <iterator>
-
 #include "base/PathNames.h"
 #include "logo/BmpDecoder.h"
 
@@ -101,11 +99,6 @@ constexpr LoadRow kLoadTable[] = {
 // clang-format on
 
 }  // namespace
-
-const LoadRow* LoadTable(size_t* count) {
-  *count = std::size(kLoadTable);
-  return kLoadTable;
-}
 
 const LoadRow* FindLoadRow(const char* path) {
   for (const LoadRow& row : kLoadTable) {

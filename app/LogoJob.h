@@ -34,11 +34,8 @@ struct LoadRow {
   SettingsUse settings;
 };
 
-// The load table, in the order it is searched; the first row whose ending
-// the path has decides.
-const LoadRow* LoadTable(size_t* count);
-
-// The row for `path`; null when no row fits.
+// The row of the load table for `path`: the first, in the table's order,
+// whose ending the path has; null when no row fits.
 const LoadRow* FindLoadRow(const char* path);
 
 }  // namespace brassfinch

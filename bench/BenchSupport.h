@@ -55,8 +55,8 @@ inline double Median(std::vector<double> values) {
 // in a few rounds (other processes write too) does not decide it.
 template <typename FloorWork, typename JobWork>
 inline void TimeBesideFloor(benchmark::State& state,
-                     FloorWork&& floor,
-                     JobWork&& job) {
+                            FloorWork&& floor,
+                            JobWork&& job) {
   std::vector<double> job_times, floor_times;
   bool floor_first = true;
   for (auto _ : state) {

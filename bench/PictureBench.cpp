@@ -135,7 +135,8 @@ void WritePng(const std::string& path, int width, int height) {
   void* png = spng_get_png_buffer(ctx, &size, &error);
   std::ofstream out(path, std::ios::binary);
   if (png)
-    out.write(static_cast<const char*>(png), static_cast<std::streamsize>(size));
+    out.write(static_cast<const char*>(png),
+              static_cast<std::streamsize>(size));
   free(png);
   spng_ctx_free(ctx);
 }
@@ -147,7 +148,8 @@ void WriteGif(const std::string& path, int width, int height) {
     return;
   GifColorType colours[256];
   for (int i = 0; i < 256; ++i)
-    colours[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
+    colours[i] = {static_cast<GifByteType>(i),
+                  static_cast<GifByteType>(255 - i),
                   static_cast<GifByteType>(i * 7)};
   ColorMapObject* map = GifMakeMapObject(256, colours);
   EGifPutScreenDesc(gif, width, height, 8, 0, map);
@@ -287,8 +289,8 @@ int RegisterPictureBenchmarks() {
        {"bmp1-65535.bmp", "bmp1.bmp", "bmp4.bmp", "bmp8.bmp", "bmp16.bmp",
         "bmp24.bmp", "bmp32.bmp", "picture.png", "picture.gif"}) {
     for (bool stretch : {false, true}) {
-      const std::string label = std::string("picture/") + name +
-                                (stretch ? "-stretch" : "-copy");
+      const std::string label =
+          std::string("picture/") + name + (stretch ? "-stretch" : "-copy");
       benchmark::RegisterBenchmark(label.c_str(), BM_LargePicture,
                                    std::string(name), stretch)
           ->UseManualTime()

@@ -86,17 +86,17 @@ void CopyOneBitPicture(BitmapPicture& picture,
   const int32_t bytes = LogoCanvas::RowBytes(columns);
   // Bits past the last column of the last byte stay background.
   const unsigned last_mask = 0xFFu << (8 * bytes - columns) & 0xFFu;
-  ForEachSurfaceRow(picture, canvas, control,
-                    [&](const BitmapRows& batch, int32_t i,
-                        unsigned char* packed) {
-                      const unsigned char* row = batch.pixels + batch.stride * i;
-                      for (int32_t b = 0; b < bytes; ++b) {
-                        unsigned bits = (row[b] & dark1) | (~row[b] & dark0);
-                        if (b == bytes - 1)
-                          bits &= last_mask;
-                        packed[b] |= static_cast<unsigned char>(bits);
-                      }
-                    });
+  ForEachSurfaceRow(
+      picture, canvas, control,
+      [&](const BitmapRows& batch, int32_t i, unsigned char* packed) {
+        const unsigned char* row = batch.pixels + batch.stride * i;
+        for (int32_t b = 0; b < bytes; ++b) {
+          unsigned bits = (row[b] & dark1) | (~row[b] & dark0);
+          if (b == bytes - 1)
+            bits &= last_mask;
+          packed[b] |= static_cast<unsigned char>(bits);
+        }
+      });
 }
 
 // Copies the picture's top-left corner, pixel for pixel, as far as the
@@ -113,28 +113,27 @@ void CopyPicture(BitmapPicture& picture,
   if (picture.layout().offers_levels) {
     if (!picture.Start(RowForm::kLevels, columns, rows))
       return;
-    ForEachSurfaceRow(picture, canvas, control,
-                      [&](const BitmapRows& batch, int32_t i,
-                          unsigned char* packed) {
-                        const uint32_t* row = batch.levels + batch.stride * i;
-                        PackRow(packed, columns, [row](int32_t x) {
-                          return row[x] < kLevelDarkBelow;
-                        });
-                      });
+    ForEachSurfaceRow(
+        picture, canvas, control,
+        [&](const BitmapRows& batch, int32_t i, unsigned char* packed) {
+          const uint32_t* row = batch.levels + batch.stride * i;
+          PackRow(packed, columns,
+                  [row](int32_t x) { return row[x] < kLevelDarkBelow; });
+        });
     return;
   }
   if (!picture.StartRows(columns, rows))
     return;
   const int step = picture.pixel_bytes();
-  ForEachSurfaceRow(picture, canvas, control,
-                    [&](const BitmapRows& batch, int32_t i,
-                        unsigned char* packed) {
-                      const unsigned char* row = batch.pixels + batch.stride * i;
-                      PackRow(packed, columns, [row, step](int32_t x) {
-                        const unsigned char* p = row + step * x;
-                        return IsDark(p[0], p[1], p[2]);
-                      });
-                    });
+  ForEachSurfaceRow(
+      picture, canvas, control,
+      [&](const BitmapRows& batch, int32_t i, unsigned char* packed) {
+        const unsigned char* row = batch.pixels + batch.stride * i;
+        PackRow(packed, columns, [row, step](int32_t x) {
+          const unsigned char* p = row + step * x;
+          return IsDark(p[0], p[1], p[2]);
+        });
+      });
 }
 
 // Scales the whole picture to the logical size.

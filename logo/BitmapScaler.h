@@ -107,8 +107,9 @@ class BitmapScaler {
   void AddRowLevels(int32_t count);
   void SetIndexBits(int bits);
   void OneBitRowLevels(const unsigned char* row);
-  uint64_t IndexLevels(const unsigned char* row, size_t first, size_t end)
-      const;
+  uint64_t IndexLevels(const unsigned char* row,
+                       size_t first,
+                       size_t end) const;
   void AddRunLevels(uint64_t begin,
                     uint64_t end,
                     unsigned first,

@@ -50,7 +50,8 @@ int BitmapPicture::OpenBmp(std::unique_ptr<InputFile> file,
   }
   if (format.encoding == BmpEncoding::kRle8 ||
       format.encoding == BmpEncoding::kRle4)
-    rows_.reset(new (std::nothrow) BmpRunRows(std::move(file), format));
+    rows_.reset(new (std::nothrow)
+                    BmpRunRows(std::move(file), format, control));
   else
     rows_.reset(new (std::nothrow) BmpStoredRows(std::move(file), format));
   return rows_ != nullptr;

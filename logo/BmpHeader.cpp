@@ -99,8 +99,8 @@ int ReadHeaderFields(ByteReader& reader,
                      const char** reason) {
   const uint32_t size = fields->header_size;
   fields->core = size == 12;
-  fields->info = size == 40 || size == 52 || size == 56 || size == 108 ||
-                 size == 124;
+  fields->info =
+      size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
   const bool long_core = !fields->info && size >= 16 && size <= kLongCoreHeader;
   if (!fields->core && !fields->info && !long_core)
     return Refuse(reason, "an unknown BMP header");

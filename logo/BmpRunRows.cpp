@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "base/JobControl.h"
+
 namespace brassfinch {
 namespace {
 
@@ -19,8 +21,9 @@ std::unique_ptr<unsigned char[]> Allocate(size_t size) {
 }  // namespace
 
 BmpRunRows::BmpRunRows(std::unique_ptr<InputFile> file,
-                       const BmpFormat& format)
-    : file_(std::move(file)), format_(format) {
+                       const BmpFormat& format,
+                       JobControl* control)
+    : file_(std::move(file)), format_(format), control_(control) {
   layout_.width = format_.width;
   layout_.height = format_.height;
   layout_.top_down = false;
@@ -34,6 +37,12 @@ BmpRunRows::~BmpRunRows() = default;
 int BmpRunRows::Fail() {
   failed_ = 1;
   return 0;
+}
+
+int BmpRunRows::CutShort() {
+  if (control_)
+    control_->SetReason("cut short");
+  return Fail();
 }
 
 int BmpRunRows::Start(RowForm form, int32_t columns, int32_t rows) {
@@ -145,8 +154,9 @@ int BmpRunRows::NextRows(BitmapRows* out) {
       std::swap(indices_, ahead_);
       row = ahead_row_;
     } else {
+      // Coded rows fail only when the data ends before the picture does.
       if (ahead_failed_)
-        return Fail();
+        return CutShort();
       if (blank_count_ > 0) {
         const int64_t first = std::max(blank_first_, first_wanted);
         const int64_t end = blank_first_ + blank_count_;
@@ -165,7 +175,7 @@ int BmpRunRows::NextRows(BitmapRows* out) {
         return 0;
       row = next_;
       if (!DecodeRow(false, row >= first_wanted))
-        return Fail();
+        return CutShort();
       if (row < first_wanted)
         continue;
     }

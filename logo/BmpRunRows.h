@@ -13,8 +13,11 @@ namespace brassfinch {
 // out with it in one batch, as runs or as colours.
 class BmpRunRows : public PictureRows {
  public:
-  // `file` is the open bitmap whose headers gave `format`.
-  BmpRunRows(std::unique_ptr<InputFile> file, const BmpFormat& format);
+  // `file` is the open bitmap whose headers gave `format`; `control`, when
+  // given, hears why the rows fail.
+  BmpRunRows(std::unique_ptr<InputFile> file,
+             const BmpFormat& format,
+             JobControl* control);
   ~BmpRunRows() override;
 
   const PictureLayout& layout() const override { return layout_; }
@@ -25,6 +28,7 @@ class BmpRunRows : public PictureRows {
 
  private:
   int Fail();
+  int CutShort();
   int DecodeRow(bool ahead, bool keep);
   int DecodeRuns(PaletteRun* runs, int32_t* count, bool keep);
   void EndRow(int64_t blank_rows);
@@ -42,6 +46,7 @@ class BmpRunRows : public PictureRows {
   std::unique_ptr<InputFile> file_;
   BmpFormat format_;
   PictureLayout layout_;
+  JobControl* control_;
   int failed_ = 0;
   bool started_ = false;
   int32_t columns_ = 0;

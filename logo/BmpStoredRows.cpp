@@ -207,8 +207,8 @@ const unsigned char* BmpStoredRows::Convert(const unsigned char* raw) {
     const unsigned char* p = raw + step * x;
     uint32_t value = static_cast<uint32_t>(p[0] | p[1] << 8);
     if (step == 4)
-      value |= static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
+      value |= static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3])
+                                                       << 24;
     for (int c = 0; c < 3; ++c) {
       const uint32_t v = (value & format_.masks[c]) >> mask_shift_[c];
       // Out in blue, green, red order: red (c = 0) goes last.

@@ -33,7 +33,8 @@ int LevelRows::SetSize(int64_t width, int64_t height, bool interlaced) {
     return Fail("an empty picture");
   if (width > kMaxPictureSide || height > kMaxPictureSide)
     return Fail("larger than 65535 pixels a side");
-  if (interlaced && static_cast<uint64_t>(width * height) > kMaxInterlacedPixels)
+  if (interlaced &&
+      static_cast<uint64_t>(width * height) > kMaxInterlacedPixels)
     return Fail("interlaced and larger than 4,194,304 pixels");
   layout_.width = static_cast<int32_t>(width);
   layout_.height = static_cast<int32_t>(height);

@@ -72,8 +72,8 @@ class GifPictureRows : public LevelRows {
                        left_ < gif_->SWidth && top_ < gif_->SHeight;
     if (!SetSize(gif_->SWidth, gif_->SHeight, frame.Interlace && shows))
       return 0;
-    const ColorMapObject* map = frame.ColorMap ? frame.ColorMap
-                                               : gif_->SColorMap;
+    const ColorMapObject* map =
+        frame.ColorMap ? frame.ColorMap : gif_->SColorMap;
     if (!map || !map->Colors)
       return Fail("a GIF picture without colours");
     // Indices past the colour table are black.

@@ -126,8 +126,8 @@ class PngPictureRows : public LevelRows {
   void ToLevels(uint32_t* levels, int first, int step) const {
     const uint16_t* p = row_.get();
     for (int32_t x = first; x < layout().width; x += step)
-      levels[x] = CompositeLevel(p[4 * x], p[4 * x + 1], p[4 * x + 2],
-                                 p[4 * x + 3]);
+      levels[x] =
+          CompositeLevel(p[4 * x], p[4 * x + 1], p[4 * x + 2], p[4 * x + 3]);
   }
 
   int DecodeRows(uint32_t* levels, int32_t* count) override {

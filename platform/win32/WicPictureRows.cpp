@@ -52,7 +52,9 @@ class FileStream : public IStream {
     return static_cast<ULONG>(left);
   }
 
-  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
+  HRESULT STDMETHODCALLTYPE Read(void* buffer,
+                                 ULONG size,
+                                 ULONG* read) override {
     const size_t got = file_->Read(buffer, size);
     position_ += got;
     if (read)
@@ -405,9 +407,10 @@ class WicPictureRows : public LevelRows {
     std::fill(std::begin(levels_), std::end(levels_), 0u);
     for (UINT i = 0; i < count && i < 256; ++i) {
       const WICColor c = colours[i];
-      levels_[i] = c >> 24 == 0 ? kBackgroundLevel
-                                : ((c >> 16 & 0xFF) + 2 * (c >> 8 & 0xFF) +
-                                   (c & 0xFF)) * 257;
+      levels_[i] =
+          c >> 24 == 0
+              ? kBackgroundLevel
+              : ((c >> 16 & 0xFF) + 2 * (c >> 8 & 0xFF) + (c & 0xFF)) * 257;
     }
     source_.reset(frame_.get());
     frame_->AddRef();

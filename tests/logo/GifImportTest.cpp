@@ -32,8 +32,8 @@ GifFrame Frame(int left, int top, int width, int height, size_t colours) {
   frame.width = width;
   frame.height = height;
   for (int i = 0; i < width * height; ++i)
-    frame.indices.push_back(static_cast<unsigned char>((i * 7 + i / width) %
-                                                       colours));
+    frame.indices.push_back(
+        static_cast<unsigned char>((i * 7 + i / width) % colours));
   return frame;
 }
 
@@ -84,7 +84,8 @@ TEST_F(GifImportTest, FirstFrameOnItsScreen) {
     cases.push_back({"global table", layout});
     GifLayout local{23, 9, {}, {Frame(0, 0, 23, 9, count)}};
     local.frames[0].colours = Colours(count);
-    std::reverse(local.frames[0].colours.begin(), local.frames[0].colours.end());
+    std::reverse(local.frames[0].colours.begin(),
+                 local.frames[0].colours.end());
     cases.push_back({"local table", local});
   }
   {
@@ -127,9 +128,9 @@ TEST_F(GifImportTest, FirstFrameOnItsScreen) {
   }
 
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.name << ", "
-                                    << c.layout.colours.size() << " colours, "
-                                    << c.layout.height << " rows");
+    SCOPED_TRACE(testing::Message()
+                 << c.name << ", " << c.layout.colours.size() << " colours, "
+                 << c.layout.height << " rows");
     const Bytes file = MakeGif(c.layout);
     WriteFile(path_, file);
     const LevelPicture expected = Expected(c.layout);

@@ -33,7 +33,8 @@ TEST(IndexScalerTest, IndexRowsScaleLikeTheirColours) {
     for (auto& entry : palette)
       for (auto& channel : entry)
         channel = static_cast<unsigned char>(random() % 256);
-    const size_t stride = (static_cast<size_t>(c.source_width) * c.bits + 7) / 8 + 3;
+    const size_t stride =
+        (static_cast<size_t>(c.source_width) * c.bits + 7) / 8 + 3;
     std::vector<unsigned char> indices(stride * c.source_height);
     std::vector<unsigned char> colours(3 * c.source_width * c.source_height);
     // Runs of equal pixels as well as noise, so that averages land on
@@ -44,8 +45,8 @@ TEST(IndexScalerTest, IndexRowsScaleLikeTheirColours) {
         if (random() % 4 == 0)
           index = random() % (1u << c.bits);
         const size_t bit = static_cast<size_t>(x) * c.bits;
-        indices[y * stride + bit / 8] |= static_cast<unsigned char>(
-            index << (8 - c.bits - bit % 8));
+        indices[y * stride + bit / 8] |=
+            static_cast<unsigned char>(index << (8 - c.bits - bit % 8));
         std::memcpy(&colours[3 * (static_cast<size_t>(y) * c.source_width + x)],
                     palette[index], 3);
       }
@@ -104,7 +105,7 @@ TEST(IndexScalerTest, EqualRowsGoInOnce) {
 TEST(IndexScalerTest, SixteenBitPixelsScaleByTheirLevels) {
   struct Case {
     std::vector<uint32_t> masks;  // none: the default 5-5-5
-    uint32_t low_bits;  // the low half of each channel: dark values
+    uint32_t low_bits;            // the low half of each channel: dark values
     int32_t width, height;
   } cases[] = {
       {{}, 0x1CE7, 301, 47},
@@ -131,8 +132,7 @@ TEST(IndexScalerTest, SixteenBitPixelsScaleByTheirLevels) {
       for (int32_t x = 0; x < c.width; ++x) {
         if (random() % 3 == 0)
           value = random() & 0xFFFF;
-        const uint32_t pixel =
-            (x / 9 + y / 5) % 2 ? value & c.low_bits : value;
+        const uint32_t pixel = (x / 9 + y / 5) % 2 ? value & c.low_bits : value;
         layout.pixels[y * stride + 2 * x] = static_cast<unsigned char>(pixel);
         layout.pixels[y * stride + 2 * x + 1] =
             static_cast<unsigned char>(pixel >> 8);

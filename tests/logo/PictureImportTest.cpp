@@ -97,9 +97,9 @@ TEST_F(PictureImportTest, SettingsDecideSizeKindAndStretching) {
   };
   for (const bool gif : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << (gif ? "gif " : "png ") << c.width
-                                      << " x " << c.height << " stretch "
-                                      << c.stretch);
+      SCOPED_TRACE(testing::Message()
+                   << (gif ? "gif " : "png ") << c.width << " x " << c.height
+                   << " stretch " << c.stretch);
       const std::string path = dir_.Path(gif ? "p.gif" : "p.png");
       const Bytes file =
           gif ? SmallGif(static_cast<int>(c.width), static_cast<int>(c.height))
@@ -109,8 +109,8 @@ TEST_F(PictureImportTest, SettingsDecideSizeKindAndStretching) {
       std::string error;
       ASSERT_TRUE(StbLevels(file, &reference, &error)) << error;
       LogoCanvas canvas;
-      ASSERT_EQ(1, canvas.LoadLogoFile(platform_, path.c_str(), c.stretch,
-                                       c.choice));
+      ASSERT_EQ(
+          1, canvas.LoadLogoFile(platform_, path.c_str(), c.stretch, c.choice));
       EXPECT_EQ(c.logical_width, canvas.logical_width());
       EXPECT_EQ(c.logical_height, canvas.logical_height());
       EXPECT_EQ(c.kind, canvas.kind());
@@ -151,8 +151,8 @@ TEST_F(PictureImportTest, SixteenBitSamplesAndAlphaDecideByFullPrecision) {
                                        OutputChoice::Auto));
       for (size_t x = 0; x < c.dark.size(); ++x) {
         // Stretched to 72 pixels, each source pixel covers whole columns.
-        const int column =
-            stretch ? static_cast<int>(x * 72 / c.dark.size()) : static_cast<int>(x);
+        const int column = stretch ? static_cast<int>(x * 72 / c.dark.size())
+                                   : static_cast<int>(x);
         EXPECT_EQ(c.dark[x], canvas.GetPixel(column, 0))
             << "pixel " << x << " stretch " << stretch;
       }

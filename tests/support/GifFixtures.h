@@ -42,8 +42,9 @@ inline int TableBits(size_t count) {
 // index goes out as its own code and a clear code comes often enough that
 // the code width never grows: plain to write and still what any decoder
 // must read.
-inline std::vector<unsigned char> LzwCodes(const std::vector<unsigned char>& indices,
-                                           int min_bits) {
+inline std::vector<unsigned char> LzwCodes(
+    const std::vector<unsigned char>& indices,
+    int min_bits) {
   const unsigned clear = 1u << min_bits;
   const int width = min_bits + 1;
   std::vector<unsigned char> out;
@@ -121,9 +122,9 @@ inline std::vector<unsigned char> MakeGif(
     const GifFrame& frame = layout.frames[f];
     if (frame.transparent >= 0) {
       // Graphic control: 4 bytes, transparency flag, no delay, the index.
-      const unsigned char block[] = {0x21, 0xF9, 4, 1, 0, 0,
-                                     static_cast<unsigned char>(frame.transparent),
-                                     0};
+      const unsigned char block[] = {
+          0x21, 0xF9, 4, 1, 0, 0, static_cast<unsigned char>(frame.transparent),
+          0};
       out.insert(out.end(), std::begin(block), std::end(block));
     }
     out.push_back(0x2C);

@@ -68,8 +68,8 @@ inline std::vector<unsigned char> MakePng(
     const std::vector<unsigned char>& scanlines,
     const std::vector<std::pair<std::string, std::vector<unsigned char>>>&
         chunks = {}) {
-  std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A,
-                                    '\n'};
+  std::vector<unsigned char> out = {0x89, 'P',  'N',  'G',
+                                    '\r', '\n', 0x1A, '\n'};
   std::vector<unsigned char> header;
   PutBig32(header, width);
   PutBig32(header, height);
