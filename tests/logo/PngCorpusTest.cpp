@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/ConvertJob.h"
 #include "tests/support/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,6 +33,7 @@ TEST(PngCorpusTest, EveryFileDecodesLikeTheReferenceOrIsRefused) {
   ASSERT_GE(names.size(), 170u);
 
   TestPlatform platform;
+  TempDir dir;
   int compared = 0, refused = 0;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -53,6 +55,17 @@ TEST(PngCorpusTest, EveryFileDecodesLikeTheReferenceOrIsRefused) {
         EXPECT_EQ(50, canvas.logical_width());
         EXPECT_EQ(1, canvas.GetPixel(3, 3));
       }
+      // Dropped beside an older output, the refused file leaves it alone.
+      const std::string copy = dir.Path(name);
+      const std::string output = copy.substr(0, copy.size() - 4) + ".vkt";
+      WriteFile(copy, ReadFile(path));
+      WriteFile(output, std::string("older output"));
+      JobRequest request;
+      request.path = copy;
+      EXPECT_EQ(JobOutcome::kKept,
+                ConvertLogoJob(platform, request, nullptr).outcome);
+      const Bytes kept = ReadFile(output);
+      EXPECT_EQ("older output", std::string(kept.begin(), kept.end()));
       ++refused;
       continue;
     }
