@@ -71,7 +71,11 @@ BmpStoredRows::BmpStoredRows(std::unique_ptr<InputFile> file,
         for (int c = 0; c < 3; ++c) {
           const uint32_t v = (value & format_.masks[c]) >> mask_shift_[c];
           // Red and blue count once, green twice.
-          level += (c == 1 ? 2u : 1u) * mask_scale_[c * kTableSize + v];
+          // Masks wider than the table are scaled as Convert scales them.
+          const unsigned scaled =
+              mask_bits_[c] <= kMaxTableBits ? mask_scale_[c * kTableSize + v]
+                                             : ScaleChannel(v, mask_bits_[c]);
+          level += (c == 1 ? 2u : 1u) * scaled;
         }
         word_levels_[value] = static_cast<uint16_t>(level);
       }
