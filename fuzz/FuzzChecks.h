@@ -103,6 +103,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"fuzz_startup", [](const uint8_t* d, size_t n) { return CheckLogoSource(".nsl", d, n); }},
     {"fuzz_otb", [](const uint8_t* d, size_t n) { return CheckLogoSource(".otb", d, n); }},
     {"fuzz_bitmap", [](const uint8_t* d, size_t n) { return CheckLogoSource(".bmp", d, n); }},
+    {"fuzz_png", [](const uint8_t* d, size_t n) { return CheckLogoSource(".png", d, n); }},
+    {"fuzz_gif", [](const uint8_t* d, size_t n) { return CheckLogoSource(".gif", d, n); }},
     {"fuzz_tone_text", CheckToneText},
     {"fuzz_raw_tone", CheckRawToneJob},
     {"fuzz_tone_round_trip", CheckToneRoundTrip},

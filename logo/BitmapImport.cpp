@@ -47,8 +47,9 @@ int NextRowsUnlessStopped(BitmapPicture& picture,
   return 1;
 }
 
-// Hands each row of the picture that lands on the surface, with its surface
-// row, to `copy`, until the picture's rows run out.
+// Hands each row of the picture that lands on the surface (its batch and
+// its place in the batch), with its surface row, to `copy`, until the
+// picture's rows run out.
 template <typename Copy>
 void ForEachSurfaceRow(BitmapPicture& picture,
                        LogoCanvas& canvas,
@@ -62,7 +63,7 @@ void ForEachSurfaceRow(BitmapPicture& picture,
       const int32_t y = batch.y + direction * i;
       if (y < 0 || y >= LogoCanvas::kSurfaceHeight)
         continue;
-      copy(batch.pixels + batch.stride * i, canvas.SurfaceRow(y));
+      copy(batch, i, canvas.SurfaceRow(y));
     }
   }
 }
@@ -75,9 +76,9 @@ void CopyOneBitPicture(BitmapPicture& picture,
                        JobControl* control,
                        int32_t columns,
                        int32_t rows) {
-  if (!picture.StartPackedRows(columns, rows))
+  if (!picture.Start(RowForm::kIndices, columns, rows))
     return;
-  const auto& palette = picture.format().palette;
+  const auto& palette = picture.layout().palette;
   const unsigned dark0 =
       IsDark(palette[0][0], palette[0][1], palette[0][2]) ? 0xFFu : 0u;
   const unsigned dark1 =
@@ -85,15 +86,17 @@ void CopyOneBitPicture(BitmapPicture& picture,
   const int32_t bytes = LogoCanvas::RowBytes(columns);
   // Bits past the last column of the last byte stay background.
   const unsigned last_mask = 0xFFu << (8 * bytes - columns) & 0xFFu;
-  ForEachSurfaceRow(picture, canvas, control,
-                    [&](const unsigned char* row, unsigned char* packed) {
-                      for (int32_t b = 0; b < bytes; ++b) {
-                        unsigned bits = (row[b] & dark1) | (~row[b] & dark0);
-                        if (b == bytes - 1)
-                          bits &= last_mask;
-                        packed[b] |= static_cast<unsigned char>(bits);
-                      }
-                    });
+  ForEachSurfaceRow(
+      picture, canvas, control,
+      [&](const BitmapRows& batch, int32_t i, unsigned char* packed) {
+        const unsigned char* row = batch.pixels + batch.stride * i;
+        for (int32_t b = 0; b < bytes; ++b) {
+          unsigned bits = (row[b] & dark1) | (~row[b] & dark0);
+          if (b == bytes - 1)
+            bits &= last_mask;
+          packed[b] |= static_cast<unsigned char>(bits);
+        }
+      });
 }
 
 // Copies the picture's top-left corner, pixel for pixel, as far as the
@@ -103,21 +106,34 @@ void CopyPicture(BitmapPicture& picture,
                  JobControl* control) {
   const int32_t columns = std::min(picture.width(), LogoCanvas::kSurfaceWidth);
   const int32_t rows = std::min(picture.height(), LogoCanvas::kSurfaceHeight);
-  if (picture.format().encoding == BmpEncoding::kIndexed &&
-      picture.format().bits_per_pixel == 1) {
+  if (picture.layout().index_bits == 1) {
     CopyOneBitPicture(picture, canvas, control, columns, rows);
+    return;
+  }
+  if (picture.layout().offers_levels) {
+    if (!picture.Start(RowForm::kLevels, columns, rows))
+      return;
+    ForEachSurfaceRow(
+        picture, canvas, control,
+        [&](const BitmapRows& batch, int32_t i, unsigned char* packed) {
+          const uint32_t* row = batch.levels + batch.stride * i;
+          PackRow(packed, columns,
+                  [row](int32_t x) { return row[x] < kLevelDarkBelow; });
+        });
     return;
   }
   if (!picture.StartRows(columns, rows))
     return;
   const int step = picture.pixel_bytes();
-  ForEachSurfaceRow(picture, canvas, control,
-                    [&](const unsigned char* row, unsigned char* packed) {
-                      PackRow(packed, columns, [row, step](int32_t x) {
-                        const unsigned char* p = row + step * x;
-                        return IsDark(p[0], p[1], p[2]);
-                      });
-                    });
+  ForEachSurfaceRow(
+      picture, canvas, control,
+      [&](const BitmapRows& batch, int32_t i, unsigned char* packed) {
+        const unsigned char* row = batch.pixels + batch.stride * i;
+        PackRow(packed, columns, [row, step](int32_t x) {
+          const unsigned char* p = row + step * x;
+          return IsDark(p[0], p[1], p[2]);
+        });
+      });
 }
 
 // Scales the whole picture to the logical size.
@@ -132,11 +148,14 @@ void StretchPicture(BitmapPicture& picture,
     return;
   // Run-length coded rows go in as runs, so that the time taken follows
   // the file's data rather than the picture's size.
-  const BmpEncoding encoding = picture.format().encoding;
-  const bool runs =
-      encoding == BmpEncoding::kRle8 || encoding == BmpEncoding::kRle4;
-  if (runs ? !picture.StartRunRows(picture.height())
-           : !picture.StartRows(picture.width(), picture.height()))
+  const PictureLayout& layout = picture.layout();
+  // Palette pictures go in as their indices, each index's colour reduced
+  // to its level once.
+  const RowForm form = layout.offers_runs     ? RowForm::kRuns
+                       : layout.offers_levels ? RowForm::kLevels
+                       : layout.index_bits    ? RowForm::kIndices
+                                              : RowForm::kColours;
+  if (!picture.Start(form, picture.width(), picture.height()))
     return;
   BitmapScaler scaler;
   if (!scaler.Start(picture.width(), picture.height(), width, height,
@@ -144,12 +163,22 @@ void StretchPicture(BitmapPicture& picture,
     picture.MarkFailed();
     return;
   }
-  scaler.SetPalette(picture.format().palette);
+  scaler.SetPalette(layout.palette);
+  scaler.SetWordLevels(layout.word_levels);
+  if (form == RowForm::kLevels)
+    scaler.UseLevels();
   BitmapRows batch;
   uint64_t rows_seen = 0;
   while (NextRowsUnlessStopped(picture, control, &batch, &rows_seen)) {
     if (batch.runs)
       scaler.AddRunRows(batch.runs, batch.run_count, batch.count);
+    else if (batch.levels)
+      scaler.AddLevelRows(batch.levels, batch.stride, batch.count,
+                          batch.span_begin, batch.span_end,
+                          batch.outside_level);
+    else if (form == RowForm::kIndices)
+      scaler.AddIndexRows(batch.pixels, batch.stride, batch.count,
+                          layout.index_bits);
     else
       scaler.AddRows(batch.pixels, batch.stride, batch.count);
   }
@@ -169,8 +198,18 @@ int LogoCanvas::LoadBitmapFile(Platform& platform,
                                int stretch,
                                OutputChoice choice,
                                JobControl* control) {
+  return LoadPictureFile(platform, path, PictureFormat::kBmp, stretch, choice,
+                         control);
+}
+
+int LogoCanvas::LoadPictureFile(Platform& platform,
+                                const char* path,
+                                PictureFormat format,
+                                int stretch,
+                                OutputChoice choice,
+                                JobControl* control) {
   BitmapPicture picture;
-  if (!picture.Open(platform, path))
+  if (!picture.Open(platform, path, format, control))
     return 0;
   // Drawn aside, so that a file whose pixel data turns out to be damaged
   // leaves this canvas as it was.

@@ -129,6 +129,7 @@ int BitmapScaler::Start(int32_t source_width,
                         int32_t target_height,
                         int pixel_bytes) {
   source_width_ = std::clamp(source_width, 1, 65535);
+  one_bit_row_.reset();
   source_height_ = std::clamp(source_height, 1, 65535);
   target_width_ = std::clamp(target_width, 1, kMaxTargetWidth);
   target_height_ = std::clamp(target_height, 1, kMaxTargetHeight);
@@ -201,6 +202,7 @@ void BitmapScaler::AddRows(const unsigned char* pixels,
 }
 
 void BitmapScaler::SetPalette(const unsigned char (&palette)[256][3]) {
+  index_bits_ = 0;
   for (int i = 0; i < 256; ++i) {
     const unsigned char* p = palette[i];
     palette_levels_[i] = p[2] + 2u * p[1] + p[0];
@@ -229,8 +231,295 @@ void BitmapScaler::AddRunRows(const PaletteRun* runs,
                  palette_levels_[runs[i].index[1]]);
     x = end;
   }
-  // Then down the target rows, each piece weighing as much as it is long
-  // (see AddEqualRows).
+  AddRowLevels(count);
+}
+
+void BitmapScaler::AddLevelRows(const uint32_t* levels,
+                                size_t stride,
+                                int32_t count,
+                                int32_t span_begin,
+                                int32_t span_end,
+                                uint32_t outside) {
+  if (!weighted_sums_ || count <= 0)
+    return;
+  const uint64_t source_width = static_cast<uint64_t>(source_width_);
+  const uint64_t target_width = static_cast<uint64_t>(target_width_);
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
+  while (count > 0 && position_ < total) {
+    // Equal rows go across once.
+    const int32_t rows = stride == 0 ? count : 1;
+    for (int32_t j = 0; j < target_width_; ++j) {
+      const ColumnSpan& span = spans_[j];
+      if (span.last < static_cast<size_t>(std::max(span_begin, 0)) ||
+          span.first >= static_cast<size_t>(std::max(span_end, 0))) {
+        // Every pixel of the column holds the outside level; the weights
+        // of a column add up to the source width.
+        row_levels_[j] = source_width * outside;
+        continue;
+      }
+      if (span.first == span.last) {
+        row_levels_[j] = source_width * levels[span.first];
+        continue;
+      }
+      uint64_t inner = 0;
+      for (size_t i = span.first + 1; i < span.last; ++i)
+        inner += levels[i];
+      row_levels_[j] = span.first_weight * levels[span.first] +
+                       span.last_weight * levels[span.last] +
+                       target_width * inner;
+    }
+    AddRowLevels(rows);
+    levels += stride;
+    count -= rows;
+  }
+}
+
+void BitmapScaler::SetIndexBits(int bits) {
+  index_bits_ = bits;
+  const unsigned mask = (1u << bits) - 1;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    unsigned sum = 0;
+    for (int shift = 8 - bits; shift >= 0; shift -= bits)
+      sum += palette_levels_[byte >> shift & mask];
+    byte_levels_[byte] = sum;
+  }
+}
+
+namespace {
+
+// The number of set bits in `word`, without a call into the run-time
+// library where the processor's own instruction cannot be assumed.
+inline uint64_t CountOnes(uint64_t word) {
+  word -= word >> 1 & 0x5555555555555555u;
+  word = (word & 0x3333333333333333u) + (word >> 2 & 0x3333333333333333u);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return word * 0x0101010101010101u >> 56;
+}
+
+// Eight bytes from `bytes` as one number, the first byte on top.
+inline uint64_t BigEndian64(const unsigned char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap64(word);
+#else
+  uint64_t value = 0;
+  for (int i = 0; i < 8; ++i)
+    value = value << 8 | bytes[i];
+  return value;
+#endif
+}
+
+// Counts the set bits of a row from its start, for positions asked in
+// increasing order, walking the row once: bit 0 is the top bit of the
+// first byte. The row must be followed by 8 readable bytes.
+template <uint64_t (*kCount)(uint64_t)>
+class OnesCursor {
+ public:
+  explicit OnesCursor(const unsigned char* row) : row_(row) {}
+  // The set bits among bits [0, position).
+  uint64_t Before(size_t position) {
+    const size_t target = position >> 3;
+    for (; byte_ + 8 <= target; byte_ += 8) {
+      uint64_t word;
+      std::memcpy(&word, row_ + byte_, 8);
+      ones_ += kCount(word);
+    }
+    // The rest, fewer than 64 bits, through one load and a shift.
+    const unsigned bits = static_cast<unsigned>(position - 8 * byte_);
+    const uint64_t word = BigEndian64(row_ + byte_);
+    return ones_ + (bits ? kCount(word >> (64 - bits)) : 0);
+  }
+  uint64_t Bit(size_t position) const {
+    return row_[position >> 3] >> (7 - (position & 7)) & 1u;
+  }
+
+ private:
+  const unsigned char* row_;
+  size_t byte_ = 0;  // ones_ counts the bits of the bytes before it
+  uint64_t ones_ = 0;
+};
+
+}  // namespace
+
+// The summed levels of pixels [first, end) of a row of indices.
+uint64_t BitmapScaler::IndexLevels(const unsigned char* row,
+                                   size_t first,
+                                   size_t end) const {
+  const int bits = index_bits_;
+  if (bits == 16) {
+    const uint16_t* levels = word_levels_;
+    uint64_t part[2] = {0, 0};
+    size_t x = first;
+    for (; x + 2 <= end; x += 2) {
+      part[0] += levels[row[2 * x] | row[2 * x + 1] << 8];
+      part[1] += levels[row[2 * x + 2] | row[2 * x + 3] << 8];
+    }
+    for (; x < end; ++x)
+      part[0] += levels[row[2 * x] | row[2 * x + 1] << 8];
+    return part[0] + part[1];
+  }
+  // Pixels a byte: 1 << per_byte_shift.
+  const int per_byte_shift = bits == 1 ? 3 : bits == 2 ? 2 : bits == 4 ? 1 : 0;
+  const size_t in_byte = (size_t{1} << per_byte_shift) - 1;
+  const unsigned mask = (1u << bits) - 1;
+  auto pixel = [row, bits, mask](size_t x) {
+    const size_t bit = x * static_cast<size_t>(bits);
+    return row[bit >> 3] >> (8 - bits - static_cast<int>(bit & 7)) & mask;
+  };
+  uint64_t sum = 0;
+  // Pixels up to a byte boundary one by one, then whole bytes.
+  for (; first < end && (first & in_byte) != 0; ++first)
+    sum += palette_levels_[pixel(first)];
+  size_t byte = first >> per_byte_shift;
+  const size_t end_byte = end >> per_byte_shift;
+  // Four independent sums, so that the look-ups overlap.
+  uint64_t part[4] = {0, 0, 0, 0};
+  for (; byte + 4 <= end_byte; byte += 4) {
+    part[0] += byte_levels_[row[byte]];
+    part[1] += byte_levels_[row[byte + 1]];
+    part[2] += byte_levels_[row[byte + 2]];
+    part[3] += byte_levels_[row[byte + 3]];
+  }
+  for (; byte < end_byte; ++byte)
+    part[0] += byte_levels_[row[byte]];
+  sum += part[0] + part[1] + part[2] + part[3];
+  for (size_t x = std::max(first, end_byte << per_byte_shift); x < end; ++x)
+    sum += palette_levels_[pixel(x)];
+  return sum;
+}
+
+namespace {
+
+// What a one-bit row needs to be summed across the target columns.
+struct OneBitSums {
+  const BitmapScaler::ColumnSpan* spans;
+  int32_t columns;
+  uint64_t source_width;
+  uint64_t target_width;
+  uint64_t level0;
+  uint64_t level1;
+  uint64_t* levels;
+};
+
+// Two levels: the inner pixels of a column weigh alike, so only the number
+// of them that take the second level counts.
+template <uint64_t (*kCount)(uint64_t)>
+inline void OneBitLevels(const unsigned char* row, const OneBitSums& sums) {
+  OnesCursor<kCount> cursor(row);
+  const uint64_t level0 = sums.level0, step = sums.level1 - sums.level0;
+  for (int32_t j = 0; j < sums.columns; ++j) {
+    const BitmapScaler::ColumnSpan& span = sums.spans[j];
+    // Chosen by arithmetic (wrapping when the second level is lower): the
+    // bits of a scan are as good as random.
+    const uint64_t first = level0 + cursor.Bit(span.first) * step;
+    if (span.first == span.last) {
+      sums.levels[j] = sums.source_width * first;
+      continue;
+    }
+    const uint64_t last = level0 + cursor.Bit(span.last) * step;
+    const uint64_t inner = span.last - span.first - 1;
+    // Asked in increasing order, as the cursor needs.
+    uint64_t ones = 0;
+    if (inner) {
+      const uint64_t before = cursor.Before(span.first + 1);
+      ones = cursor.Before(span.last) - before;
+    }
+    sums.levels[j] = span.first_weight * first + span.last_weight * last +
+                     sums.target_width * (level0 * inner + step * ones);
+  }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define BRASSFINCH_SCALER_POPCNT 1
+// The processor's own bit count, on processors that have one.
+__attribute__((target("popcnt"))) inline uint64_t CountOnesFast(uint64_t word) {
+  return static_cast<uint64_t>(__builtin_popcountll(word));
+}
+__attribute__((target("popcnt"))) void OneBitLevelsFast(
+    const unsigned char* row,
+    const OneBitSums& sums) {
+  OneBitLevels<CountOnesFast>(row, sums);
+}
+#endif
+
+}  // namespace
+
+void BitmapScaler::OneBitRowLevels(const unsigned char* row) {
+  // A copy with room after it for the cursor's loads.
+  const size_t bytes = (static_cast<size_t>(source_width_) + 7) / 8;
+  std::memcpy(one_bit_row_.get(), row, bytes);
+  const OneBitSums sums{spans_,
+                        target_width_,
+                        static_cast<uint64_t>(source_width_),
+                        static_cast<uint64_t>(target_width_),
+                        palette_levels_[0],
+                        palette_levels_[1],
+                        row_levels_};
+#if BRASSFINCH_SCALER_POPCNT
+  static const bool have_popcount =
+      (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
+  if (have_popcount) {
+    OneBitLevelsFast(one_bit_row_.get(), sums);
+    return;
+  }
+#endif
+  OneBitLevels<CountOnes>(one_bit_row_.get(), sums);
+}
+
+void BitmapScaler::AddIndexRows(const unsigned char* rows,
+                                size_t stride,
+                                int32_t count,
+                                int bits) {
+  if (!weighted_sums_ || count <= 0 ||
+      (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) ||
+      (bits == 16 && !word_levels_))
+    return;
+  if (bits == 16)
+    index_bits_ = 16;
+  else if (bits != index_bits_)
+    SetIndexBits(bits);
+  if (bits == 1 && !one_bit_row_) {
+    const size_t bytes = (static_cast<size_t>(source_width_) + 7) / 8 + 8;
+    one_bit_row_.reset(new (std::nothrow) unsigned char[bytes]());
+    if (!one_bit_row_)
+      return;
+  }
+  const uint64_t source_width = static_cast<uint64_t>(source_width_);
+  const uint64_t target_width = static_cast<uint64_t>(target_width_);
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
+  while (count > 0 && position_ < total) {
+    const int32_t equal = stride == 0 ? count : 1;
+    if (bits == 1) {
+      OneBitRowLevels(rows);
+      AddRowLevels(equal);
+      rows += stride;
+      count -= equal;
+      continue;
+    }
+    for (int32_t j = 0; j < target_width_; ++j) {
+      const ColumnSpan& span = spans_[j];
+      if (span.first == span.last) {
+        row_levels_[j] =
+            source_width * IndexLevels(rows, span.first, span.first + 1);
+        continue;
+      }
+      row_levels_[j] =
+          span.first_weight * IndexLevels(rows, span.first, span.first + 1) +
+          span.last_weight * IndexLevels(rows, span.last, span.last + 1) +
+          target_width * IndexLevels(rows, span.first + 1, span.last);
+    }
+    AddRowLevels(equal);
+    rows += stride;
+    count -= equal;
+  }
+}
+
+// Adds row_levels_, the levels of one row across the target columns, as
+// `count` rows, down the target rows, each piece weighing as much as it is
+// long (see AddEqualRows).
+void BitmapScaler::AddRowLevels(int32_t count) {
+  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   const uint64_t end = std::min<uint64_t>(
       position_ + static_cast<uint64_t>(count) * target_height_, total);
   while (position_ < end) {
@@ -352,14 +641,16 @@ uint64_t BitmapScaler::Level(size_t pixel) const {
 
 void BitmapScaler::FinishRow() {
   unsigned char* dark = dark_ + rows_done_ * kMaxTargetWidth;
-  const uint64_t threshold = static_cast<uint64_t>(kDarkBelow) *
-                             static_cast<uint64_t>(source_width_) *
-                             static_cast<uint64_t>(source_height_);
+  const uint64_t area = static_cast<uint64_t>(source_width_) *
+                        static_cast<uint64_t>(source_height_);
+  const uint64_t threshold = static_cast<uint64_t>(kDarkBelow) * area;
   ++rows_done_;
   if (!have_pixel_rows_) {
-    // Only rows given as runs: their sums are per target column already.
+    // Only rows given as runs or levels: their sums are per target column
+    // already.
+    const uint64_t level_threshold = level_dark_below_ * area;
     for (int32_t j = 0; j < target_width_; ++j)
-      dark[j] = run_sums_[j] < threshold;
+      dark[j] = run_sums_[j] < level_threshold;
     std::memset(run_sums_, 0, sizeof(run_sums_));
     return;
   }

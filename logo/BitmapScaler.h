@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "logo/BmpHeader.h"
+#include "logo/PictureRows.h"
 
 namespace brassfinch {
 
@@ -63,6 +63,33 @@ class BitmapScaler {
   // the result is the same as for the rows' pixels given to AddRows.
   void AddRunRows(const PaletteRun* runs, int32_t run_count, int32_t count);
 
+  // Adds `count` rows of palette indices of `bits` bits each (1, 2, 4 or
+  // 8), as stored: the leftmost pixel in the top bits of its byte, `stride`
+  // bytes apart. The cost is a table look-up per byte, and for one bit a
+  // count of the set bits, instead of a colour per pixel; the result is the
+  // same as for the rows' colours given to AddRows.
+  void AddIndexRows(const unsigned char* rows,
+                    size_t stride,
+                    int32_t count,
+                    int bits);
+  // Sets the levels of 16-bit pixels for AddIndexRows with 16 bits: the
+  // level of pixel value v (little-endian as stored) is levels[v]. The
+  // table must outlive the rows added.
+  void SetWordLevels(const uint16_t* levels) { word_levels_ = levels; }
+
+  // Adds `count` rows of source_width levels (see RowForm::kLevels),
+  // `stride` levels apart; a stride of 0 gives `count` equal rows. Call
+  // UseLevels first: the levels are compared with kLevelDarkBelow.
+  void UseLevels() { level_dark_below_ = kLevelDarkBelow; }
+  // Only columns [span_begin, span_end) may differ from `outside`, which
+  // all other columns hold: the cost follows that span, not the width.
+  void AddLevelRows(const uint32_t* levels,
+                    size_t stride,
+                    int32_t count,
+                    int32_t span_begin = 0,
+                    int32_t span_end = 65535,
+                    uint32_t outside = 0);
+
   // The target rows completed so far.
   int32_t rows_done() const { return rows_done_; }
   // Whether target pixel `x` of completed row `row` (in arrival order) is
@@ -77,6 +104,12 @@ class BitmapScaler {
   void FoldWholeRows();
   uint64_t Level(size_t pixel) const;
   void FinishRow();
+  void AddRowLevels(int32_t count);
+  void SetIndexBits(int bits);
+  void OneBitRowLevels(const unsigned char* row);
+  uint64_t IndexLevels(const unsigned char* row,
+                       size_t first,
+                       size_t end) const;
   void AddRunLevels(uint64_t begin,
                     uint64_t end,
                     unsigned first,
@@ -106,8 +139,20 @@ class BitmapScaler {
   // overlap, and the sums for the current target row of those times the
   // rows' vertical weights.
   unsigned palette_levels_[256] = {};
+  // What an average level of runs or level rows must stay below to be
+  // black: kDarkBelow for palette levels, kLevelDarkBelow for 16-bit ones.
+  uint64_t level_dark_below_ = kDarkBelow;
+  // For index rows: the bits per index the tables below are made for, and
+  // the summed levels of the pixels of each byte value.
+  int index_bits_ = 0;
+  unsigned byte_levels_[256] = {};
+  const uint16_t* word_levels_ = nullptr;
+  // One-bit rows are counted from a copy with room after it.
+  std::unique_ptr<unsigned char[]> one_bit_row_;
   uint64_t row_levels_[kMaxTargetWidth] = {};
   uint64_t run_sums_[kMaxTargetWidth] = {};
+
+ public:
   // Per target column, worked out once in Start: the first and last source
   // pixels it covers and how much of each lies in it.
   struct ColumnSpan {
@@ -116,6 +161,8 @@ class BitmapScaler {
     uint64_t first_weight;
     uint64_t last_weight;
   };
+
+ private:
   ColumnSpan spans_[kMaxTargetWidth];
   // Only completed rows are written, and only they are read.
   unsigned char dark_[kMaxTargetWidth * kMaxTargetHeight];

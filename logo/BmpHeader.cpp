@@ -52,175 +52,252 @@ uint32_t LittleEndian16(const unsigned char* p) {
   return static_cast<uint32_t>(p[0] | p[1] << 8);
 }
 
+// The fields of the info header, or of the core family, that matter here.
+struct HeaderFields {
+  uint32_t header_size = 0;
+  bool core = false;  // 12 bytes: 16-bit sizes, 3-byte palette entries
+  bool info = false;  // the 40-byte header or one of its later versions
+  int64_t width = 0;
+  int64_t height = 0;
+  uint32_t planes = 0;
+  uint32_t bits = 0;
+  uint32_t compression = kCompressRgb;
+  uint32_t colours_used = 0;
+  // The header's bytes after its size, missing ones zero.
+  unsigned char bytes[124 - 4] = {};
+};
+
+// A refusal, with its reason where the caller wants one.
+int Refuse(const char** reason, const char* why) {
+  if (reason)
+    *reason = why;
+  return 0;
+}
+
+// The 14-byte file header and the size of the header after it. Only "BM":
+// bitmap arrays ("BA"), icons and pointers are other things. The file size
+// and the reserved words are often wrong and never needed.
+int ReadFileHeader(ByteReader& reader,
+                   uint32_t* offset,
+                   HeaderFields* fields,
+                   const char** reason) {
+  unsigned char b, m;
+  uint32_t ignored;
+  if (!reader.ReadByte(&b) || !reader.ReadByte(&m) || b != 'B' || m != 'M')
+    return Refuse(reason, "not a BMP picture");
+  if (!reader.ReadLittleEndian32(&ignored) ||
+      !reader.ReadLittleEndian32(&ignored) ||
+      !reader.ReadLittleEndian32(offset) ||
+      !reader.ReadLittleEndian32(&fields->header_size))
+    return Refuse(reason, "cut short");
+  return 1;
+}
+
+// The header's own fields, by its size.
+int ReadHeaderFields(ByteReader& reader,
+                     HeaderFields* fields,
+                     const char** reason) {
+  const uint32_t size = fields->header_size;
+  fields->core = size == 12;
+  fields->info =
+      size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+  const bool long_core = !fields->info && size >= 16 && size <= kLongCoreHeader;
+  if (!fields->core && !fields->info && !long_core)
+    return Refuse(reason, "an unknown BMP header");
+  const unsigned char* span;
+  if (!reader.ReadSpan(size - 4, &span))
+    return Refuse(reason, "cut short");
+  std::memcpy(fields->bytes, span, size - 4);
+  const unsigned char* f = fields->bytes;
+  if (fields->core) {
+    fields->width = LittleEndian16(f);
+    fields->height = LittleEndian16(f + 2);
+    fields->planes = LittleEndian16(f + 4);
+    fields->bits = LittleEndian16(f + 6);
+  } else {
+    fields->width = static_cast<int32_t>(LittleEndian32(f));
+    fields->height = static_cast<int32_t>(LittleEndian32(f + 4));
+    fields->planes = LittleEndian16(f + 8);
+    fields->bits = LittleEndian16(f + 10);
+    fields->compression = LittleEndian32(f + 12);
+    fields->colours_used = LittleEndian32(f + 28);
+  }
+  return 1;
+}
+
+// The picture's size and row order.
+int TakeSize(const HeaderFields& fields,
+             BmpFormat* format,
+             const char** reason) {
+  int64_t height = fields.height;
+  format->top_down = height < 0;
+  if (height < 0)
+    height = -height;
+  if (fields.planes != 1)
+    return Refuse(reason, "more than one plane");
+  if (fields.width < 1 || height < 1)
+    return Refuse(reason, "an empty picture");
+  if (fields.width > kMaxBmpSide || height > kMaxBmpSide)
+    return Refuse(reason, "larger than 65535 pixels a side");
+  format->width = static_cast<int32_t>(fields.width);
+  format->height = static_cast<int32_t>(height);
+  format->bits_per_pixel = static_cast<int>(fields.bits);
+  return 1;
+}
+
+// Uncompressed pixels: what each depth holds.
+int TakeStoredDepth(uint32_t bits, BmpFormat* format, const char** reason) {
+  switch (bits) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+      format->encoding = BmpEncoding::kIndexed;
+      return 1;
+    case 16:
+      format->encoding = BmpEncoding::kMasked;
+      format->masks[0] = 0x7C00;
+      format->masks[1] = 0x03E0;
+      format->masks[2] = 0x001F;
+      return 1;
+    case 24:
+      format->encoding = BmpEncoding::kRgb24;
+      return 1;
+    case 32:
+      // The top byte is unused, never alpha.
+      format->encoding = BmpEncoding::kMasked;
+      format->masks[0] = 0xFF0000;
+      format->masks[1] = 0x00FF00;
+      format->masks[2] = 0x0000FF;
+      return 1;
+    default:
+      return Refuse(reason, "a colour depth that BMP pictures do not have");
+  }
+}
+
+// The coding of the pixel data, and the masks that follow a 40-byte header
+// with bit fields; `mask_bytes` is set to their size.
+int TakeCoding(ByteReader& reader,
+               const HeaderFields& fields,
+               BmpFormat* format,
+               uint32_t* mask_bytes,
+               const char** reason) {
+  *mask_bytes = 0;
+  const uint32_t bits = fields.bits;
+  switch (fields.compression) {
+    case kCompressRgb:
+      return TakeStoredDepth(bits, format, reason);
+    // Compressed rows cannot be stored top row first.
+    case kCompressRle8:
+    case kCompressRle4: {
+      const bool eight = fields.compression == kCompressRle8;
+      if (bits != (eight ? 8u : 4u))
+        return Refuse(reason, "a run-length coding of the wrong depth");
+      if (format->top_down)
+        return Refuse(reason, "run-length coding of a top-down picture");
+      format->encoding = eight ? BmpEncoding::kRle8 : BmpEncoding::kRle4;
+      return 1;
+    }
+    case kCompressBitFields:
+    case kCompressAlphaBitFields:
+      // The 64-byte header family uses these codes for codings of its own.
+      if (!fields.info || (bits != 16 && bits != 32))
+        return Refuse(reason, "a BMP coding without a decoder here");
+      format->encoding = BmpEncoding::kMasked;
+      if (fields.header_size == 40) {
+        // The masks follow the header; the alpha mask is not needed.
+        *mask_bytes = fields.compression == kCompressBitFields ? 12 : 16;
+        const unsigned char* masks;
+        if (!reader.ReadSpan(*mask_bytes, &masks))
+          return Refuse(reason, "cut short");
+        for (int i = 0; i < 3; ++i)
+          format->masks[i] = LittleEndian32(masks + 4 * i);
+      } else {
+        for (int i = 0; i < 3; ++i)
+          format->masks[i] = LittleEndian32(fields.bytes + 36 + 4 * i);
+      }
+      for (uint32_t mask : format->masks) {
+        if (!IsContiguous(mask))
+          return Refuse(reason, "colour masks that are not one run of bits");
+      }
+      return 1;
+    default:
+      // Embedded JPEG or PNG, and codings without a decoder here.
+      return Refuse(reason, "a BMP coding without a decoder here");
+  }
+}
+
+// The palette of index pictures. It may be shorter than the depth allows:
+// its declared count (all entries when it declares none) and the room
+// before the pixel data both limit it. Entries beyond the depth are never
+// used.
+int TakePalette(ByteReader& reader,
+                const HeaderFields& fields,
+                uint64_t palette_start,
+                BmpFormat* format,
+                const char** reason) {
+  if (format->encoding != BmpEncoding::kIndexed &&
+      format->encoding != BmpEncoding::kRle8 &&
+      format->encoding != BmpEncoding::kRle4)
+    return 1;
+  const uint64_t entry_bytes = fields.core ? 3 : 4;
+  const uint64_t room = format->data_offset - palette_start;
+  uint64_t count = uint64_t{1} << fields.bits;
+  if (fields.colours_used != 0 && fields.colours_used < count)
+    count = fields.colours_used;
+  if (count > room / entry_bytes)
+    count = room / entry_bytes;
+  const unsigned char* entries;
+  if (!reader.ReadSpan(count * entry_bytes, &entries))
+    return Refuse(reason, "cut short");
+  for (uint64_t i = 0; i < count; ++i)
+    std::memcpy(format->palette[i], entries + i * entry_bytes, 3);
+  format->palette_count = static_cast<int>(count);
+  return 1;
+}
+
+// Every uncompressed row must be in the file; only the last one may lack
+// its padding. A header that declares more than the file holds is refused
+// here, before anything is read or allocated for it.
+int CheckRowsFit(uint64_t file_size, BmpFormat* format, const char** reason) {
+  if (format->encoding == BmpEncoding::kRle8 ||
+      format->encoding == BmpEncoding::kRle4)
+    return 1;
+  const uint64_t row_bits =
+      static_cast<uint64_t>(format->width) * format->bits_per_pixel;
+  format->row_bytes = (row_bits + 31) / 32 * 4;
+  const uint64_t end = format->data_offset +
+                       format->row_bytes * (format->height - 1) +
+                       (row_bits + 7) / 8;
+  if (end > file_size)
+    return Refuse(reason, "cut short");
+  return 1;
+}
+
 }  // namespace
 
 int ParseBmpHeader(const unsigned char* data,
                    size_t size,
                    uint64_t file_size,
-                   BmpFormat* out) {
+                   BmpFormat* out,
+                   const char** reason) {
   ByteReader reader(data, size < file_size ? size : file_size);
-  unsigned char b, m;
-  uint32_t ignored, offset, header_size;
-  // "BM" alone: bitmap arrays ("BA"), icons and pointers are other things.
-  if (!reader.ReadByte(&b) || !reader.ReadByte(&m) || b != 'B' || m != 'M')
-    return 0;
-  // The file size and the reserved words are often wrong and never needed.
-  if (!reader.ReadLittleEndian32(&ignored) ||
-      !reader.ReadLittleEndian32(&ignored) ||
-      !reader.ReadLittleEndian32(&offset) ||
-      !reader.ReadLittleEndian32(&header_size))
-    return 0;
-
-  const bool core = header_size == 12;
-  const bool info = header_size == 40 || header_size == 52 ||
-                    header_size == 56 || header_size == 108 ||
-                    header_size == 124;
-  const bool long_core =
-      !info && header_size >= 16 && header_size <= kLongCoreHeader;
-  if (!core && !info && !long_core)
-    return 0;  // no header of that size exists
-
-  // The header's fields after its size, missing ones zero.
-  const unsigned char* span;
-  if (!reader.ReadSpan(header_size - 4, &span))
-    return 0;
-  unsigned char fields[124 - 4] = {};
-  std::memcpy(fields, span, header_size - 4);
-
-  int64_t width, height;
-  uint32_t planes, bits, compression = kCompressRgb, colours_used = 0;
-  if (core) {
-    width = LittleEndian16(fields);
-    height = LittleEndian16(fields + 2);
-    planes = LittleEndian16(fields + 4);
-    bits = LittleEndian16(fields + 6);
-  } else {
-    width = static_cast<int32_t>(LittleEndian32(fields));
-    height = static_cast<int32_t>(LittleEndian32(fields + 4));
-    planes = LittleEndian16(fields + 8);
-    bits = LittleEndian16(fields + 10);
-    compression = LittleEndian32(fields + 12);
-    colours_used = LittleEndian32(fields + 28);
-  }
-
+  uint32_t offset = 0, mask_bytes = 0;
+  HeaderFields fields;
   BmpFormat format;
-  format.top_down = height < 0;
-  if (height < 0)
-    height = -height;
-  if (planes != 1 || width < 1 || width > kMaxBmpSide || height < 1 ||
-      height > kMaxBmpSide)
+  if (!ReadFileHeader(reader, &offset, &fields, reason) ||
+      !ReadHeaderFields(reader, &fields, reason) ||
+      !TakeSize(fields, &format, reason) ||
+      !TakeCoding(reader, fields, &format, &mask_bytes, reason))
     return 0;
-  format.width = static_cast<int32_t>(width);
-  format.height = static_cast<int32_t>(height);
-  format.bits_per_pixel = static_cast<int>(bits);
-
-  uint32_t mask_bytes = 0;
-  switch (compression) {
-    case kCompressRgb:
-      switch (bits) {
-        case 1:
-        case 2:
-        case 4:
-        case 8:
-          format.encoding = BmpEncoding::kIndexed;
-          break;
-        case 16:
-          format.encoding = BmpEncoding::kMasked;
-          format.masks[0] = 0x7C00;
-          format.masks[1] = 0x03E0;
-          format.masks[2] = 0x001F;
-          break;
-        case 24:
-          format.encoding = BmpEncoding::kRgb24;
-          break;
-        case 32:
-          // The top byte is unused, never alpha.
-          format.encoding = BmpEncoding::kMasked;
-          format.masks[0] = 0xFF0000;
-          format.masks[1] = 0x00FF00;
-          format.masks[2] = 0x0000FF;
-          break;
-        default:
-          return 0;
-      }
-      break;
-    // Compressed rows cannot be stored top row first.
-    case kCompressRle8:
-      if (bits != 8 || format.top_down)
-        return 0;
-      format.encoding = BmpEncoding::kRle8;
-      break;
-    case kCompressRle4:
-      if (bits != 4 || format.top_down)
-        return 0;
-      format.encoding = BmpEncoding::kRle4;
-      break;
-    case kCompressBitFields:
-    case kCompressAlphaBitFields:
-      // The 64-byte header family uses these codes for codings of its own.
-      if (!info || (bits != 16 && bits != 32))
-        return 0;
-      format.encoding = BmpEncoding::kMasked;
-      if (header_size == 40) {
-        // The masks follow the header; the alpha mask is not needed.
-        mask_bytes = compression == kCompressBitFields ? 12 : 16;
-        const unsigned char* masks;
-        if (!reader.ReadSpan(mask_bytes, &masks))
-          return 0;
-        for (int i = 0; i < 3; ++i)
-          format.masks[i] = LittleEndian32(masks + 4 * i);
-      } else {
-        for (int i = 0; i < 3; ++i)
-          format.masks[i] = LittleEndian32(fields + 36 + 4 * i);
-      }
-      for (uint32_t mask : format.masks) {
-        if (!IsContiguous(mask))
-          return 0;
-      }
-      break;
-    default:
-      return 0;  // embedded JPEG or PNG, and codings without a decoder here
-  }
-
   // The pixel data must start past the headers and inside the file.
-  const uint64_t palette_start = 14 + header_size + mask_bytes;
+  const uint64_t palette_start = 14 + fields.header_size + mask_bytes;
   if (offset < palette_start || offset >= file_size)
-    return 0;
+    return Refuse(reason, "pixel data outside the file");
   format.data_offset = offset;
-
-  if (format.encoding == BmpEncoding::kIndexed ||
-      format.encoding == BmpEncoding::kRle8 ||
-      format.encoding == BmpEncoding::kRle4) {
-    // A palette may be shorter than the depth allows: its declared count
-    // (all entries when it declares none) and the room before the pixel
-    // data both limit it. Entries beyond the depth are never used.
-    const uint64_t entry_bytes = core ? 3 : 4;
-    uint64_t count = uint64_t{1} << bits;
-    if (colours_used != 0 && colours_used < count)
-      count = colours_used;
-    if (count > (offset - palette_start) / entry_bytes)
-      count = (offset - palette_start) / entry_bytes;
-    const unsigned char* entries;
-    if (!reader.ReadSpan(count * entry_bytes, &entries))
-      return 0;
-    for (uint64_t i = 0; i < count; ++i)
-      std::memcpy(format.palette[i], entries + i * entry_bytes, 3);
-    format.palette_count = static_cast<int>(count);
-  }
-
-  if (format.encoding != BmpEncoding::kRle8 &&
-      format.encoding != BmpEncoding::kRle4) {
-    const uint64_t row_bits = static_cast<uint64_t>(format.width) * bits;
-    format.row_bytes = (row_bits + 31) / 32 * 4;
-    // Every row must be in the file; only the last one may lack its
-    // padding. A header that declares more than the file holds is refused
-    // here, before anything is read or allocated for it.
-    const uint64_t end = format.data_offset +
-                         format.row_bytes * (format.height - 1) +
-                         (row_bits + 7) / 8;
-    if (end > file_size)
-      return 0;
-  }
+  if (!TakePalette(reader, fields, palette_start, &format, reason) ||
+      !CheckRowsFit(file_size, &format, reason))
+    return 0;
   *out = format;
   return 1;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "logo/PictureRows.h"
+
 namespace brassfinch {
 
 // How the pixel data of a bitmap file is laid out.
@@ -36,19 +38,7 @@ struct BmpFormat {
   unsigned char palette[256][3] = {};
 };
 
-// A stretch of a run-length coded row: from where the run before it ends
-// (or the row's start) up to `end`, exclusive. Its pixels take palette
-// index `index[0]`, then `index[1]`, in turn; both are the same for a run
-// of one colour.
-struct PaletteRun {
-  int32_t end = 0;
-  unsigned char index[2] = {0, 0};
-};
-
-// The widest and tallest picture accepted. Larger ones are refused before
-// anything is allocated, as browser decoders do; it also keeps every size
-// computed from them far from overflowing.
-constexpr int32_t kMaxBmpSide = 65535;
+constexpr int32_t kMaxBmpSide = kMaxPictureSide;
 
 // The most bytes of a file the headers and palette can take: the file
 // header, the largest info header, and a palette of 256 four-byte entries
@@ -59,11 +49,13 @@ constexpr size_t kBmpHeadBytes = 14 + 124 + 256 * 4;
 // bytes. Returns 1 and fills `out` for a bitmap this program can decode; 0
 // for anything else: another kind of file, an embedded JPEG or PNG, an
 // unknown header or coding, a size out of range, or uncompressed pixel data
-// that the file is too short to hold.
+// that the file is too short to hold. On a refusal, `reason`, when given,
+// is set to a few plain words on why.
 int ParseBmpHeader(const unsigned char* data,
                    size_t size,
                    uint64_t file_size,
-                   BmpFormat* out);
+                   BmpFormat* out,
+                   const char** reason = nullptr);
 
 }  // namespace brassfinch
 

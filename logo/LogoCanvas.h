@@ -37,6 +37,7 @@ enum SaveCode : int32_t {
 class BitmapPicture;
 class ByteReader;
 class JobControl;
+enum class PictureFormat;
 
 // The one-bit picture of one logo conversion: a fixed 160 x 80 surface of
 // which the top-left logical width x logical height pixels are the logo.
@@ -133,6 +134,14 @@ class LogoCanvas {
                      int stretch,
                      OutputChoice choice,
                      JobControl* control = nullptr);
+  // Any picture file read as a bitmap is (".png", ".gif"), decoded as
+  // `format`.
+  int LoadPictureFile(Platform& platform,
+                      const char* path,
+                      PictureFormat format,
+                      int stretch,
+                      OutputChoice choice,
+                      JobControl* control = nullptr);
   int DrawBitmap(BitmapPicture& picture,
                  int stretch,
                  OutputChoice choice,

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/GifFixtures.h"
+#include "tests/support/PngFixtures.h"
 #include "tests/support/TestSupport.h"
 
 // Last: Xlib defines macros such as None and Bool that other headers use as
@@ -659,6 +661,32 @@ TEST_F(WindowTest, ChoiceAndStretchReachTheNextBitmaps) {
     EXPECT_EQ(step.otb, AwaitFile(otb_output, step.otb));
     EXPECT_EQ(step.bmp, AwaitFile(bmp_output, step.bmp));
   }
+}
+
+TEST_F(WindowTest, PngAndGifPicturesConvertLikeBitmaps) {
+  // A black 20 x 10 picture in each format, stretched over a startup
+  // graphic.
+  Bytes rows;
+  for (int row = 0; row < 10; ++row) {
+    rows.push_back(0);  // no filter
+    rows.insert(rows.end(), 20, 0);
+  }
+  GifLayout gif{20, 10, {0x000000, 0xFFFFFF}, {}};
+  GifFrame frame;
+  frame.width = 20;
+  frame.height = 10;
+  frame.indices.assign(200, 0);
+  gif.frames.push_back(frame);
+  const std::string png_path = dir_.Path("picture.png");
+  const std::string gif_path = dir_.Path("picture.GIF");
+  WriteFile(png_path, MakePng(20, 10, 8, 0, false, rows));
+  WriteFile(gif_path, MakeGif(gif));
+  ASSERT_EQ(0, Drop(kGroupBox, {png_path, gif_path}));
+  EXPECT_EQ(Vkt(0, 72, 14, 20, 10), ReadFile(dir_.Path("picture.vkt")));
+  ASSERT_EQ(0, Click(kStartupGraphic));
+  ASSERT_EQ(0, Click(kStretchToFit));
+  ASSERT_EQ(0, Drop(kGroupBox, {gif_path}));
+  EXPECT_EQ(Vkt(2, 84, 48, 84, 48), ReadFile(dir_.Path("picture.vkt")));
 }
 
 // The four ways out of the window.

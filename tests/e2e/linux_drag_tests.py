@@ -13,7 +13,7 @@ every file in a temporary folder. Exit status 0 when every check passed.
 The drags come from a real GTK 3 drag source carried by the pointer
 (gtk_drag.py): the pointer's motion, the release and the source's ungrab
 reach the window's toolkit as they would from a file manager. The long
-conversions stretch a sparse one-bit picture of 65535 x 65535 pixels.
+conversions stretch a sparse 8-bit picture of 65535 x 65535 pixels.
 """
 
 import os

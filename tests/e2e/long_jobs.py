@@ -17,17 +17,18 @@ NoGrabServer
 
 
 def sparse_bitmap(path, side=65535):
-    """A one-bit bitmap of side x side background pixels whose rows are a
-    hole in the file: half a gigabyte that takes no room, and several
-    seconds to stretch."""
-    row = (side + 31) // 32 * 4
-    offset = 14 + 40 + 8
+    """An 8-bit bitmap of side x side background pixels whose rows are a
+    hole in the file: four gigabytes that take no room, and seconds to
+    stretch, as every pixel's colour is looked up. (A one-bit picture of
+    that size stretches in a fraction of a second, by counting bits.)"""
+    row = (side * 8 + 31) // 32 * 4
+    offset = 14 + 40 + 4 * 256
     with open(path, "wb") as f:
         f.write(b"BM" + struct.pack("<IHHI", (offset + row * side) & 0xFFFFFFFF,
                                     0, 0, offset))
-        f.write(struct.pack("<IiiHHIIiiII", 40, side, side, 1, 1, 0, 0, 2835,
-                            2835, 2, 0))
-        f.write(bytes([0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0]))
+        f.write(struct.pack("<IiiHHIIiiII", 40, side, side, 1, 8, 0, 0, 2835,
+                            2835, 256, 0))
+        f.write(bytes([0xFF, 0xFF, 0xFF, 0]) + bytes(4 * 255))
         f.truncate(offset + row * side)
 
 

@@ -14,7 +14,7 @@ A window manager (twm) runs throughout: without one, Wine keeps a closed
 window up for two seconds, whatever the program does, and the time Close
 takes could not be seen.
 
-The long conversion stretches a sparse one-bit picture of 65535 x 65535
+The long conversion stretches a sparse 8-bit picture of 65535 x 65535
 pixels, which takes several seconds.
 """
 

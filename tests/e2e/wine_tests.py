@@ -69,9 +69,11 @@ DIALOG_WIDTH, DIALOG_HEIGHT = 187, 106
 # with the results area beside and below them.
 GROWN_WIDTH, GROWN_HEIGHT = 367, 212
 
-# DLLs that every Windows system has; winmm.dll holds the sound call.
+# DLLs that every Windows system has; winmm.dll holds the sound call,
+# ole32.dll the picture decoders' component calls.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
-               "comctl32.dll", "advapi32.dll", "msvcrt.dll", "winmm.dll"}
+               "comctl32.dll", "advapi32.dll", "msvcrt.dll", "winmm.dll",
+               "ole32.dll"}
 
 
 _step_started = [time.monotonic()]
@@ -580,6 +582,24 @@ def check_window(session, exe, artifacts):
     check(set(os.listdir(long_dir)) == expected,
           "unexpected files: %s" % sorted(set(os.listdir(long_dir)) ^
                                           expected))
+
+    # "Startup graphic" and "Stretch to fit" are still on from the clicks:
+    # a black 20 x 10 picture fills the whole 84 x 48 logo.
+    step("window: a PNG and a GIF picture, through the imaging component")
+    pictures = os.path.join(files, "pictures")
+    os.mkdir(pictures)
+    names = ("black-png.png", "black-gif.GIF")
+    for name in names:
+        subprocess.run(["convert", "-size", "20x10", "xc:black",
+                        os.path.join(pictures, name)], check=True)
+    drop(window, [os.path.join(pictures, name) for name in names])
+    wait_for(lambda: os.path.exists(os.path.join(pictures, "black-gif.vkt")),
+             "the last picture's output")
+    black = b"VKT \x01" + bytes([2, 0, 84, 48, 1]) + (b"\xff" * 10 +
+                                                      b"\xf0") * 48
+    for name in ("black-png.vkt", "black-gif.vkt"):
+        check(read(os.path.join(pictures, name)) == black,
+              name + " is not a black startup graphic")
 
     step("window: the results area shows the logo and the lines")
     import wine_results

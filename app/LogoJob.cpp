@@ -1,0 +1,146 @@
+// The logo job's load table: the last characters of the path pick the
+// loader, and the row says what the window's settings mean for it.
+
+#include "app/LogoJob.h"
+
+#include "base/JobControl.h"
+#include "base/JobReasons.h"
+#include "base/PathNames.h"
+#include "logo/BmpDecoder.h"
+
+namespace brassfinch {
+namespace {
+
+int LoadVkt(LogoCanvas& canvas,
+            Platform& platform,
+            const char* path,
+            int,
+            OutputChoice,
+            JobControl* control) {
+  return canvas.ReadVktFile(platform, path, control);
+}
+
+int LoadStartup(LogoCanvas& canvas,
+                Platform& platform,
+                const char* path,
+                int,
+                OutputChoice,
+                JobControl* control) {
+  return canvas.LoadStartupPicture(platform, path, control);
+}
+
+int LoadPixelText(LogoCanvas& canvas,
+                  Platform& platform,
+                  const char* path,
+                  int,
+                  OutputChoice,
+                  JobControl* control) {
+  return canvas.LoadPixelTextLogo(platform, path, control);
+}
+
+int LoadOtb(LogoCanvas& canvas,
+            Platform& platform,
+            const char* path,
+            int stretch,
+            OutputChoice choice,
+            JobControl* control) {
+  return canvas.LoadOtbFile(platform, path, stretch, choice, control);
+}
+
+int LoadBmp(LogoCanvas& canvas,
+            Platform& platform,
+            const char* path,
+            int stretch,
+            OutputChoice choice,
+            JobControl* control) {
+  return canvas.LoadBitmapFile(platform, path, stretch, choice, control);
+}
+
+int LoadPng(LogoCanvas& canvas,
+            Platform& platform,
+            const char* path,
+            int stretch,
+            OutputChoice choice,
+            JobControl* control) {
+  return canvas.LoadPictureFile(platform, path, PictureFormat::kPng, stretch,
+                                choice, control);
+}
+
+int LoadGif(LogoCanvas& canvas,
+            Platform& platform,
+            const char* path,
+            int stretch,
+            OutputChoice choice,
+            JobControl* control) {
+  return canvas.LoadPictureFile(platform, path, PictureFormat::kGif, stretch,
+                                choice, control);
+}
+
+int RejectJpeg(LogoCanvas& canvas,
+               Platform& platform,
+               const char* path,
+               int stretch,
+               OutputChoice choice,
+               JobControl* control) {
+  FailWith(control, kReasonJpeg);
+  return canvas.RejectJpegFile(platform, path, stretch, choice);
+}
+
+// clang-format off
+constexpr LoadRow kLoadTable[] = {
+    {".vkt", LoadVkt,       SettingsUse::kNone},
+    {".nsl", LoadStartup,   SettingsUse::kNone},
+    {".nol", LoadPixelText, SettingsUse::kNone},
+    {".ngg", LoadPixelText, SettingsUse::kNone},
+    {".otb", LoadOtb,       SettingsUse::kChoice},
+    {".bmp", LoadBmp,       SettingsUse::kChoiceAndStretch},
+    {".jpg", RejectJpeg,    SettingsUse::kNone},
+    {".i61", LoadBmp,       SettingsUse::kFixedAuto},
+    {".png", LoadPng,       SettingsUse::kChoiceAndStretch},
+    {".gif", LoadGif,       SettingsUse::kChoiceAndStretch},
+};
+// clang-format on
+
+}  // namespace
+
+const LoadRow* FindLoadRow(const char* path) {
+  for (const LoadRow& row : kLoadTable) {
+    if (EndsWithIgnoringCase(path, row.ending))
+      return &row;
+  }
+  return nullptr;
+}
+
+int LogoCanvas::LoadLogoFile(Platform& platform,
+                             const char* path,
+                             int stretch,
+                             OutputChoice choice,
+                             JobControl* control) {
+  if (!path || !*path) {
+    Clear();
+    return 1;
+  }
+  const LoadRow* row = FindLoadRow(path);
+  if (!row)
+    return 0;
+  // Each loader sees only the settings that apply to its format.
+  switch (row->settings) {
+    case SettingsUse::kNone:
+      stretch = 0;
+      choice = OutputChoice::Auto;
+      break;
+    case SettingsUse::kChoice:
+      stretch = 0;
+      break;
+    case SettingsUse::kChoiceAndStretch:
+      break;
+    case SettingsUse::kFixedAuto:
+      SetLogicalSize(72, 14);
+      stretch = 0;
+      choice = OutputChoice::Auto;
+      break;
+  }
+  return row->load(*this, platform, path, stretch, choice, control);
+}
+
+}  // namespace brassfinch

@@ -1,0 +1,73 @@
+#ifndef BRASSFINCH_LOGO_LEVEL_ROWS_H_
+#define BRASSFINCH_LOGO_LEVEL_ROWS_H_
+
+#include <memory>
+
+#include "logo/PictureRows.h"
+
+namespace brassfinch {
+
+// The part every decoder of level rows shares (the system's PNG and GIF
+// decoders): which rows are wanted, blocks of rows between which a caller
+// may stop, and the whole picture held for interlaced files. A decoder
+// supplies the rows, in order, or the pieces of an interlaced picture.
+//
+// Rows past the wanted ones are still decoded, so that damage anywhere in
+// the file refuses the picture whatever part of it is used; while they are
+// decoded, and while an interlaced picture is gathered, NextRows hands out
+// batches of no rows.
+class LevelRows : public PictureRows {
+ public:
+  // `control`, when given, hears why a picture is refused.
+  explicit LevelRows(JobControl* control);
+  ~LevelRows() override;
+
+  const PictureLayout& layout() const override { return layout_; }
+  int Start(RowForm form, int32_t columns, int32_t rows) override;
+  int NextRows(BitmapRows* out) override;
+  int failed() const override { return failed_; }
+  void MarkFailed() override { failed_ = 1; }
+
+ protected:
+  // Sets the picture's size; 0, with a reason, when it is out of range or,
+  // for an interlaced one, larger than kMaxInterlacedPixels.
+  int SetSize(int64_t width, int64_t height, bool interlaced);
+  // Marks the picture failed for `reason` (words with static lifetime).
+  int Fail(const char* reason);
+
+  // Called once, from Start, before any row is decoded.
+  virtual int BeginRows() = 0;
+  // Decodes the next rows, top row first, into `levels` (width of them,
+  // the same buffer on every call, so that what a decoder left there stays):
+  // one row, or up to `*count` rows that are all the same, as the decoder
+  // can tell; sets `*count` to how many.
+  virtual int DecodeRows(uint32_t* levels, int32_t* count) = 0;
+  // Where the rows decoded last may differ from one level held by every
+  // other column (see BitmapRows::span_begin); the whole row unless a
+  // decoder says otherwise.
+  virtual void RowSpan(int32_t* begin, int32_t* end, uint32_t* outside) const {
+    *begin = 0;
+    *end = layout_.width;
+    *outside = 0;
+  }
+  // Interlaced pictures: decodes the next piece into `image` (height rows
+  // of width levels); sets `*done` after the last one.
+  virtual int DecodePiece(uint32_t* image, bool* done) = 0;
+
+ private:
+  PictureLayout layout_;
+  JobControl* control_;
+  bool interlaced_ = false;
+  int failed_ = 0;
+  bool started_ = false;
+  bool gathered_ = false;
+  int32_t columns_ = 0;
+  int32_t rows_ = 0;
+  // Rows decoded (and, up to rows_, handed out) so far.
+  int32_t next_ = 0;
+  std::unique_ptr<uint32_t[]> levels_;
+};
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_LOGO_LEVEL_ROWS_H_

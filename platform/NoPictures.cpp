@@ -1,0 +1,17 @@
+// For systems without picture decoders of their own: PNG and GIF files are
+// refused like any file that cannot be decoded.
+
+#include "base/JobControl.h"
+#include "logo/PictureRows.h"
+
+namespace brassfinch {
+
+std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture,
+                                               std::unique_ptr<InputFile>,
+                                               JobControl* control) {
+  if (control)
+    control->SetReason("no decoder for this kind of picture here");
+  return nullptr;
+}
+
+}  // namespace brassfinch

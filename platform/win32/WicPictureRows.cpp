@@ -1,0 +1,540 @@
+// PNG and GIF pictures through the system's imaging component. The file is
+// read through the platform's file layer, as a stream the decoders pull
+// from; the sizes are read from the file's own header first, so that the
+// limits hold before the decoder allocates anything. PNG pixels come as
+// 16-bit red, green, blue and alpha; GIF frames as indices into their
+// palette, whose transparent entry has alpha 0.
+
+#include <windows.h>
+
+#include <propidl.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "logo/LevelRows.h"
+
+namespace brassfinch {
+namespace {
+
+constexpr uint32_t kBackgroundLevel = (0x66 + 2 * 0xCC + 0x66) * 257;
+
+// An input file as the stream the decoders read. Only reading, seeking and
+// the size are offered.
+class FileStream : public IStream {
+ public:
+  explicit FileStream(InputFile* file) : file_(file) {}
+  virtual ~FileStream() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    if (!out)
+      return E_POINTER;
+    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_ISequentialStream) ||
+        IsEqualIID(id, IID_IStream)) {
+      *out = static_cast<IStream*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+  }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0)
+      delete this;
+    return static_cast<ULONG>(left);
+  }
+
+  HRESULT STDMETHODCALLTYPE Read(void* buffer,
+                                 ULONG size,
+                                 ULONG* read) override {
+    const size_t got = file_->Read(buffer, size);
+    position_ += got;
+    if (read)
+      *read = static_cast<ULONG>(got);
+    return got == size ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move,
+                                 DWORD origin,
+                                 ULARGE_INTEGER* moved_to) override {
+    int64_t base = 0;
+    if (origin == STREAM_SEEK_CUR)
+      base = static_cast<int64_t>(position_);
+    else if (origin == STREAM_SEEK_END)
+      base = static_cast<int64_t>(file_->Size());
+    else if (origin != STREAM_SEEK_SET)
+      return STG_E_INVALIDFUNCTION;
+    const int64_t target = base + move.QuadPart;
+    if (target < 0)
+      return STG_E_INVALIDFUNCTION;
+    if (!file_->Seek(static_cast<uint64_t>(target)))
+      return STG_E_SEEKERROR;
+    position_ = static_cast<uint64_t>(target);
+    if (moved_to)
+      moved_to->QuadPart = position_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG* out, DWORD) override {
+    if (!out)
+      return STG_E_INVALIDPOINTER;
+    ZeroMemory(out, sizeof(*out));
+    out->type = STGTY_STREAM;
+    out->cbSize.QuadPart = file_->Size();
+    out->grfMode = STGM_READ;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override {
+    return STG_E_ACCESSDENIED;
+  }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override {
+    return STG_E_ACCESSDENIED;
+  }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*,
+                                   ULARGE_INTEGER,
+                                   ULARGE_INTEGER*,
+                                   ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER,
+                                       ULARGE_INTEGER,
+                                       DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER,
+                                         ULARGE_INTEGER,
+                                         DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  LONG references_ = 1;
+  InputFile* file_;
+  uint64_t position_ = 0;
+};
+
+uint32_t BigEndian32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+unsigned MetadataNumber(IWICMetadataQueryReader* query, const wchar_t* name) {
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  unsigned number = 0;
+  if (query && SUCCEEDED(query->GetMetadataByName(name, &value))) {
+    if (value.vt == VT_UI2)
+      number = value.uiVal;
+    else if (value.vt == VT_UI1)
+      number = value.bVal;
+    else if (value.vt == VT_BOOL)
+      number = value.boolVal ? 1 : 0;
+  }
+  PropVariantClear(&value);
+  return number;
+}
+
+class WicPictureRows : public LevelRows {
+ public:
+  WicPictureRows(SystemPicture format,
+                 std::unique_ptr<InputFile> file,
+                 JobControl* control)
+      : LevelRows(control), format_(format), file_(std::move(file)) {}
+  ~WicPictureRows() override {
+    // The decoder's objects go before the file they read and before COM.
+    source_.reset();
+    frame_.reset();
+    decoder_.reset();
+    factory_.reset();
+    if (com_started_)
+      CoUninitialize();
+  }
+
+  int Open() {
+    const bool png = format_ == SystemPicture::kPng;
+    if (!(png ? ReadPngHeader() && ScanPngChunks()
+              : ReadGifHeader() && ScanGifFrame()))
+      return 0;
+    if (!file_->Seek(0))
+      return Fail("cut short");
+    const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    com_started_ = SUCCEEDED(started);
+    if (FAILED(started) && started != RPC_E_CHANGED_MODE)
+      return Fail("the system's picture decoders are not available");
+    const char* damaged = png ? "damaged PNG data" : "damaged GIF data";
+    IWICImagingFactory* factory = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
+                                CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(&factory))))
+      return Fail("the system's picture decoders are not available");
+    factory_.reset(factory);
+    IWICBitmapDecoder* decoder = nullptr;
+    if (FAILED(factory->CreateDecoder(
+            png ? GUID_ContainerFormatPng : GUID_ContainerFormatGif, nullptr,
+            &decoder)))
+      return Fail("the system's picture decoders are not available");
+    decoder_.reset(decoder);
+    FileStream* stream = new (std::nothrow) FileStream(file_.get());
+    if (!stream)
+      return Fail("too large for the memory at hand");
+    const HRESULT opened =
+        decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand);
+    stream->Release();
+    if (FAILED(opened))
+      return Fail(damaged);
+    IWICBitmapFrameDecode* frame = nullptr;
+    if (FAILED(decoder->GetFrame(0, &frame)))
+      return Fail(damaged);
+    frame_.reset(frame);
+    UINT width = 0, height = 0;
+    if (FAILED(frame->GetSize(&width, &height)))
+      return Fail(damaged);
+    return png ? OpenPngFrame(width, height) : OpenGifFrame(width, height);
+  }
+
+ private:
+  // Releases COM objects held by the row source.
+  struct Release {
+    void operator()(IUnknown* p) const { p->Release(); }
+  };
+
+  // The signature and the header chunk, which every PNG file starts with.
+  int ReadPngHeader() {
+    unsigned char head[29];
+    static const unsigned char kSignature[8] = {0x89, 'P',  'N',  'G',
+                                                '\r', '\n', 0x1A, '\n'};
+    const size_t got = file_->Read(head, sizeof(head));
+    if (got < 8 || !std::equal(kSignature, kSignature + 8, head))
+      return Fail("not a PNG picture");
+    if (got < sizeof(head))
+      return Fail("cut short");
+    if (!std::equal(head + 12, head + 16, "IHDR"))
+      return Fail("damaged PNG data");
+    return SetSize(BigEndian32(head + 16), BigEndian32(head + 20),
+                   head[28] != 0);
+  }
+
+  // The signature and the logical screen's size.
+  int ReadGifHeader() {
+    unsigned char head[13];
+    const size_t got = file_->Read(head, sizeof(head));
+    if (got < 6 || !(std::equal(head, head + 6, "GIF87a") ||
+                     std::equal(head, head + 6, "GIF89a")))
+      return Fail("not a GIF picture");
+    if (got < sizeof(head))
+      return Fail("cut short");
+    screen_width_ = head[6] | head[7] << 8;
+    screen_height_ = head[8] | head[9] << 8;
+    head_flags_ = head[10];
+    return 1;
+  }
+
+  // Sixteen-bit samples are read as the decoder gives them, so that none
+  // of their precision is lost; everything else is converted to 8-bit red,
+  // green, blue and alpha, which holds all of it.
+  // Every whole chunk's checksum, read once through the file before the
+  // decoder sees it: the system's decoder may let a damaged chunk pass.
+  // A file that ends early is left to the decoder.
+  int ScanPngChunks() {
+    if (!file_->Seek(8))
+      return Fail("cut short");
+    unsigned char buffer[4096];
+    for (;;) {
+      unsigned char head[8];
+      if (file_->Read(head, 8) != 8)
+        return 1;
+      const uint32_t length = BigEndian32(head);
+      if (length > 0x7FFFFFFFu)
+        return Fail("damaged PNG data");
+      uint32_t crc = Crc(head + 4, 4, 0xFFFFFFFFu);
+      for (uint32_t left = length; left > 0;) {
+        const size_t want = std::min<size_t>(left, sizeof(buffer));
+        if (file_->Read(buffer, want) != want)
+          return 1;
+        crc = Crc(buffer, want, crc);
+        left -= static_cast<uint32_t>(want);
+      }
+      unsigned char stored[4];
+      if (file_->Read(stored, 4) != 4)
+        return 1;
+      if ((crc ^ 0xFFFFFFFFu) != BigEndian32(stored))
+        return Fail("a damaged PNG chunk");
+      if (std::equal(head + 4, head + 8, "IEND"))
+        return 1;
+    }
+  }
+
+  static uint32_t Crc(const unsigned char* data, size_t size, uint32_t crc) {
+    static const struct Table {
+      uint32_t entries[256];
+      Table() {
+        for (uint32_t n = 0; n < 256; ++n) {
+          uint32_t c = n;
+          for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+          entries[n] = c;
+        }
+      }
+    } table;
+    for (size_t i = 0; i < size; ++i)
+      crc = table.entries[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+  }
+
+  // The blocks up to the end of the first frame's data, read through the
+  // file before the decoder sees it, so that a file cut short, one without
+  // a frame and one without colours are told apart as everywhere else.
+  int ScanGifFrame() {
+    unsigned char byte;
+    auto read = [this](void* out, size_t size) {
+      return file_->Read(out, size) == size;
+    };
+    auto skip_blocks = [&]() {
+      for (;;) {
+        unsigned char size;
+        if (!read(&size, 1))
+          return false;
+        if (size == 0)
+          return true;
+        unsigned char block[255];
+        if (!read(block, size))
+          return false;
+      }
+    };
+    if (!file_->Seek(13))
+      return Fail("cut short");
+    const bool global = head_flags_ & 0x80;
+    unsigned char table[768];
+    if (global && !read(table, 3u << ((head_flags_ & 7) + 1)))
+      return Fail("cut short");
+    for (;;) {
+      if (!read(&byte, 1))
+        return Fail("cut short");
+      if (byte == 0x3B)
+        return Fail("a GIF file without a picture");
+      if (byte == 0x21) {
+        unsigned char label;
+        if (!read(&label, 1) || !skip_blocks())
+          return Fail("cut short");
+        continue;
+      }
+      if (byte != 0x2C)
+        return Fail("damaged GIF data");
+      unsigned char descriptor[9];
+      if (!read(descriptor, 9))
+        return Fail("cut short");
+      const bool local = descriptor[8] & 0x80;
+      if (local && !read(table, 3u << ((descriptor[8] & 7) + 1)))
+        return Fail("cut short");
+      if (!global && !local)
+        return Fail("a GIF picture without colours");
+      unsigned char code_size;
+      if (!read(&code_size, 1) || !skip_blocks())
+        return Fail("cut short");
+      return 1;
+    }
+  }
+
+  int OpenPngFrame(UINT width, UINT height) {
+    if (static_cast<int32_t>(width) != layout().width ||
+        static_cast<int32_t>(height) != layout().height)
+      return Fail("damaged PNG data");
+    WICPixelFormatGUID format;
+    if (FAILED(frame_->GetPixelFormat(&format)))
+      return Fail("damaged PNG data");
+    if (IsEqualGUID(format, GUID_WICPixelFormat64bppRGBA)) {
+      pixels_ = kRgba16;
+    } else if (IsEqualGUID(format, GUID_WICPixelFormat48bppRGB)) {
+      pixels_ = kRgb16;
+    } else if (IsEqualGUID(format, GUID_WICPixelFormat16bppGray)) {
+      pixels_ = kGrey16;
+    } else {
+      pixels_ = kBgra8;
+      IWICFormatConverter* converter = nullptr;
+      if (FAILED(factory_->CreateFormatConverter(&converter)))
+        return Fail("too large for the memory at hand");
+      source_.reset(converter);
+      if (FAILED(converter->Initialize(frame_.get(),
+                                       GUID_WICPixelFormat32bppBGRA,
+                                       WICBitmapDitherTypeNone, nullptr, 0.0,
+                                       WICBitmapPaletteTypeCustom)))
+        return Fail("damaged PNG data");
+      return 1;
+    }
+    source_.reset(frame_.get());
+    frame_->AddRef();
+    return 1;
+  }
+
+  int OpenGifFrame(UINT width, UINT height) {
+    // The interlace flag and the place of the frame on the screen.
+    IWICMetadataQueryReader* query = nullptr;
+    frame_->GetMetadataQueryReader(&query);
+    left_ = MetadataNumber(query, L"/imgdesc/Left");
+    top_ = MetadataNumber(query, L"/imgdesc/Top");
+    const bool interlaced = MetadataNumber(query, L"/imgdesc/InterlaceFlag");
+    if (query)
+      query->Release();
+    frame_width_ = width;
+    frame_height_ = height;
+    // An interlaced frame is held whole only when some of it shows.
+    const bool shows = width > 0 && height > 0 && left_ < screen_width_ &&
+                       top_ < screen_height_;
+    if (!SetSize(screen_width_, screen_height_, interlaced && shows))
+      return 0;
+    IWICPalette* palette = nullptr;
+    if (FAILED(factory_->CreatePalette(&palette)))
+      return Fail("too large for the memory at hand");
+    WICColor colours[256];
+    UINT count = 0;
+    const bool have = SUCCEEDED(frame_->CopyPalette(palette)) &&
+                      SUCCEEDED(palette->GetColors(256, colours, &count));
+    palette->Release();
+    if (!have || count == 0)
+      return Fail("a GIF picture without colours");
+    // Indices past the colour table are black; a colour with no alpha is
+    // the transparent one.
+    std::fill(std::begin(levels_), std::end(levels_), 0u);
+    for (UINT i = 0; i < count && i < 256; ++i) {
+      const WICColor c = colours[i];
+      levels_[i] =
+          c >> 24 == 0
+              ? kBackgroundLevel
+              : ((c >> 16 & 0xFF) + 2 * (c >> 8 & 0xFF) + (c & 0xFF)) * 257;
+    }
+    source_.reset(frame_.get());
+    frame_->AddRef();
+    return 1;
+  }
+
+  int BeginRows() override {
+    const size_t bytes = format_ == SystemPicture::kPng
+                             ? static_cast<size_t>(layout().width) * 8
+                             : static_cast<size_t>(frame_width_) + 1;
+    row_.reset(new (std::nothrow) unsigned char[bytes]);
+    if (!row_)
+      return Fail("too large for the memory at hand");
+    return 1;
+  }
+
+  // One row of the converted picture, or of the GIF frame.
+  int CopyRow(int32_t y, UINT width, UINT bytes) {
+    const WICRect rect = {0, y, static_cast<INT>(width), 1};
+    if (FAILED(source_->CopyPixels(&rect, bytes, bytes, row_.get())))
+      return Fail(format_ == SystemPicture::kPng ? "damaged PNG data"
+                                                 : "damaged GIF data");
+    return 1;
+  }
+
+  int PngRow(int32_t y, uint32_t* levels) {
+    const UINT width = static_cast<UINT>(layout().width);
+    static const UINT kPixelBytes[] = {8, 6, 2, 4};
+    if (!CopyRow(y, width, width * kPixelBytes[pixels_]))
+      return 0;
+    const unsigned char* p = row_.get();
+    for (UINT x = 0; x < width; ++x) {
+      uint16_t c[4] = {0, 0, 0, 65535};
+      switch (pixels_) {
+        case kRgba16:
+          std::memcpy(c, p + 8 * x, 8);
+          break;
+        case kRgb16:
+          std::memcpy(c, p + 6 * x, 6);
+          break;
+        case kGrey16:
+          std::memcpy(c, p + 2 * x, 2);
+          c[1] = c[2] = c[0];
+          break;
+        case kBgra8: {
+          // 8-bit samples widen exactly by 257.
+          const unsigned char* q = p + 4 * x;
+          c[0] = static_cast<uint16_t>(q[2] * 257);
+          c[1] = static_cast<uint16_t>(q[1] * 257);
+          c[2] = static_cast<uint16_t>(q[0] * 257);
+          c[3] = static_cast<uint16_t>(q[3] * 257);
+          break;
+        }
+      }
+      levels[x] = CompositeLevel(c[0], c[1], c[2], c[3]);
+    }
+    return 1;
+  }
+
+  // Screen row `y` of a GIF into `levels`, background where the frame
+  // does not reach.
+  int GifRow(int64_t y, uint32_t* levels) {
+    const int32_t width = layout().width;
+    std::fill(levels, levels + width, kBackgroundLevel);
+    if (y < top_ || y >= top_ + frame_height_ || frame_width_ == 0)
+      return 1;
+    if (!CopyRow(static_cast<int32_t>(y - top_), frame_width_, frame_width_))
+      return 0;
+    const int64_t end = std::min<int64_t>(left_ + frame_width_, width);
+    for (int64_t x = left_; x < end; ++x)
+      levels[x] = levels_[row_[x - left_]];
+    return 1;
+  }
+
+  int DecodeRows(uint32_t* levels, int32_t* count) override {
+    *count = 1;
+    const int64_t y = next_row_++;
+    return format_ == SystemPicture::kPng
+               ? PngRow(static_cast<int32_t>(y), levels)
+               : GifRow(y, levels);
+  }
+
+  // Interlaced pictures come deinterlaced from the decoder: rows in order.
+  int DecodePiece(uint32_t* image, bool* done) override {
+    const int64_t y = next_row_;
+    if (!DecodeRows(image + static_cast<size_t>(y) * layout().width, &dummy_))
+      return 0;
+    if (next_row_ >= layout().height)
+      *done = true;
+    return 1;
+  }
+
+  SystemPicture format_;
+  // How PNG rows come from the decoder.
+  enum Pixels { kRgba16, kRgb16, kGrey16, kBgra8 } pixels_ = kBgra8;
+  std::unique_ptr<InputFile> file_;
+  bool com_started_ = false;
+  std::unique_ptr<IWICImagingFactory, Release> factory_;
+  std::unique_ptr<IWICBitmapDecoder, Release> decoder_;
+  std::unique_ptr<IWICBitmapFrameDecode, Release> frame_;
+  std::unique_ptr<IWICBitmapSource, Release> source_;
+  std::unique_ptr<unsigned char[]> row_;
+  unsigned screen_width_ = 0;
+  unsigned screen_height_ = 0;
+  unsigned head_flags_ = 0;
+  int64_t left_ = 0;
+  int64_t top_ = 0;
+  UINT frame_width_ = 0;
+  UINT frame_height_ = 0;
+  uint32_t levels_[256] = {};
+  int64_t next_row_ = 0;
+  int32_t dummy_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture format,
+                                               std::unique_ptr<InputFile> file,
+                                               JobControl* control) {
+  std::unique_ptr<WicPictureRows> rows(
+      new (std::nothrow) WicPictureRows(format, std::move(file), control));
+  if (!rows || !rows->Open())
+    return nullptr;
+  return rows;
+}
+
+}  // namespace brassfinch

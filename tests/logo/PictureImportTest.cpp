@@ -1,0 +1,267 @@
+// PNG and GIF files as bitmaps: routed by their names, sized and stretched
+// by the window's settings, reduced with full precision and transparency,
+// bounded before anything large is allocated, and stopped between blocks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/GifFixtures.h"
+#include "tests/support/PictureChecks.h"
+#include "tests/support/PngFixtures.h"
+#include "tests/support/TestSupport.h"
+
+namespace brassfinch {
+namespace {
+
+// A grey 8-bit picture, value (x * 37 + y * 11) % 256.
+Bytes GreyPng(uint32_t width, uint32_t height) {
+  Bytes rows;
+  for (uint32_t y = 0; y < height; ++y) {
+    rows.push_back(0);  // no filter
+    for (uint32_t x = 0; x < width; ++x)
+      rows.push_back(static_cast<unsigned char>((x * 37 + y * 11) % 256));
+  }
+  return MakePng(width, height, 8, 0, false, rows);
+}
+
+Bytes SmallGif(int width, int height) {
+  GifLayout layout{width, height, {0x000000, 0xFFFFFF}, {}};
+  GifFrame frame;
+  frame.width = width;
+  frame.height = height;
+  for (int i = 0; i < width * height; ++i)
+    frame.indices.push_back(static_cast<unsigned char>(i % 3 == 0));
+  layout.frames.push_back(frame);
+  return MakeGif(layout);
+}
+
+class PictureImportTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  TestPlatform platform_;
+};
+
+TEST_F(PictureImportTest, NamesInAnyCaseDecideTheDecoder) {
+  SKIP_WITHOUT_SYSTEM_PICTURES();
+  const Bytes png = GreyPng(10, 4);
+  const Bytes gif = SmallGif(10, 4);
+  struct Case {
+    const char* name;
+    const Bytes* file;
+    int loaded;
+    const char* reason;
+  } cases[] = {
+      {"a.png", &png, 1, nullptr},
+      {"a.PNG", &png, 1, nullptr},
+      {"a.gif", &gif, 1, nullptr},
+      {"a.GiF", &gif, 1, nullptr},
+      // Judged on the name, not the bytes.
+      {"a.png.gif", &png, 0, "not a GIF picture"},
+      {"b.png", &gif, 0, "not a PNG picture"},
+      {"c.bmp", &png, 0, "not a BMP picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.Path(c.name);
+    WriteFile(path, *c.file);
+    LogoCanvas canvas;
+    JobControl control;
+    EXPECT_EQ(c.loaded, canvas.LoadLogoFile(platform_, path.c_str(), 0,
+                                            OutputChoice::Auto, &control));
+    if (c.reason) {
+      EXPECT_STREQ(c.reason, control.reason());
+    }
+    if (c.loaded) {
+      EXPECT_EQ(LogoKind::Network, canvas.kind());
+    }
+  }
+}
+
+TEST_F(PictureImportTest, SettingsDecideSizeKindAndStretching) {
+  SKIP_WITHOUT_SYSTEM_PICTURES();
+  struct Case {
+    uint32_t width, height;
+    OutputChoice choice;
+    int stretch;
+    int32_t logical_width, logical_height;
+    LogoKind kind;
+  } cases[] = {
+      {100, 60, OutputChoice::Auto, 0, 84, 48, LogoKind::Startup},
+      {60, 20, OutputChoice::Auto, 1, 72, 28, LogoKind::Logo3210},
+      {72, 14, OutputChoice::Auto, 1, 72, 14, LogoKind::Network},
+      {84, 48, OutputChoice::GroupGraphic, 1, 72, 14, LogoKind::Network},
+      {20, 10, OutputChoice::StartupGraphic, 0, 84, 48, LogoKind::Startup},
+      {300, 200, OutputChoice::Auto, 0, 84, 48, LogoKind::Startup},
+      {301, 203, OutputChoice::Logo3210, 1, 72, 28, LogoKind::Logo3210},
+  };
+  for (const bool gif : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << (gif ? "gif " : "png ") << c.width << " x " << c.height
+                   << " stretch " << c.stretch);
+      const std::string path = dir_.Path(gif ? "p.gif" : "p.png");
+      const Bytes file =
+          gif ? SmallGif(static_cast<int>(c.width), static_cast<int>(c.height))
+              : GreyPng(c.width, c.height);
+      WriteFile(path, file);
+      LevelPicture reference;
+      std::string error;
+      ASSERT_TRUE(StbLevels(file, &reference, &error)) << error;
+      LogoCanvas canvas;
+      ASSERT_EQ(
+          1, canvas.LoadLogoFile(platform_, path.c_str(), c.stretch, c.choice));
+      EXPECT_EQ(c.logical_width, canvas.logical_width());
+      EXPECT_EQ(c.logical_height, canvas.logical_height());
+      EXPECT_EQ(c.kind, canvas.kind());
+      EXPECT_EQ(0, CountCanvasDifferences(canvas, reference, c.stretch));
+    }
+  }
+}
+
+TEST_F(PictureImportTest, SixteenBitSamplesAndAlphaDecideByFullPrecision) {
+  SKIP_WITHOUT_SYSTEM_PICTURES();
+  // Grey 19660 is black and 19661 background: 4 x value against
+  // 306 x 257. Cut to their top eight bits, both would be 76 and black.
+  Bytes grey = {0, 0x4C, 0xCC, 0x4C, 0xCD};
+  // Black at alpha 128 over the background is still black; at 127 it is
+  // background; fully transparent is background whatever its colour.
+  Bytes alpha = {0, 0, 128, 0, 127, 0, 0};  // grey, alpha
+  // A palette whose second entry is transparent.
+  Bytes indexed = {0, 0x10};  // 2 bits a pixel: indices 0 and 1
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::vector<int> dark;
+  } cases[] = {
+      {"16-bit grey", MakePng(2, 1, 16, 0, false, grey), {1, 0}},
+      {"8-bit grey and alpha", MakePng(3, 1, 8, 4, false, alpha), {1, 0, 0}},
+      {"palette with transparency",
+       MakePng(2, 1, 2, 3, false, indexed,
+               {{"PLTE", {0, 0, 0, 0, 0, 0}}, {"tRNS", {255, 0}}}),
+       {1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.Path("p.png");
+    WriteFile(path, c.file);
+    for (int stretch : {0, 1}) {
+      LogoCanvas canvas;
+      ASSERT_EQ(1, canvas.LoadLogoFile(platform_, path.c_str(), stretch,
+                                       OutputChoice::Auto));
+      for (size_t x = 0; x < c.dark.size(); ++x) {
+        // Stretched to 72 pixels, each source pixel covers whole columns.
+        const int column = stretch ? static_cast<int>(x * 72 / c.dark.size())
+                                   : static_cast<int>(x);
+        EXPECT_EQ(c.dark[x], canvas.GetPixel(column, 0))
+            << "pixel " << x << " stretch " << stretch;
+      }
+    }
+  }
+}
+
+TEST_F(PictureImportTest, SizesAreRefusedBeforeAnythingLargeIsRead) {
+  SKIP_WITHOUT_SYSTEM_PICTURES();
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* reason;
+  } cases[] = {
+      {"png wider than 65535", MakePng(65536, 1, 1, 0, false, {}),
+       "larger than 65535 pixels a side"},
+      {"png taller than 65535", MakePng(1, 65536, 1, 0, false, {}),
+       "larger than 65535 pixels a side"},
+      {"png interlaced past the limit", MakePng(4096, 1025, 1, 0, true, {0}),
+       "interlaced and larger than 4,194,304 pixels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.Path("p.png");
+    WriteFile(path, c.file);
+    LogoCanvas canvas;
+    JobControl control;
+    EXPECT_EQ(0, canvas.LoadLogoFile(platform_, path.c_str(), 1,
+                                     OutputChoice::Auto, &control));
+    EXPECT_STREQ(c.reason, control.reason());
+  }
+  // At the limit, an interlaced picture is taken: 4096 x 1024 at one bit,
+  // all black, its seven passes stored one after another.
+  Bytes passes;
+  static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                  {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                  {0, 1, 1, 2}};
+  for (const auto& [x0, y0, dx, dy] : kPass) {
+    const int columns = (4096 - x0 + dx - 1) / dx;
+    const int rows = (1024 - y0 + dy - 1) / dy;
+    for (int r = 0; r < rows; ++r) {
+      passes.push_back(0);  // no filter
+      passes.insert(passes.end(), static_cast<size_t>((columns + 7) / 8), 0);
+    }
+  }
+  const std::string path = dir_.Path("limit.png");
+  WriteFile(path, MakePng(4096, 1024, 1, 0, true, passes));
+  LogoCanvas canvas;
+  JobControl control;
+  ASSERT_EQ(1, canvas.LoadLogoFile(platform_, path.c_str(), 1,
+                                   OutputChoice::Auto, &control))
+      << (control.reason() ? control.reason() : "");
+  EXPECT_EQ(1, canvas.GetPixel(0, 0));
+  EXPECT_EQ(1, canvas.GetPixel(83, 47));
+}
+
+// Stops at the first block boundary after `after` reports.
+class StoppingControl : public JobControl {
+ public:
+  explicit StoppingControl(int after) : after_(after) {}
+  void ReportProgress(uint64_t done, uint64_t total) override {
+    ++reports;
+    last_done = done;
+    last_total = total;
+  }
+  int StopRequested() const override { return reports > after_; }
+  int reports = 0;
+  uint64_t last_done = 0, last_total = 0;
+
+ private:
+  int after_;
+};
+
+TEST_F(PictureImportTest, StopsBetweenBlocksAndReportsRows) {
+  SKIP_WITHOUT_SYSTEM_PICTURES();
+  const Bytes png = GreyPng(300, 500);
+  GifLayout interlaced{300, 500, {0, 0xFFFFFF}, {}};
+  GifFrame frame;
+  frame.width = 300;
+  frame.height = 500;
+  frame.interlaced = true;
+  frame.indices.assign(300 * 500, 1);
+  interlaced.frames.push_back(frame);
+  const Bytes gif = MakeGif(interlaced);
+  for (const auto& [name, file] :
+       {std::pair{"p.png", &png}, std::pair{"p.gif", &gif}}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir_.Path(name);
+    WriteFile(path, *file);
+    for (int stretch : {0, 1}) {
+      // Left to run, every row is reported.
+      StoppingControl runs(1 << 30);
+      LogoCanvas canvas;
+      ASSERT_EQ(1, canvas.LoadLogoFile(platform_, path.c_str(), stretch,
+                                       OutputChoice::Auto, &runs));
+      EXPECT_GT(runs.reports, 2);
+      EXPECT_EQ(500u, runs.last_total);
+      // Stopped after the second report: nothing drawn, and said why.
+      StoppingControl stops(2);
+      LogoCanvas stopped;
+      stopped.SetPixel(1, 1, 1);
+      EXPECT_EQ(0, stopped.LoadLogoFile(platform_, path.c_str(), stretch,
+                                        OutputChoice::Auto, &stops));
+      EXPECT_EQ(3, stops.reports);
+      EXPECT_EQ(1, stopped.GetPixel(1, 1));
+      EXPECT_STREQ("stopped before the end", stops.reason());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brassfinch
