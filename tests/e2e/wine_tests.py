@@ -420,6 +420,22 @@ def close_box(window):
         connection.close()
 
 
+def close_box_until_ended(process, window):
+    """Asks again, a few times, while the program runs: a request that comes
+    before Wine has told the X server which protocols the new window takes
+    is dropped by the server, as it would be for a window manager."""
+    for _ in range(5):
+        try:
+            process.wait(timeout=2)
+            return
+        except subprocess.TimeoutExpired:
+            pass
+        try:
+            close_box(window)
+        except Exception:  # the window went while we asked
+            return
+
+
 def drop(window, paths, at=None):
     args = [sys.executable, os.path.join(HERE, "xdnd_drop.py")]
     if at:
@@ -621,6 +637,8 @@ def check_window(session, exe, artifacts):
             xdotool("windowfocus", "--sync", window)
             xdotool("key", "Escape" if how == "Escape" else "Return")
     for how, process in endings:
+        if how == "the close box":
+            close_box_until_ended(process, window)
         wait_ended(process, how)
 
 
