@@ -41,7 +41,7 @@ struct Playback {
   bool started = false;
   bool stop = false;
 
-  pa_sample_spec spec = {};
+  pa_sample_spec sample_format = {};
   std::unique_ptr<unsigned char[]> samples;
   size_t size = 0;
 
@@ -58,8 +58,8 @@ struct Playback {
 };
 
 void Run(std::shared_ptr<Playback> playback) {
-  const size_t bytes_per_ms = pa_bytes_per_second(&playback->spec) / 1000;
-  const size_t frame = pa_frame_size(&playback->spec);
+  const size_t bytes_per_ms = pa_bytes_per_second(&playback->sample_format) / 1000;
+  const size_t frame = pa_frame_size(&playback->sample_format);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.tlength = static_cast<uint32_t>(bytes_per_ms * kBufferedMs);
@@ -72,7 +72,7 @@ void Run(std::shared_ptr<Playback> playback) {
   int error = 0;
   pa_simple* stream = pa_simple_new(nullptr, "Brassfinch file converter",
                                     PA_STREAM_PLAYBACK, nullptr, "Ringtone",
-                                    &playback->spec, nullptr, &attr, &error);
+                                    &playback->sample_format, nullptr, &attr, &error);
   if (!stream) {
     playback->Set(Playback::kDone, false);
     return;
@@ -108,10 +108,10 @@ class PulseSoundOutput : public SoundOutput {
     if (!ReadWavPcm(wav, size, &pcm))
       return 0;
     auto playback = std::make_shared<Playback>();
-    playback->spec.format =
+    playback->sample_format.format =
         pcm.bits_per_sample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    playback->spec.rate = pcm.sample_rate;
-    playback->spec.channels = static_cast<uint8_t>(pcm.channels);
+    playback->sample_format.rate = pcm.sample_rate;
+    playback->sample_format.channels = static_cast<uint8_t>(pcm.channels);
     playback->samples.reset(new (std::nothrow) unsigned char[pcm.size + 1]);
     if (!playback->samples)
       return 0;
