@@ -16,7 +16,6 @@ removed at the end. Exit status 0 when every check passed.
 """
 
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -24,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from screen_checks import (Failure, check, check_lines_shown,
+from screen_checks import (Failure, check, start_xvfb, check_lines_shown,
                            check_logo_shown, logo_pattern, one_bit_bitmap,
                            read_lines, screenshot, shows_logo_of)
 from long_jobs import sparse_bitmap, temporaries
@@ -43,24 +42,8 @@ class Server:
     """A private Xvfb."""
 
     def __init__(self, work, *args):
-        read_end, write_end = os.pipe()
-        log = open(os.path.join(work, "xvfb.log"), "ab")
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "1280x1024x24", "-nolisten", "tcp", "-noreset"] + list(args),
-            pass_fds=(write_end,), stdout=log, stderr=log)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            check(left > 0 and select.select([read_end], [], [], left)[0],
-                  "Xvfb did not start")
-            chunk = os.read(read_end, 16)
-            check(chunk, "Xvfb ended at start")
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        self.process, self.display = start_xvfb(
+            os.path.join(work, "xvfb.log"), "1280x1024x24", "-noreset", *args)
 
     def close(self):
         self.process.terminate()

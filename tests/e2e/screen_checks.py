@@ -4,6 +4,7 @@ end-to-end tests of both window programs.
 """
 
 import os
+import select
 import subprocess
 import time
 
@@ -20,6 +21,29 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def start_xvfb(log_path, screen="1280x1024x24", *args):
+    """Starts a private Xvfb that picks a free display itself; returns the
+    process and the display's name once it accepts clients."""
+    read_end, write_end = os.pipe()
+    log = open(log_path, "ab")
+    process = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
+         "-nolisten", "tcp"] + list(args),
+        pass_fds=(write_end,), stdout=log, stderr=log)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        check(left > 0 and select.select([read_end], [], [], left)[0],
+              "Xvfb did not start")
+        chunk = os.read(read_end, 16)
+        check(chunk, "Xvfb ended at start")
+        number += chunk
+    os.close(read_end)
+    return process, ":" + number.decode().strip()
 
 
 def logo_pattern():

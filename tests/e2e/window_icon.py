@@ -11,7 +11,6 @@ Needs Xvfb, ImageMagick's convert (to decode the PNG) and python3-xlib.
 """
 
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -20,33 +19,11 @@ import time
 
 from Xlib import Xatom, display as xdisplay
 
+from screen_checks import Failure, start_xvfb
+
 WINDOW_CLASS = "brassfinch"
 
 
-class Failure(Exception):
-    pass
-
-
-def start_x(work):
-    read_end, write_end = os.pipe()
-    log = open(os.path.join(work, "xvfb.log"), "wb")
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
-         "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=log, stderr=log)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([read_end], [], [], left)[0]:
-            raise Failure("Xvfb did not start")
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise Failure("Xvfb ended at start")
-        number += chunk
-    os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
 
 
 def find_window(connection, program):
@@ -115,7 +92,7 @@ def main():
     work = tempfile.mkdtemp()
     xvfb = program = None
     try:
-        xvfb, name = start_x(work)
+        xvfb, name = start_xvfb(os.path.join(work, "xvfb.log"), "800x600x24")
         env = dict(os.environ, DISPLAY=name, HOME=work)
         program = subprocess.Popen([program_path], env=env, cwd=work,
                                    stdout=subprocess.DEVNULL,

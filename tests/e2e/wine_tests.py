@@ -16,7 +16,6 @@ removed at the end. Exit status 0 when every check passed.
 """
 
 import os
-import select
 import shutil
 import signal
 import struct
@@ -29,7 +28,7 @@ import xml.etree.ElementTree as ElementTree
 from Xlib import X, display as xdisplay
 from Xlib.protocol import event as xevent
 
-from screen_checks import Failure, check
+from screen_checks import Failure, check, start_xvfb
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "Brassfinch file converter"
@@ -239,24 +238,8 @@ class Session:
         })
 
     def start_x(self):
-        read_end, write_end = os.pipe()
-        log = open(os.path.join(self.work, "xvfb.log"), "wb")
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=log, stderr=log)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            check(left > 0 and select.select([read_end], [], [], left)[0],
-                  "Xvfb did not start")
-            chunk = os.read(read_end, 16)
-            check(chunk, "Xvfb ended at start")
-            number += chunk
-        os.close(read_end)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
+        self.xvfb, self.env["DISPLAY"] = start_xvfb(
+            os.path.join(self.work, "xvfb.log"))
         os.environ["DISPLAY"] = self.env["DISPLAY"]
 
     def start_wine(self):
