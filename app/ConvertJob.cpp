@@ -1,64 +1,31 @@
 #include "app/ConvertJob.h"
 
+#include <string>
 #include <utility>
 
-#include "base/PathNames.h"
+#include "app/LogoJob.h"
+#include "base/JobReasons.h"
 #include "ringtone/ToneJob.h"
 
 namespace brassfinch {
 namespace {
 
-int32_t SaveCodeFor(LogoKind kind) {
-  switch (kind) {
-    case LogoKind::Network:
-      break;
-    case LogoKind::Group:
-      return kSaveGroup;
-    case LogoKind::Startup:
-      return kSaveStartup;
-    case LogoKind::Logo3210:
-      return kSave3210;
+// The ringtone job, for a ".txt" or ".rtx" source.
+JobResult ConvertToneJob(Platform& platform,
+                         const JobRequest& request,
+                         JobControl& control) {
+  std::string output;
+  JobDetails details;
+  JobOutcome outcome = JobOutcome::kSkipped;
+  if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
+                       request.output_folder, ".dat", &output)) {
+    details.kind = JobDetails::Kind::kTone;
+    outcome = ConvertToneSource(platform, request.path.c_str(),
+                                output.c_str(), &control, &details.tone);
+  } else {
+    control.SetReason(kReasonNameTooLong);
   }
-  return kSaveNetwork;
-}
-
-JobOutcome ConvertLogoSource(Platform& platform,
-                             const JobRequest& request,
-                             JobControl* control,
-                             std::string* output,
-                             JobDetails* details) {
-  if (!MakeOutputPathIn(platform.Paths(), request.path.c_str(),
-                        request.output_folder, ".vkt", output)) {
-    control->SetReason("the output name would be too long");
-    return JobOutcome::kSkipped;
-  }
-  LogoCanvas canvas;
-  const int loaded = canvas.LoadLogoFile(platform, request.path.c_str(),
-                                         request.stretch, request.choice,
-                                         control);
-  unsigned char bytes[LogoCanvas::kMaxVktBytes];
-  const size_t size = canvas.BuildVktBytes(SaveCodeFor(canvas.kind()), bytes);
-  FillLogoDetails(canvas, details);
-  return WriteJobOutput(platform, output->c_str(), bytes, size, loaded,
-                        control);
-}
-
-// The result of a job that ran: its reason whenever it did not simply
-// write its output.
-JobResult MakeResult(const JobRequest& request,
-                     JobOutcome outcome,
-                     std::string output,
-                     const JobControl& control,
-                     const JobDetails& details) {
-  JobResult result;
-  result.details = details;
-  result.details.note = control.note();
-  result.source = request.path;
-  result.output = std::move(output);
-  result.outcome = outcome;
-  if (outcome != JobOutcome::kWritten)
-    result.reason = control.reason();
-  return result;
+  return MakeJobResult(request, outcome, std::move(output), control, details);
 }
 
 }  // namespace
@@ -82,38 +49,26 @@ int IsToneSource(const PathStyle& style, const char* path) {
                        EqualsIgnoringCase(extension, ".rtx"));
 }
 
-JobResult ConvertLogoJob(Platform& platform,
-                         const JobRequest& request,
-                         JobControl* control) {
-  JobControl fallback;
-  JobControl& used = control ? *control : fallback;
-  std::string output;
-  JobDetails details;
-  const JobOutcome outcome =
-      ConvertLogoSource(platform, request, &used, &output, &details);
-  return MakeResult(request, outcome, std::move(output), used, details);
-}
-
 JobResult ConvertFile(Platform& platform,
                       const JobRequest& request,
                       JobControl* control) {
-  const char* extension =
-      FindExtension(platform.Paths(), request.path.c_str());
-  if (extension && !IsToneSource(platform.Paths(), request.path.c_str()))
-    return ConvertLogoJob(platform, request, control);
   JobControl fallback;
   JobControl& used = control ? *control : fallback;
-  std::string output;
-  JobDetails details;
-  JobOutcome outcome = JobOutcome::kSkipped;
-  if (extension) {
-    outcome = ConvertToneSource(platform, request.path.c_str(),
-                                request.output_folder, &used, &output,
-                                &details);
-  } else {
-    used.SetReason("the name has no extension");
+  const char* path = request.path.c_str();
+  if (!FindExtension(platform.Paths(), path)) {
+    used.SetReason(kReasonNoExtension);
+    return MakeJobResult(request, JobOutcome::kSkipped, std::string(), used,
+                         JobDetails());
   }
-  return MakeResult(request, outcome, std::move(output), used, details);
+  if (IsToneSource(platform.Paths(), path))
+    return ConvertToneJob(platform, request, used);
+  return ConvertLogoJob(platform, request, &used);
+}
+
+void DispatchDroppedFile(ConverterWindow& window, const char* path) {
+  JobRequest request = ReadJobSettings(window);
+  request.path = path;
+  ConvertFile(window.platform(), request, nullptr);
 }
 
 }  // namespace brassfinch

@@ -1,15 +1,35 @@
-// The logo job's load table: the last characters of the path pick the
-// loader, and the row says what the window's settings mean for it.
+// The logo job: the load table, where the last characters of the path pick
+// the loader and the row says what the window's settings mean for it; the
+// canvas that loader draws into; and the native file written from it.
 
 #include "app/LogoJob.h"
 
-#include "base/JobControl.h"
+#include <string>
+#include <utility>
+
+#include "app/ConvertJob.h"
+#include "base/FileIo.h"
 #include "base/JobReasons.h"
 #include "base/PathNames.h"
 #include "logo/BmpDecoder.h"
+#include "logo/LogoDetails.h"
 
 namespace brassfinch {
 namespace {
+
+int32_t SaveCodeFor(LogoKind kind) {
+  switch (kind) {
+    case LogoKind::Network:
+      break;
+    case LogoKind::Group:
+      return kSaveGroup;
+    case LogoKind::Startup:
+      return kSaveStartup;
+    case LogoKind::Logo3210:
+      return kSave3210;
+  }
+  return kSaveNetwork;
+}
 
 int LoadVkt(LogoCanvas& canvas,
             Platform& platform,
@@ -141,6 +161,41 @@ int LogoCanvas::LoadLogoFile(Platform& platform,
       break;
   }
   return row->load(*this, platform, path, stretch, choice, control);
+}
+
+JobResult ConvertLogoJob(Platform& platform,
+                         const JobRequest& request,
+                         JobControl* control) {
+  JobControl fallback;
+  JobControl& used = control ? *control : fallback;
+  std::string output;
+  JobDetails details;
+  JobOutcome outcome = JobOutcome::kSkipped;
+  if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
+                       request.output_folder, ".vkt", &output)) {
+    LogoCanvas canvas;
+    const int loaded = canvas.LoadLogoFile(platform, request.path.c_str(),
+                                           request.stretch, request.choice,
+                                           &used);
+    unsigned char bytes[LogoCanvas::kMaxVktBytes];
+    const size_t size =
+        canvas.BuildVktBytes(SaveCodeFor(canvas.kind()), bytes);
+    details.kind = JobDetails::Kind::kLogo;
+    FillLogoDetails(canvas, &details.logo);
+    outcome = WriteJobOutput(platform, output.c_str(), bytes, size, loaded,
+                             &used);
+  } else {
+    used.SetReason(kReasonNameTooLong);
+  }
+  return MakeJobResult(request, outcome, std::move(output), used, details);
+}
+
+int ConvertLogoFile(ConverterWindow& window, const char* path) {
+  JobRequest request = ReadJobSettings(window);
+  request.path = path;
+  if (FindExtension(window.platform().Paths(), path))
+    ConvertLogoJob(window.platform(), request, nullptr);
+  return 1;
 }
 
 }  // namespace brassfinch

@@ -3,6 +3,10 @@
 
 #include <cstddef>
 
+#include "app/ConverterWindow.h"
+#include "app/JobRequest.h"
+#include "base/JobControl.h"
+#include "base/Platform.h"
 #include "logo/LogoCanvas.h"
 
 namespace brassfinch {
@@ -37,6 +41,20 @@ struct LoadRow {
 // The row of the load table for `path`: the first, in the table's order,
 // whose ending the path has; null when no row fits.
 const LoadRow* FindLoadRow(const char* path);
+
+// The logo job, for any path with an extension: the load table's loader
+// draws into a new canvas, which is written as a native file beside the
+// source or into the request's folder. `control` (may be null) hears the
+// progress and can stop the job between blocks of rows; a stopped job
+// writes nothing.
+JobResult ConvertLogoJob(Platform& platform,
+                         const JobRequest& request,
+                         JobControl* control);
+
+// Converts one logo source into a native file beside it, with the window's
+// settings as they are now, whatever its extension; only a name without "."
+// is passed over, since it has no output name. Always 1.
+int ConvertLogoFile(ConverterWindow& window, const char* path);
 
 }  // namespace brassfinch
 

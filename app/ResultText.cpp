@@ -25,6 +25,34 @@ const char* NothingWritten(const JobDetails& details) {
 
 }  // namespace
 
+const char* LogoKindWords(LogoKind kind) {
+  switch (kind) {
+    case LogoKind::Network:
+      break;
+    case LogoKind::Group:
+      return "group graphic";
+    case LogoKind::Startup:
+      return "startup graphic";
+    case LogoKind::Logo3210:
+      return "3210 logo";
+  }
+  return "network logo";
+}
+
+std::string DescribeLogo(const LogoDetails& logo) {
+  return std::string(LogoKindWords(logo.kind)) + " " +
+         std::to_string(logo.width) + " \xC3\x97 " +
+         std::to_string(logo.height);
+}
+
+std::string DescribeTone(const ToneDetails& tone) {
+  auto counted = [](int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  return tone.name + ": " + counted(tone.notes, "note", "notes") + ", " +
+         counted(static_cast<int64_t>(tone.bytes), "byte", "bytes");
+}
+
 std::string DescribeResult(const PathStyle& style, const JobResult& result) {
   const std::string source = FileNameOf(style, result.source);
   const std::string output = FileNameOf(style, result.output);

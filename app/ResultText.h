@@ -1,9 +1,11 @@
 #ifndef BRASSFINCH_APP_RESULT_TEXT_H_
 #define BRASSFINCH_APP_RESULT_TEXT_H_
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
-#include "app/ConvertJob.h"
+#include "app/JobRequest.h"
 #include "base/Platform.h"
 
 namespace brassfinch {
@@ -16,6 +18,26 @@ namespace brassfinch {
 //   "logo.vkt: not converted, cut short; old logo.vkt kept"
 // Sizes use the multiplication sign, in UTF-8.
 std::string DescribeResult(const PathStyle& style, const JobResult& result);
+
+// "startup graphic", "group graphic", "3210 logo" or "network logo".
+const char* LogoKindWords(LogoKind kind);
+// A logo's kind and size in words: "startup graphic 84 × 48".
+std::string DescribeLogo(const LogoDetails& logo);
+// A ringtone in words: "Tune: 41 notes, 58 bytes".
+std::string DescribeTone(const ToneDetails& tone);
+
+// The largest whole zoom at which a logo of `width` x `height` fits into
+// `room_width` x `room_height` pixels, at least 1; 0 for a logo without
+// pixels. A preview draws it so.
+constexpr int PreviewZoom(int32_t width,
+                          int32_t height,
+                          int32_t room_width,
+                          int32_t room_height) {
+  if (width <= 0 || height <= 0)
+    return 0;
+  const int32_t zoom = std::min(room_width / width, room_height / height);
+  return zoom > 1 ? zoom : 1;
+}
 
 // The results a window keeps in its list; older ones are dropped first.
 inline constexpr size_t kShownResults = 200;

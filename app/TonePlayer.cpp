@@ -15,18 +15,11 @@ constexpr auto kPollInterval = std::chrono::milliseconds(100);
 }  // namespace
 
 int BuildToneWav(const ToneDetails& tone, WavFile* out) {
-  // A tone and its performance are too large for the stack of a thread.
-  std::unique_ptr<Tone> decoded(new (std::nothrow) Tone);
+  // A performance is too large for the stack of a thread.
   std::unique_ptr<TonePerformance> performance(new (std::nothrow)
                                                    TonePerformance);
-  if (!decoded || !performance)
-    return 0;
-  // A stream that breaks off keeps what came before the fault, as the
-  // decoder reads it; an empty stream is a tone of no notes.
-  if (tone.bytes > 0)
-    decoded->DecodeRawTone(tone.stream.data(), tone.bytes);
-  performance->Perform(*decoded);
-  return BuildWavFile(*performance, out);
+  return performance && PerformWrittenTone(tone, performance.get()) &&
+         BuildWavFile(*performance, out);
 }
 
 TonePlayer::TonePlayer(std::unique_ptr<SoundOutput> output)

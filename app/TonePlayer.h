@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/JobDetails.h"
+#include "ringtone/ToneDetails.h"
 #include "base/SoundOutput.h"
 #include "ringtone/ToneWav.h"
 

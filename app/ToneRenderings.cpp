@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/PathNames.h"
-#include "ringtone/Tone.h"
+#include "ringtone/ToneDetails.h"
 #include "ringtone/ToneMidi.h"
 #include "ringtone/TonePerformance.h"
 #include "ringtone/ToneWav.h"
@@ -12,19 +12,16 @@ namespace brassfinch {
 
 std::vector<RenderedFile> WriteToneRenderings(Platform& platform,
                                               const JobRequest& request,
+                                              const JobResult& result,
                                               const RenderingChoice& choice) {
   std::vector<RenderedFile> files;
+  const ToneDetails& tone = result.details.tone;
   if ((!choice.midi && !choice.wav) ||
-      !IsToneSource(platform.Paths(), request.path.c_str()))
-    return files;
-  // The tone is read again as the ringtone job read it: the same bytes
-  // give the same instructions.
-  auto tone = std::make_unique<Tone>();
-  tone->LoadToneFile(platform, request.path.c_str());
-  if (tone->instruction_count() <= 0)
+      result.details.kind != JobDetails::Kind::kTone || tone.instructions <= 0)
     return files;
   auto performance = std::make_unique<TonePerformance>();
-  performance->Perform(*tone);
+  if (!PerformWrittenTone(tone, performance.get()))
+    return files;
   const struct {
     int chosen;
     const char* extension;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ConvertJob.h"
+#include "app/JobRequest.h"
 #include "base/Platform.h"
 
 namespace brassfinch {
@@ -22,13 +22,16 @@ struct RenderedFile {
   int written = 0;
 };
 
-// Writes the chosen renderings of the ringtone source of `request` into
-// the folder its ".dat" goes to, each replacing any file of that name
-// whole. Only a source that gives a tune has renderings: nothing is written
-// for one that gives no instruction, nor for a logo source, and the result
-// is then empty. Otherwise one entry per rendering chosen, MIDI first.
+// Writes the chosen renderings of the ringtone that `result` says the job
+// for `request` wrote, made from the stream as written (as Play hears it),
+// into the folder its ".dat" goes to, each replacing any file of that name
+// whole. Only a result that holds a tune has renderings: nothing is written
+// for a source that gave no instruction, nor for a logo source, and the
+// result is then empty. Otherwise one entry per rendering chosen, MIDI
+// first.
 std::vector<RenderedFile> WriteToneRenderings(Platform& platform,
                                               const JobRequest& request,
+                                              const JobResult& result,
                                               const RenderingChoice& choice);
 
 }  // namespace brassfinch

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DropDispatch.h"
+#include "app/ConvertJob.h"
 #include "base/FileIo.h"
 #include "bench/BenchSupport.h"
 #include "logo/LogoCanvas.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DropDispatch.h"
+#include "app/ConvertJob.h"
 #include "bench/BenchSupport.h"
 #include "platform/posix/PosixPlatform.h"
 

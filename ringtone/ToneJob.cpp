@@ -1,22 +1,18 @@
 #include "ringtone/ToneJob.h"
 
-#include "app/JobDetails.h"
+#include <string>
+
 #include "base/PathNames.h"
 #include "ringtone/Tone.h"
+#include "ringtone/ToneDetails.h"
 
 namespace brassfinch {
 
 JobOutcome ConvertToneSource(Platform& platform,
                              const char* path,
-                             const std::string& folder,
+                             const char* output,
                              JobControl* control,
-                             std::string* output,
-                             JobDetails* details) {
-  if (!MakeOutputPathIn(platform.Paths(), path, folder, ".dat", output)) {
-    if (control)
-      control->SetReason("the output name would be too long");
-    return JobOutcome::kSkipped;
-  }
+                             ToneDetails* details) {
   Tone tone;
   // A raw song that breaks off keeps the instructions before the fault,
   // and those are written; text in which no instruction was found, a raw
@@ -27,13 +23,15 @@ JobOutcome ConvertToneSource(Platform& platform,
   const int32_t size = tone.EncodeTone(stream, sizeof(stream));
   if (details)
     FillToneDetails(tone, stream, static_cast<size_t>(size), details);
-  return WriteJobOutput(platform, output->c_str(), stream,
-                        static_cast<size_t>(size), loaded, control);
+  return WriteJobOutput(platform, output, stream, static_cast<size_t>(size),
+                        loaded, control);
 }
 
 int ConvertToneFile(Platform& platform, const char* path) {
   std::string output;
-  ConvertToneSource(platform, path, std::string(), nullptr, &output);
+  if (MakeOutputPathIn(platform.Paths(), path, std::string(), ".dat",
+                       &output))
+    ConvertToneSource(platform, path, output.c_str(), nullptr);
   return 1;
 }
 

@@ -246,7 +246,8 @@ int ConvertAll(Platform& platform, const Options& options) {
       result.reason = reason;
     } else {
       result = ConvertFile(platform, request, nullptr);
-      renderings = WriteToneRenderings(platform, request, options.renderings);
+      renderings =
+          WriteToneRenderings(platform, request, result, options.renderings);
     }
     bool converted = result.outcome == JobOutcome::kWritten;
     std::string line = DescribeResult(platform.Paths(), result);

@@ -9,8 +9,8 @@
 #include <deque>
 #include <string>
 
-#include "app/JobDetails.h"
-#include "app/ConvertJob.h"
+#include "app/JobRequest.h"
+#include "app/ResultText.h"
 #include "app/TonePlayer.h"
 
 namespace brassfinch {

@@ -6,7 +6,6 @@
 #include <deque>
 #include <string>
 
-#include "app/JobDetails.h"
 #include "app/ResultText.h"
 
 namespace brassfinch {

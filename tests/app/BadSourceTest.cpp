@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/DropDispatch.h"
+#include "app/ConvertJob.h"
 #include "logo/LogoCanvas.h"
 #include "ringtone/Tone.h"
 #include "tests/support/FileNameCase.h"

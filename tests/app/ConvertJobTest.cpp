@@ -189,6 +189,7 @@ TEST_F(ConvertJobTest, SourceThatLoadsReplacesTheOutputWhole) {
     const char* source;
     Bytes bytes;
     const char* output;
+    JobDetails::Kind kind;
   } kCases[] = {
       // A startup logo file with a picture in it: a body of 510 bytes,
       // a picture chunk of 504.
@@ -197,9 +198,11 @@ TEST_F(ConvertJobTest, SourceThatLoadsReplacesTheOutputWhole) {
          file.resize(file.size() + 504, 0x81);
          return file;
        }(),
-       "boot.vkt"},
-      {"tune.txt", Text("Tune:d=4,o=5,b=63:c,e"), "tune.dat"},
-      {"small.otb", Bytes{0x00, 8, 1, 1, 0xA5}, "small.vkt"},
+       "boot.vkt", JobDetails::Kind::kLogo},
+      {"tune.txt", Text("Tune:d=4,o=5,b=63:c,e"), "tune.dat",
+       JobDetails::Kind::kTone},
+      {"small.otb", Bytes{0x00, 8, 1, 1, 0xA5}, "small.vkt",
+       JobDetails::Kind::kLogo},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.source);
@@ -208,6 +211,7 @@ TEST_F(ConvertJobTest, SourceThatLoadsReplacesTheOutputWhole) {
     const JobResult result = Convert(c.source);
     EXPECT_EQ(JobOutcome::kWritten, result.outcome);
     EXPECT_EQ(nullptr, result.reason);
+    EXPECT_EQ(c.kind, result.details.kind);
     const Bytes written = ReadFile(dir_.Path(c.output));
     EXPECT_FALSE(written.empty());
     EXPECT_NE(Text("an older and much longer output"), written);

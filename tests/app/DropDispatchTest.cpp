@@ -1,4 +1,4 @@
-#include "app/DropDispatch.h"
+#include "app/ConvertJob.h"
 
 #include <gtest/gtest.h>
 

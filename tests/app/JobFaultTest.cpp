@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/DropDispatch.h"
+#include "app/ConvertJob.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {

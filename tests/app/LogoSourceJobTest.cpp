@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/DropDispatch.h"
+#include "app/ConvertJob.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {

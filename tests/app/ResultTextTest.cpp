@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/JobDetails.h"
+#include "app/JobRequest.h"
 #include "app/ResultText.h"
 #include "base/JobReasons.h"
 #include "logo/LogoCanvas.h"
@@ -19,7 +19,8 @@ JobDetails LogoOf(LogoKind kind, int32_t width, int32_t height) {
   canvas.SetLogicalSize(width, height);
   canvas.set_kind(kind);
   JobDetails details;
-  FillLogoDetails(canvas, &details);
+  details.kind = JobDetails::Kind::kLogo;
+  FillLogoDetails(canvas, &details.logo);
   return details;
 }
 
@@ -27,7 +28,8 @@ JobDetails ToneOf(const char* text, size_t bytes, const char* note = nullptr) {
   Tone tone;
   tone.ParseToneText(text);
   JobDetails details;
-  FillToneDetails(tone, nullptr, bytes, &details);
+  details.kind = JobDetails::Kind::kTone;
+  FillToneDetails(tone, nullptr, bytes, &details.tone);
   details.note = note;
   return details;
 }
@@ -128,8 +130,7 @@ TEST(JobDetailsTest, LogoIsTheCanvasAsWritten) {
   canvas.SetPixel(159, 79, 1);
   JobDetails details;
   details.logo.width = -7;
-  FillLogoDetails(canvas, &details);
-  EXPECT_EQ(JobDetails::Kind::kLogo, details.kind);
+  FillLogoDetails(canvas, &details.logo);
   EXPECT_EQ(LogoKind::Group, details.logo.kind);
   EXPECT_EQ(72, details.logo.width);
   EXPECT_EQ(14, details.logo.height);
@@ -202,8 +203,7 @@ TEST(JobDetailsTest, ToneCountsNotesInstructionsAndPatterns) {
     Tone tone;
     tone.ParseToneText(c.text);
     JobDetails details;
-    FillToneDetails(tone, nullptr, 17, &details);
-    EXPECT_EQ(JobDetails::Kind::kTone, details.kind);
+    FillToneDetails(tone, nullptr, 17, &details.tone);
     EXPECT_EQ(c.notes, details.tone.notes);
     EXPECT_EQ(c.instructions, details.tone.instructions);
     EXPECT_EQ(c.patterns, details.tone.patterns);
@@ -216,7 +216,7 @@ TEST(JobDetailsTest, ToneCountsNotesInstructionsAndPatterns) {
   Tone tone;
   tone.ParseToneText(many);
   JobDetails details;
-  FillToneDetails(tone, nullptr, 0, &details);
+  FillToneDetails(tone, nullptr, 0, &details.tone);
   EXPECT_EQ(200, details.tone.notes);
   EXPECT_EQ(3, details.tone.patterns);
   EXPECT_EQ("M", details.tone.name);

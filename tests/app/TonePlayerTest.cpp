@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/JobDetails.h"
+#include "ringtone/ToneDetails.h"
 #include "app/TonePlayer.h"
 #include "base/SoundOutput.h"
 #include "ringtone/Tone.h"
@@ -27,9 +27,9 @@ ToneDetails DetailsOf(const char* text) {
   tone->ParseToneText(text);
   unsigned char stream[Tone::kMaxStreamBytes];
   const int32_t size = tone->EncodeTone(stream, sizeof stream);
-  JobDetails details;
+  ToneDetails details;
   FillToneDetails(*tone, stream, static_cast<size_t>(size), &details);
-  return details.tone;
+  return details;
 }
 
 std::vector<unsigned char> RenderText(const char* text) {
@@ -48,14 +48,13 @@ TEST(ToneDetailsTest, KeepsTheStreamAsWritten) {
   unsigned char stream[Tone::kMaxStreamBytes];
   const int32_t size = tone->EncodeTone(stream, sizeof stream);
   ASSERT_GT(size, 0);
-  JobDetails details;
+  ToneDetails details;
   FillToneDetails(*tone, stream, static_cast<size_t>(size), &details);
-  ASSERT_EQ(static_cast<size_t>(size), details.tone.bytes);
-  EXPECT_EQ(0, std::memcmp(stream, details.tone.stream.data(),
-                           details.tone.bytes));
+  ASSERT_EQ(static_cast<size_t>(size), details.bytes);
+  EXPECT_EQ(0, std::memcmp(stream, details.stream.data(), details.bytes));
   // A count larger than a stream can be is held to the copy.
   FillToneDetails(*tone, stream, Tone::kMaxStreamBytes + 10, &details);
-  EXPECT_EQ(Tone::kMaxStreamBytes, details.tone.bytes);
+  EXPECT_EQ(Tone::kMaxStreamBytes, details.bytes);
 }
 
 TEST(BuildToneWavTest, RendersWhatTheStreamHolds) {

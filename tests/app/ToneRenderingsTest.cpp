@@ -1,6 +1,7 @@
 // The MIDI and WAV files written beside a converted ringtone.
 
 #include "app/ToneRenderings.h"
+#include "app/ConvertJob.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,9 @@ TEST(ToneRenderingsTest, WrittenOnlyForATuneAndOnlyWhatWasChosen) {
     request.path = dir.Path(c.source);
     if (*c.folder)
       request.output_folder = dir.Path(c.folder);
+    const JobResult result = ConvertFile(platform, request, nullptr);
     const std::vector<RenderedFile> files =
-        WriteToneRenderings(platform, request, c.choice);
+        WriteToneRenderings(platform, request, result, c.choice);
     ASSERT_EQ(c.written.size(), files.size());
     for (size_t i = 0; i < files.size(); ++i) {
       // "/" in the expected path, the system's separator in the output.
@@ -75,11 +77,39 @@ TEST(ToneRenderingsTest, ARenderingThatCannotBeWrittenSaysSo) {
   MakeReadOnly(dir.Path("tune.mid"));
   JobRequest request;
   request.path = dir.Path("tune.txt");
-  const std::vector<RenderedFile> files =
-      WriteToneRenderings(platform, request, RenderingChoice{1, 0});
+  const std::vector<RenderedFile> files = WriteToneRenderings(
+      platform, request, ConvertFile(platform, request, nullptr),
+      RenderingChoice{1, 0});
   ASSERT_EQ(1u, files.size());
   EXPECT_EQ(0, files[0].written);
   EXPECT_EQ(Bytes({'k', 'e', 'e', 'p'}), ReadFile(dir.Path("tune.mid")));
+}
+
+TEST(ToneRenderingsTest, MadeFromTheStreamAsWrittenNotFromTheSourceAgain) {
+  TempDir dir;
+  TestPlatform platform;
+  // The same tune converted twice; the first source changes on disk after
+  // its ".dat" was written and before its renderings are.
+  WriteFile(dir.Path("tune.txt"), std::string(kTune));
+  WriteFile(dir.Path("again.txt"), std::string(kTune));
+  JobRequest request;
+  request.path = dir.Path("tune.txt");
+  const JobResult result = ConvertFile(platform, request, nullptr);
+  WriteFile(dir.Path("tune.txt"), std::string("Other:d=16,o=6,b=200:a,b,a"));
+  JobRequest again;
+  again.path = dir.Path("again.txt");
+  const std::vector<RenderedFile> files =
+      WriteToneRenderings(platform, request, result, RenderingChoice{1, 1});
+  const std::vector<RenderedFile> expected = WriteToneRenderings(
+      platform, again, ConvertFile(platform, again, nullptr),
+      RenderingChoice{1, 1});
+  ASSERT_EQ(2u, files.size());
+  ASSERT_EQ(2u, expected.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].path);
+    EXPECT_EQ(1, files[i].written);
+    EXPECT_EQ(ReadFile(expected[i].path), ReadFile(files[i].path));
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/DropDispatch.h"
+#include "app/ConvertJob.h"
 #include "logo/LogoCanvas.h"
 #include "tests/support/BmpFixtures.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/ConvertJob.h"
+#include "app/LogoJob.h"
 #include "tests/support/PictureChecks.h"
 #include "tests/support/TestSupport.h"
 

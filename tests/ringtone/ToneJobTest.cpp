@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DropDispatch.h"
+#include "app/ConvertJob.h"
 #include "ringtone/Tone.h"
 #include "ringtone/ToneJob.h"
 #include "tests/ringtone/ToneTestSupport.h"

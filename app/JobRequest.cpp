@@ -1,0 +1,23 @@
+#include "app/JobRequest.h"
+
+#include <utility>
+
+namespace brassfinch {
+
+JobResult MakeJobResult(const JobRequest& request,
+                        JobOutcome outcome,
+                        std::string output,
+                        const JobControl& control,
+                        const JobDetails& details) {
+  JobResult result;
+  result.details = details;
+  result.details.note = control.note();
+  result.source = request.path;
+  result.output = std::move(output);
+  result.outcome = outcome;
+  if (outcome != JobOutcome::kWritten)
+    result.reason = control.reason();
+  return result;
+}
+
+}  // namespace brassfinch

@@ -1,0 +1,62 @@
+#ifndef BRASSFINCH_APP_JOB_REQUEST_H_
+#define BRASSFINCH_APP_JOB_REQUEST_H_
+
+#include <string>
+
+#include "base/FileIo.h"
+#include "base/JobControl.h"
+#include "logo/LogoCanvas.h"
+#include "logo/LogoDetails.h"
+#include "ringtone/ToneDetails.h"
+
+namespace brassfinch {
+
+// One file to convert, with the window's settings as they were when it was
+// dropped: they hold for every file of that drop, however long the files
+// before it take.
+struct JobRequest {
+  std::string path;
+  OutputChoice choice = OutputChoice::Auto;
+  int stretch = 0;
+  // The folder the output goes into under the source's file name; empty
+  // for beside the source, as the windows always write.
+  std::string output_folder;
+};
+
+// What a result shows beyond its outcome: the logo or the ringtone that was
+// written (a blank logo or an empty ringtone too), and a remark on what of
+// the source was left out.
+struct JobDetails {
+  enum class Kind { kNone, kLogo, kTone };
+  Kind kind = Kind::kNone;
+  LogoDetails logo;  // for kLogo
+  ToneDetails tone;  // for kTone
+  // JobControl::note(): static words, or null.
+  const char* note = nullptr;
+};
+
+// What one job did, in plain values that any window or printer can show.
+struct JobResult {
+  std::string source;
+  // The output's path; empty when none could be formed.
+  std::string output;
+  JobOutcome outcome = JobOutcome::kSkipped;
+  // Why the source gave nothing or the output was left alone, for people;
+  // null when all went well. Always a string with static lifetime.
+  const char* reason = nullptr;
+  // What was written (the logo or the tone, blank or empty ones too), and
+  // any remark on what of the source was left out.
+  JobDetails details;
+};
+
+// The result of a job that ran for `request`: the control's note always,
+// its reason whenever the job did not simply write its output.
+JobResult MakeJobResult(const JobRequest& request,
+                        JobOutcome outcome,
+                        std::string output,
+                        const JobControl& control,
+                        const JobDetails& details);
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_APP_JOB_REQUEST_H_

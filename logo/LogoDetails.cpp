@@ -1,0 +1,28 @@
+#include "logo/LogoDetails.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace brassfinch {
+
+int LogoDetails::Pixel(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= LogoCanvas::kSurfaceWidth ||
+      y >= LogoCanvas::kSurfaceHeight)
+    return 0;
+  const unsigned char byte =
+      surface[static_cast<size_t>(y) * LogoCanvas::kRowStride +
+              static_cast<size_t>(x / 8)];
+  return byte >> (7 - x % 8) & 1;
+}
+
+void FillLogoDetails(const LogoCanvas& canvas, LogoDetails* logo) {
+  logo->kind = canvas.kind();
+  logo->width =
+      std::clamp(canvas.logical_width(), 0, LogoCanvas::kSurfaceWidth);
+  logo->height =
+      std::clamp(canvas.logical_height(), 0, LogoCanvas::kSurfaceHeight);
+  std::memcpy(logo->surface.data(), canvas.Surface(), logo->surface.size());
+}
+
+}  // namespace brassfinch

@@ -1,0 +1,31 @@
+#ifndef BRASSFINCH_LOGO_LOGO_DETAILS_H_
+#define BRASSFINCH_LOGO_LOGO_DETAILS_H_
+
+#include <array>
+#include <cstdint>
+
+#include "logo/LogoCanvas.h"
+
+namespace brassfinch {
+
+// A logo as it was written: what a preview draws and a result line names.
+struct LogoDetails {
+  LogoKind kind = LogoKind::Network;
+  // The logical size, held to the surface, as the native file's header
+  // gives it.
+  int32_t width = 0;
+  int32_t height = 0;
+  // A copy of the canvas's whole surface, rows of LogoCanvas::kRowStride
+  // bytes, the leftmost pixel in each byte's top bit.
+  std::array<unsigned char, LogoCanvas::kSurfaceBytes> surface = {};
+
+  // 1 when the pixel is on (black); 0 off, or outside the surface.
+  int Pixel(int32_t x, int32_t y) const;
+};
+
+// The details of a canvas about to be written.
+void FillLogoDetails(const LogoCanvas& canvas, LogoDetails* logo);
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_LOGO_LOGO_DETAILS_H_
