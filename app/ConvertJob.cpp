@@ -23,7 +23,7 @@ JobResult ConvertToneJob(Platform& platform,
     outcome = ConvertToneSource(platform, request.path.c_str(),
                                 output.c_str(), &control, &details.tone);
   } else {
-    control.SetReason(kReasonNameTooLong);
+    control.SetReason(kReasonOutputNameTooLong);
   }
   return MakeJobResult(request, outcome, std::move(output), control, details);
 }

@@ -185,7 +185,7 @@ JobResult ConvertLogoJob(Platform& platform,
     outcome = WriteJobOutput(platform, output.c_str(), bytes, size, loaded,
                              &used);
   } else {
-    used.SetReason(kReasonNameTooLong);
+    used.SetReason(kReasonOutputNameTooLong);
   }
   return MakeJobResult(request, outcome, std::move(output), used, details);
 }

@@ -23,7 +23,7 @@ inline constexpr char kReasonNoTune[] = "no tune in the text";
 inline constexpr char kReasonNoSong[] = "no song in the stream";
 // Why a source was passed over before it was read.
 inline constexpr char kReasonNoExtension[] = "the name has no extension";
-inline constexpr char kReasonNameTooLong[] =
+inline constexpr char kReasonOutputNameTooLong[] =
     "the output name would be too long";
 
 // What of a source that loaded was left out.
