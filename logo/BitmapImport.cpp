@@ -3,27 +3,19 @@
 // reduced to black or background.
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "base/JobControl.h"
 #include "logo/BitmapScaler.h"
 #include "logo/BmpDecoder.h"
 #include "logo/LogoCanvas.h"
+#include "logo/PictureRendering.h"
 
 namespace brassfinch {
 namespace {
-
-// Sets the bits of the first `count` pixels of a cleared surface row that
-// `dark(x)` says are black, a byte at a time.
-template <typename Dark>
-void PackRow(unsigned char* packed, int32_t count, Dark&& dark) {
-  for (int32_t x0 = 0; x0 < count; x0 += 8) {
-    unsigned bits = 0;
-    const int32_t end = std::min(x0 + 8, count);
-    for (int32_t x = x0; x < end; ++x)
-      bits |= static_cast<unsigned>(dark(x)) << (7 - (x - x0));
-    packed[x0 / 8] |= static_cast<unsigned char>(bits);
-  }
-}
 
 // Takes the next batch of rows, once the caller has heard how far the
 // picture has come and has not asked to stop. A stop marks the picture
@@ -47,98 +39,163 @@ int NextRowsUnlessStopped(BitmapPicture& picture,
   return 1;
 }
 
-// Hands each row of the picture that lands on the surface (its batch and
-// its place in the batch), with its surface row, to `copy`, until the
-// picture's rows run out.
-template <typename Copy>
-void ForEachSurfaceRow(BitmapPicture& picture,
-                       LogoCanvas& canvas,
-                       JobControl* control,
-                       Copy&& copy) {
+// Levels of pixels kept at the logo's size before they are rendered: one
+// exact sum a pixel, kMaxTargetWidth a row.
+constexpr int32_t kGridWidth = BitmapScaler::kMaxTargetWidth;
+using LevelGrid = std::unique_ptr<uint64_t[]>;
+
+LevelGrid NewGrid() {
+  return LevelGrid(new (std::nothrow)
+                       uint64_t[kGridWidth * BitmapScaler::kMaxTargetHeight]());
+}
+
+// Puts the rendered block `on` (width x height, top row first) into the
+// surface with its top-left corner at (left, top), each pixel on or off.
+void PutBlock(LogoCanvas& canvas,
+              int32_t left,
+              int32_t top,
+              int32_t width,
+              int32_t height,
+              const unsigned char* on) {
+  for (int32_t y = 0; y < height; ++y) {
+    unsigned char* row = canvas.SurfaceRow(top + y);
+    const unsigned char* from = on + static_cast<size_t>(y) * width;
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t at = left + x;
+      const unsigned mask = 0x80u >> (at % 8);
+      if (from[x])
+        row[at / 8] = static_cast<unsigned char>(row[at / 8] | mask);
+      else
+        row[at / 8] = static_cast<unsigned char>(row[at / 8] & ~mask);
+    }
+  }
+}
+
+// Renders the block of `levels` and puts it into the surface at (left,
+// top).
+void RenderInto(LogoCanvas& canvas,
+                const AveragedLevels& levels,
+                const RenderSettings& settings,
+                int32_t left,
+                int32_t top) {
+  unsigned char
+      on[BitmapScaler::kMaxTargetWidth * BitmapScaler::kMaxTargetHeight];
+  if (RenderLevels(levels, settings, on))
+    PutBlock(canvas, left, top, levels.width, levels.height, on);
+}
+
+// Copies the picture's top-left corner, pixel for pixel, as far as the
+// surface reaches, as levels; then renders the part inside the logo by the
+// settings, and whatever lies outside it (kept in the surface, never
+// written) by the canvas's own rule.
+void CopyPicture(BitmapPicture& picture,
+                 LogoCanvas& canvas,
+                 const RenderSettings& settings,
+                 JobControl* control) {
+  const int32_t columns = std::min(picture.width(), LogoCanvas::kSurfaceWidth);
+  const int32_t rows = std::min(picture.height(), LogoCanvas::kSurfaceHeight);
+  const PictureLayout& layout = picture.layout();
+  const RowForm form = layout.index_bits == 1 ? RowForm::kIndices
+                       : layout.offers_levels ? RowForm::kLevels
+                                              : RowForm::kColours;
+  LevelGrid grid = NewGrid();
+  if (!grid) {
+    picture.MarkFailed();
+    return;
+  }
+  if (!picture.Start(form, columns, rows))
+    return;
+  const auto& palette = layout.palette;
+  const uint64_t index_level[2] = {
+      palette[0][0] + 2u * palette[0][1] + palette[0][2],
+      palette[1][0] + 2u * palette[1][1] + palette[1][2]};
+  const int step = picture.pixel_bytes();
   const int32_t direction = picture.top_down() ? 1 : -1;
   BitmapRows batch;
   uint64_t rows_seen = 0;
   while (NextRowsUnlessStopped(picture, control, &batch, &rows_seen)) {
     for (int32_t i = 0; i < batch.count; ++i) {
       const int32_t y = batch.y + direction * i;
-      if (y < 0 || y >= LogoCanvas::kSurfaceHeight)
+      if (y < 0 || y >= rows)
         continue;
-      copy(batch, i, canvas.SurfaceRow(y));
+      uint64_t* out = grid.get() + static_cast<size_t>(y) * kGridWidth;
+      if (form == RowForm::kLevels) {
+        const uint32_t* row = batch.levels + batch.stride * i;
+        std::copy(row, row + columns, out);
+        continue;
+      }
+      const unsigned char* row = batch.pixels + batch.stride * i;
+      for (int32_t x = 0; x < columns; ++x) {
+        if (form == RowForm::kIndices) {
+          out[x] = index_level[row[x / 8] >> (7 - x % 8) & 1];
+        } else {
+          const unsigned char* p = row + step * x;
+          out[x] = p[0] + 2u * p[1] + p[2];
+        }
+      }
     }
   }
+  AveragedLevels levels;
+  levels.sums = grid.get();
+  levels.stride = kGridWidth;
+  levels.width = columns;
+  levels.height = rows;
+  levels.divisor = form == RowForm::kLevels ? kLevelDarkBelow / kDarkBelow : 1;
+  RenderInto(canvas, levels, RenderSettings(), 0, 0);
+  levels.width = std::min(columns, canvas.logical_width());
+  levels.height = std::min(rows, canvas.logical_height());
+  if (levels.width > 0 && levels.height > 0)
+    RenderInto(canvas, levels, settings, 0, 0);
 }
 
-// Copies a picture of one bit per pixel a byte at a time: a byte of a row
-// holds the same eight pixels as the surface byte, and each of the two
-// palette colours is black or background as a whole.
-void CopyOneBitPicture(BitmapPicture& picture,
-                       LogoCanvas& canvas,
-                       JobControl* control,
-                       int32_t columns,
-                       int32_t rows) {
-  if (!picture.Start(RowForm::kIndices, columns, rows))
-    return;
-  const auto& palette = picture.layout().palette;
-  const unsigned dark0 =
-      IsDark(palette[0][0], palette[0][1], palette[0][2]) ? 0xFFu : 0u;
-  const unsigned dark1 =
-      IsDark(palette[1][0], palette[1][1], palette[1][2]) ? 0xFFu : 0u;
-  const int32_t bytes = LogoCanvas::RowBytes(columns);
-  // Bits past the last column of the last byte stay background.
-  const unsigned last_mask = 0xFFu << (8 * bytes - columns) & 0xFFu;
-  ForEachSurfaceRow(
-      picture, canvas, control,
-      [&](const BitmapRows& batch, int32_t i, unsigned char* packed) {
-        const unsigned char* row = batch.pixels + batch.stride * i;
-        for (int32_t b = 0; b < bytes; ++b) {
-          unsigned bits = (row[b] & dark1) | (~row[b] & dark0);
-          if (b == bytes - 1)
-            bits &= last_mask;
-          packed[b] |= static_cast<unsigned char>(bits);
-        }
-      });
-}
-
-// Copies the picture's top-left corner, pixel for pixel, as far as the
-// surface reaches.
-void CopyPicture(BitmapPicture& picture,
-                 LogoCanvas& canvas,
-                 JobControl* control) {
-  const int32_t columns = std::min(picture.width(), LogoCanvas::kSurfaceWidth);
-  const int32_t rows = std::min(picture.height(), LogoCanvas::kSurfaceHeight);
-  if (picture.layout().index_bits == 1) {
-    CopyOneBitPicture(picture, canvas, control, columns, rows);
-    return;
+// The part of a batch of rows that lies in the picture's rows [top, top +
+// height): its first row and how many follow. 0 rows when none does.
+void RowsInside(const BitmapRows& batch,
+                bool top_down,
+                int32_t top,
+                int32_t height,
+                int32_t* first,
+                int32_t* count) {
+  int32_t begin, end;
+  if (top_down) {
+    begin = top - batch.y;
+    end = top + height - batch.y;
+  } else {
+    begin = batch.y - (top + height) + 1;
+    end = batch.y - top + 1;
   }
-  if (picture.layout().offers_levels) {
-    if (!picture.Start(RowForm::kLevels, columns, rows))
-      return;
-    ForEachSurfaceRow(
-        picture, canvas, control,
-        [&](const BitmapRows& batch, int32_t i, unsigned char* packed) {
-          const uint32_t* row = batch.levels + batch.stride * i;
-          PackRow(packed, columns,
-                  [row](int32_t x) { return row[x] < kLevelDarkBelow; });
-        });
-    return;
-  }
-  if (!picture.StartRows(columns, rows))
-    return;
-  const int step = picture.pixel_bytes();
-  ForEachSurfaceRow(
-      picture, canvas, control,
-      [&](const BitmapRows& batch, int32_t i, unsigned char* packed) {
-        const unsigned char* row = batch.pixels + batch.stride * i;
-        PackRow(packed, columns, [row, step](int32_t x) {
-          const unsigned char* p = row + step * x;
-          return IsDark(p[0], p[1], p[2]);
-        });
-      });
+  begin = std::max(begin, 0);
+  end = std::min(end, batch.count);
+  *first = begin;
+  *count = std::max(end - begin, 0);
 }
 
-// Scales the whole picture to the logical size.
+// Runs of palette indices cut to start at column `left`: a run across it
+// keeps the order of its two indices from where it began.
+void CutRuns(const PaletteRun* runs,
+             int32_t run_count,
+             int32_t left,
+             std::vector<PaletteRun>* out) {
+  out->clear();
+  int32_t start = 0;
+  for (int32_t i = 0; i < run_count; ++i) {
+    const PaletteRun& run = runs[i];
+    if (run.end > left) {
+      PaletteRun cut = run;
+      cut.end = run.end - left;
+      if (start < left && (left - start) % 2)
+        std::swap(cut.index[0], cut.index[1]);
+      out->push_back(cut);
+    }
+    start = std::max(start, run.end);
+  }
+}
+
+// Scales the picture (the part the placement chooses) into the logo by the
+// exact area average, then renders the averaged levels.
 void StretchPicture(BitmapPicture& picture,
                     LogoCanvas& canvas,
+                    const RenderSettings& settings,
                     JobControl* control) {
   const int32_t width =
       std::min(canvas.logical_width(), LogoCanvas::kSurfaceWidth);
@@ -146,20 +203,26 @@ void StretchPicture(BitmapPicture& picture,
       std::min(canvas.logical_height(), LogoCanvas::kSurfaceHeight);
   if (width <= 0 || height <= 0)
     return;
+  const PlacedRectangle place = PlacePicture(
+      settings.placement, picture.width(), picture.height(), width, height);
   // Run-length coded rows go in as runs, so that the time taken follows
   // the file's data rather than the picture's size.
   const PictureLayout& layout = picture.layout();
   // Palette pictures go in as their indices, each index's colour reduced
-  // to its level once.
+  // to its level once; indices narrower than a byte only when the part
+  // used starts on a byte.
+  const bool whole_bytes =
+      layout.index_bits >= 8 ||
+      (layout.index_bits && place.source_x % (8 / layout.index_bits) == 0);
   const RowForm form = layout.offers_runs     ? RowForm::kRuns
                        : layout.offers_levels ? RowForm::kLevels
-                       : layout.index_bits    ? RowForm::kIndices
+                       : whole_bytes          ? RowForm::kIndices
                                               : RowForm::kColours;
   if (!picture.Start(form, picture.width(), picture.height()))
     return;
   BitmapScaler scaler;
-  if (!scaler.Start(picture.width(), picture.height(), width, height,
-                    picture.pixel_bytes())) {
+  if (!scaler.Start(place.source_width, place.source_height, place.target_width,
+                    place.target_height, picture.pixel_bytes())) {
     picture.MarkFailed();
     return;
   }
@@ -167,28 +230,54 @@ void StretchPicture(BitmapPicture& picture,
   scaler.SetWordLevels(layout.word_levels);
   if (form == RowForm::kLevels)
     scaler.UseLevels();
+  const size_t left = static_cast<size_t>(place.source_x);
+  std::vector<PaletteRun> cut_runs;
   BitmapRows batch;
   uint64_t rows_seen = 0;
   while (NextRowsUnlessStopped(picture, control, &batch, &rows_seen)) {
-    if (batch.runs)
-      scaler.AddRunRows(batch.runs, batch.run_count, batch.count);
-    else if (batch.levels)
-      scaler.AddLevelRows(batch.levels, batch.stride, batch.count,
-                          batch.span_begin, batch.span_end,
-                          batch.outside_level);
-    else if (form == RowForm::kIndices)
-      scaler.AddIndexRows(batch.pixels, batch.stride, batch.count,
-                          layout.index_bits);
-    else
-      scaler.AddRows(batch.pixels, batch.stride, batch.count);
+    int32_t first, count;
+    RowsInside(batch, picture.top_down(), place.source_y, place.source_height,
+               &first, &count);
+    if (count == 0)
+      continue;
+    if (batch.runs) {
+      CutRuns(batch.runs, batch.run_count, place.source_x, &cut_runs);
+      scaler.AddRunRows(cut_runs.data(), static_cast<int32_t>(cut_runs.size()),
+                        count);
+    } else if (batch.levels) {
+      scaler.AddLevelRows(batch.levels + batch.stride * first + left,
+                          batch.stride, count,
+                          batch.span_begin - place.source_x,
+                          batch.span_end - place.source_x, batch.outside_level);
+    } else if (form == RowForm::kIndices) {
+      const size_t skip = left * static_cast<size_t>(layout.index_bits) / 8;
+      scaler.AddIndexRows(batch.pixels + batch.stride * first + skip,
+                          batch.stride, count, layout.index_bits);
+    } else {
+      scaler.AddRows(batch.pixels + batch.stride * first +
+                         left * static_cast<size_t>(picture.pixel_bytes()),
+                     batch.stride, count);
+    }
   }
   // Rows arrive in the file's order: bottom-up files give the bottom
   // target row first.
-  for (int32_t row = 0; row < scaler.rows_done(); ++row) {
-    const int32_t y = picture.top_down() ? row : height - 1 - row;
-    PackRow(canvas.SurfaceRow(y), width,
-            [&scaler, row](int32_t x) { return scaler.Dark(x, row); });
+  const int32_t done = scaler.rows_done();
+  if (done <= 0)
+    return;
+  AveragedLevels levels;
+  levels.width = place.target_width;
+  levels.height = done;
+  levels.divisor = scaler.divisor();
+  int32_t top = place.target_y;
+  if (picture.top_down()) {
+    levels.sums = scaler.sums();
+    levels.stride = kGridWidth;
+  } else {
+    levels.sums = scaler.sums() + static_cast<size_t>(done - 1) * kGridWidth;
+    levels.stride = -kGridWidth;
+    top += place.target_height - done;
   }
+  RenderInto(canvas, levels, settings, place.target_x, top);
 }
 
 }  // namespace
@@ -228,9 +317,9 @@ int LogoCanvas::DrawBitmap(BitmapPicture& picture,
   Clear();
   ApplyOutputChoice(choice, picture.width(), picture.height());
   if (stretch)
-    StretchPicture(picture, *this, control);
+    StretchPicture(picture, *this, render_, control);
   else
-    CopyPicture(picture, *this, control);
+    CopyPicture(picture, *this, render_, control);
   return 1;
 }
 

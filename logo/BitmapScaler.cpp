@@ -144,7 +144,10 @@ int BitmapScaler::Start(int32_t source_width,
   whole_count_ = (sum_count_ + 15) & ~size_t{15};
   whole_sums_.reset(new (std::nothrow) uint16_t[whole_count_]);
   weighted_sums_.reset(new (std::nothrow) uint32_t[sum_count_]);
-  if (!whole_sums_ || !weighted_sums_) {
+  if (!sums_)
+    sums_.reset(new (std::nothrow)
+                    uint64_t[kMaxTargetWidth * kMaxTargetHeight]);
+  if (!whole_sums_ || !weighted_sums_ || !sums_) {
     whole_sums_.reset();
     weighted_sums_.reset();
     return 0;
@@ -639,27 +642,25 @@ uint64_t BitmapScaler::Level(size_t pixel) const {
   return uint64_t{w[0]} + 2 * uint64_t{w[1]} + w[2];
 }
 
+uint64_t BitmapScaler::divisor() const {
+  // A target pixel's weights add up to source_width x source_height.
+  return static_cast<uint64_t>(source_width_) *
+         static_cast<uint64_t>(source_height_) * level_scale_;
+}
+
 void BitmapScaler::FinishRow() {
-  unsigned char* dark = dark_ + rows_done_ * kMaxTargetWidth;
-  const uint64_t area = static_cast<uint64_t>(source_width_) *
-                        static_cast<uint64_t>(source_height_);
-  const uint64_t threshold = static_cast<uint64_t>(kDarkBelow) * area;
+  uint64_t* out = sums_.get() + rows_done_ * kMaxTargetWidth;
   ++rows_done_;
   if (!have_pixel_rows_) {
     // Only rows given as runs or levels: their sums are per target column
     // already.
-    const uint64_t level_threshold = level_dark_below_ * area;
-    for (int32_t j = 0; j < target_width_; ++j)
-      dark[j] = run_sums_[j] < level_threshold;
+    std::memcpy(out, run_sums_, sizeof(uint64_t) * target_width_);
     std::memset(run_sums_, 0, sizeof(run_sums_));
     return;
   }
   have_pixel_rows_ = false;
   FoldWholeRows();
-  // A target pixel's weights add up to source_width x source_height, so it
-  // is black when its weighted sum of red + 2 x green + blue is below
-  // kDarkBelow times that. Its source pixels are those of its span (see
-  // Start).
+  // A target pixel's source pixels are those of its span (see Start).
   const uint64_t source_width = static_cast<uint64_t>(source_width_);
   const uint64_t target_width = static_cast<uint64_t>(target_width_);
   for (int32_t j = 0; j < target_width_; ++j) {
@@ -675,7 +676,7 @@ void BitmapScaler::FinishRow() {
       sum += span.first_weight * Level(span.first) +
              span.last_weight * Level(span.last) + target_width * inner;
     }
-    dark[j] = sum < threshold;
+    out[j] = sum;
   }
   std::memset(weighted_sums_.get(), 0, sum_count_ * sizeof(uint32_t));
   std::memset(run_sums_, 0, sizeof(run_sums_));

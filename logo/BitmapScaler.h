@@ -80,7 +80,7 @@ class BitmapScaler {
   // Adds `count` rows of source_width levels (see RowForm::kLevels),
   // `stride` levels apart; a stride of 0 gives `count` equal rows. Call
   // UseLevels first: the levels are compared with kLevelDarkBelow.
-  void UseLevels() { level_dark_below_ = kLevelDarkBelow; }
+  void UseLevels() { level_scale_ = kLevelDarkBelow / kDarkBelow; }
   // Only columns [span_begin, span_end) may differ from `outside`, which
   // all other columns hold: the cost follows that span, not the width.
   void AddLevelRows(const uint32_t* levels,
@@ -93,10 +93,18 @@ class BitmapScaler {
   // The target rows completed so far.
   int32_t rows_done() const { return rows_done_; }
   // Whether target pixel `x` of completed row `row` (in arrival order) is
-  // black.
+  // black by the canvas's two-colour rule.
   bool Dark(int32_t x, int32_t row) const {
-    return dark_[row * kMaxTargetWidth + x] != 0;
+    return Sum(x, row) < kDarkBelow * divisor();
   }
+  // The exact average level of target pixel `x` of completed row `row` is
+  // Sum(x, row) / divisor(): red + 2 x green + blue, 0 to 1020.
+  uint64_t Sum(int32_t x, int32_t row) const {
+    return sums_[row * kMaxTargetWidth + x];
+  }
+  uint64_t divisor() const;
+  // The completed rows as averaged levels, in arrival order.
+  const uint64_t* sums() const { return sums_.get(); }
 
  private:
   void AddEqualRows(const unsigned char* pixels, int32_t count);
@@ -139,9 +147,9 @@ class BitmapScaler {
   // overlap, and the sums for the current target row of those times the
   // rows' vertical weights.
   unsigned palette_levels_[256] = {};
-  // What an average level of runs or level rows must stay below to be
-  // black: kDarkBelow for palette levels, kLevelDarkBelow for 16-bit ones.
-  uint64_t level_dark_below_ = kDarkBelow;
+  // What the levels of runs or level rows are in: 1 for palette levels,
+  // 257 for 16-bit ones.
+  uint64_t level_scale_ = 1;
   // For index rows: the bits per index the tables below are made for, and
   // the summed levels of the pixels of each byte value.
   int index_bits_ = 0;
@@ -164,8 +172,9 @@ class BitmapScaler {
 
  private:
   ColumnSpan spans_[kMaxTargetWidth];
-  // Only completed rows are written, and only they are read.
-  unsigned char dark_[kMaxTargetWidth * kMaxTargetHeight];
+  // Per target pixel, kMaxTargetWidth a row, the weighted sum of its
+  // levels; only completed rows are written, and only they are read.
+  std::unique_ptr<uint64_t[]> sums_;
 };
 
 }  // namespace brassfinch

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/Platform.h"
+#include "logo/PictureRendering.h"
 
 namespace brassfinch {
 
@@ -80,6 +81,14 @@ class LogoCanvas {
   void set_kind(LogoKind kind) { kind_ = kind; }
   int32_t logical_width() const { return logical_width_; }
   int32_t logical_height() const { return logical_height_; }
+
+  // How pictures (bitmaps, PNG, GIF, JPEG) drawn into the canvas become its
+  // two colours and, stretched, where they go; the sources with pixels of
+  // their own keep them. The defaults draw by the canvas's two-colour rule.
+  const RenderSettings& render_settings() const { return render_; }
+  void set_render_settings(const RenderSettings& settings) {
+    render_ = settings;
+  }
 
   // Native logo file (".vkt").
   // `control`, when given, hears in plain words why a loader gave nothing
@@ -179,6 +188,7 @@ class LogoCanvas {
   int32_t logical_height_ = 48;
   // A canvas that no loader filled is written like a network logo.
   LogoKind kind_ = LogoKind::Network;
+  RenderSettings render_;
 };
 
 }  // namespace brassfinch
