@@ -43,6 +43,20 @@ JobRequest ReadJobSettings(const ConverterWindow& window) {
   return request;
 }
 
+int ControlIdForChoice(OutputChoice choice) {
+  switch (choice) {
+    case OutputChoice::Auto:
+      break;
+    case OutputChoice::GroupGraphic:
+      return kIdGroupGraphic;
+    case OutputChoice::Logo3210:
+      return kIdLogo3210;
+    case OutputChoice::StartupGraphic:
+      return kIdStartupGraphic;
+  }
+  return kIdAuto;
+}
+
 int IsToneSource(const PathStyle& style, const char* path) {
   const char* extension = FindExtension(style, path);
   return extension && (EqualsIgnoringCase(extension, ".txt") ||

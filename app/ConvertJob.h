@@ -14,6 +14,10 @@ namespace brassfinch {
 // one. The request's path is left empty.
 JobRequest ReadJobSettings(const ConverterWindow& window);
 
+// The radio button that stands for an output choice: how a window shows
+// the settings it was started with.
+int ControlIdForChoice(OutputChoice choice);
+
 // Converts one file: ringtone sources (".txt", ".rtx") to ".dat",
 // everything else to a native logo ".vkt" (app/LogoJob.h); a file name
 // without "." is skipped. The output goes beside the source or into the

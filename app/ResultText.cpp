@@ -1,6 +1,10 @@
 #include "app/ResultText.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "base/PathNames.h"
+#include "base/Utf8.h"
 
 namespace brassfinch {
 namespace {
@@ -21,6 +25,38 @@ std::string WhatWasWritten(const JobDetails& details) {
 // "blank logo" for a logo output, "empty ringtone" for a ringtone.
 const char* NothingWritten(const JobDetails& details) {
   return details.kind == JobDetails::Kind::kTone ? "empty" : "blank";
+}
+
+// The length of the UTF-8 character at `at` as a name shows it: 0 for
+// bytes that are no character, and for C1 control characters (U+0080 to
+// U+009F), which are shown escaped.
+size_t ShownCharacterLength(const std::string& text, size_t at) {
+  const size_t length = Utf8CharacterLength(text, at);
+  if (length == 2 && static_cast<unsigned char>(text[at]) == 0xC2 &&
+      static_cast<unsigned char>(text[at + 1]) < 0xA0)
+    return 0;
+  return length;
+}
+
+int NeedsQuotes(const std::string& name) {
+  if (!name.empty() && name[0] == '"')
+    return 1;
+  if (name.find(": ") != std::string::npos)
+    return 1;
+  for (size_t at = 0; at < name.size();) {
+    const unsigned char byte = static_cast<unsigned char>(name[at]);
+    if (byte < 0x20 || byte == 0x7F)
+      return 1;
+    if (byte < 0x80) {
+      ++at;
+      continue;
+    }
+    const size_t length = ShownCharacterLength(name, at);
+    if (length == 0)
+      return 1;
+    at += length;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -45,17 +81,77 @@ std::string DescribeLogo(const LogoDetails& logo) {
          std::to_string(logo.height);
 }
 
+std::string Latin1ToUtf8(const std::string& latin1) {
+  std::string utf8;
+  for (const char c : latin1) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8.push_back(c);
+    } else {
+      utf8.push_back(static_cast<char>(0xC0 | byte >> 6));
+      utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return utf8;
+}
+
 std::string DescribeTone(const ToneDetails& tone) {
   auto counted = [](int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
   };
-  return tone.name + ": " + counted(tone.notes, "note", "notes") + ", " +
+  return Latin1ToUtf8(tone.name) + ": " + counted(tone.notes, "note", "notes") + ", " +
          counted(static_cast<int64_t>(tone.bytes), "byte", "bytes");
 }
 
+std::string ShownName(const std::string& name) {
+  if (!NeedsQuotes(name))
+    return name;
+  static constexpr struct {
+    char byte;
+    char escape;
+  } kEscapes[] = {{'\a', 'a'}, {'\b', 'b'}, {'\f', 'f'},
+                  {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'},
+                  {'\v', 'v'}, {'"', '"'},  {'\\', '\\'}};
+  std::string shown = "\"";
+  for (size_t at = 0; at < name.size();) {
+    const unsigned char byte = static_cast<unsigned char>(name[at]);
+    const size_t length = byte < 0x80 ? 1 : ShownCharacterLength(name, at);
+    if (length > 1 ||
+        (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\')) {
+      shown.append(name, at, length);
+      at += length;
+      continue;
+    }
+    const auto* escape =
+        std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                     [&](const auto& e) { return e.byte == name[at]; });
+    if (escape != std::end(kEscapes)) {
+      shown += '\\';
+      shown += escape->escape;
+    } else {
+      const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                            static_cast<char>('0' + (byte >> 3 & 7)),
+                            static_cast<char>('0' + (byte & 7))};
+      shown.append(octal, sizeof octal);
+    }
+    ++at;
+  }
+  return shown + "\"";
+}
+
 std::string DescribeResult(const PathStyle& style, const JobResult& result) {
-  const std::string source = FileNameOf(style, result.source);
-  const std::string output = FileNameOf(style, result.output);
+  return DescribeResult(style, result, NameForm::kFileName);
+}
+
+std::string DescribeResult(const PathStyle& style,
+                           const JobResult& result,
+                           NameForm form) {
+  auto name = [&](const std::string& path) {
+    return ShownName(form == NameForm::kFileName ? FileNameOf(style, path)
+                                                 : path);
+  };
+  const std::string source = name(result.source);
+  const std::string output = result.output.empty() ? "" : name(result.output);
   // A job that gave nothing says why; one that no code explained says only
   // that nothing was read.
   const std::string why = result.reason ? result.reason : "nothing read";

@@ -19,12 +19,30 @@ namespace brassfinch {
 // Sizes use the multiplication sign, in UTF-8.
 std::string DescribeResult(const PathStyle& style, const JobResult& result);
 
+// How a line names its files: by file name alone (the windows, whose list
+// shows where a drop came from), or by the paths as they were given and
+// formed (a command line, whose caller knows where it sent them).
+enum class NameForm { kFileName, kPathAsGiven };
+std::string DescribeResult(const PathStyle& style,
+                           const JobResult& result,
+                           NameForm form);
+
+// A name as a line shows it, so that every line stays one line and a
+// reader can always tell where a name ends: as it is, unless it holds a
+// control character, bytes that are no UTF-8, ": " or a leading quote;
+// then in double quotes with C's escapes ("\n", "\t", "\"", "\\", "\303"
+// for a byte that is no character), as `ls --quoting-style=c` shows it.
+std::string ShownName(const std::string& name);
+
 // "startup graphic", "group graphic", "3210 logo" or "network logo".
 const char* LogoKindWords(LogoKind kind);
 // A logo's kind and size in words: "startup graphic 84 × 48".
 std::string DescribeLogo(const LogoDetails& logo);
-// A ringtone in words: "Tune: 41 notes, 58 bytes".
+// A ringtone in words: "Tune: 41 notes, 58 bytes", its name (one Latin-1
+// byte a character, as the stream holds it) in UTF-8.
 std::string DescribeTone(const ToneDetails& tone);
+// Latin-1 text, a byte a character, in UTF-8.
+std::string Latin1ToUtf8(const std::string& latin1);
 
 // The largest whole zoom at which a logo of `width` x `height` fits into
 // `room_width` x `room_height` pixels, at least 1; 0 for a logo without

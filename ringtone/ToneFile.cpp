@@ -43,6 +43,12 @@ int Tone::LoadToneFile(Platform& platform,
     if (head.file_size > head.count)
       NoteTo(control, kNoteTextCut);
     parsed = ParseToneText(decoded);
+  } else if (size_t used = 0;
+             DecodeUtf8ToneText(head.bytes.get(), head.count,
+                                head.file_size > head.count, &decoded, &used)) {
+    if (head.file_size > used)
+      NoteTo(control, kNoteTextCut);
+    parsed = ParseToneText(decoded);
   } else {
     if (head.file_size > count)
       NoteTo(control, kNoteTextCut);

@@ -136,7 +136,54 @@ constexpr struct {
 };
 // clang-format on
 
+// 1 when `data` is UTF-8 that holds a character past ASCII. A sequence
+// broken off by the end of the bytes counts as whole when `cut` says the
+// file went on.
+int IsUtf8PastAscii(const unsigned char* data, size_t size, int cut) {
+  ByteReader reader(data, size);
+  int past_ascii = 0;
+  uint32_t code;
+  for (;;) {
+    const size_t before = reader.Remaining();
+    if (!ReadUtf8Character(reader, &code))
+      return past_ascii;
+    const size_t length = before - reader.Remaining();
+    // A replacement character read from anything but its own three bytes
+    // is a broken sequence.
+    if (code == kReplacement &&
+        (length != 3 ||
+         std::memcmp(data + (size - before), "\xEF\xBF\xBD", 3) != 0)) {
+      return cut && reader.Remaining() == 0 && past_ascii;
+    }
+    past_ascii |= code >= 0x80;
+  }
+}
+
 }  // namespace
+
+int DecodeUtf8ToneText(const unsigned char* data,
+                       size_t size,
+                       int cut,
+                       std::string* text,
+                       size_t* used) {
+  if (!IsUtf8PastAscii(data, size, cut))
+    return 0;
+  ByteReader reader(data, size);
+  std::string narrow;
+  uint32_t code;
+  size_t consumed = 0;
+  while (narrow.size() < Tone::kMaxSourceBytes &&
+         ReadUtf8Character(reader, &code)) {
+    // The half of a character that the read limit cut off.
+    if (code == kReplacement && reader.Remaining() == 0 && cut)
+      break;
+    narrow.push_back(NarrowCharacter(code));
+    consumed = size - reader.Remaining();
+  }
+  *text = std::move(narrow);
+  *used = consumed;
+  return 1;
+}
 
 int DecodeMarkedToneText(const unsigned char* data,
                          size_t size,

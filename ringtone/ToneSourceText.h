@@ -24,6 +24,19 @@ int DecodeMarkedToneText(const unsigned char* data,
                          size_t size,
                          std::string* text);
 
+// Ringtone text without a mark that is UTF-8 (most editors' default) and
+// holds a character past ASCII, turned into the parser's text as a marked
+// one is: at most 1,024 characters, one byte each. `cut` is 1 when the file
+// goes on past `size`; a character broken off there is left out. Returns 1
+// with `text` filled and the bytes it came from in `used`; 0, with both
+// untouched, for pure ASCII and for bytes that are not UTF-8, which are
+// read one byte a character as they are.
+int DecodeUtf8ToneText(const unsigned char* data,
+                       size_t size,
+                       int cut,
+                       std::string* text,
+                       size_t* used);
+
 }  // namespace brassfinch
 
 #endif  // BRASSFINCH_RINGTONE_TONE_SOURCE_TEXT_H_

@@ -16,18 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "ProgramIcon.h"
 #include "app/ConvertJob.h"
 #include "app/ConverterWindow.h"
-#include "app/DroppedUris.h"
 #include "app/DropProgress.h"
+#include "app/DroppedUris.h"
 #include "app/JobQueue.h"
 #include "app/ResultInbox.h"
 #include "app/ResultText.h"
 #include "app/TonePlayer.h"
+#include "platform/cli/CommandOptions.h"
+#include "platform/cli/TextOutput.h"
 #include "platform/fltk/ResultsArea.h"
 #include "platform/fltk/ScreenScale.h"
 #include "platform/posix/PosixPlatform.h"
-#include "ProgramIcon.h"
 
 namespace brassfinch {
 namespace {
@@ -221,6 +223,9 @@ class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
   int handle(int event) override;
   // Queues files as one drop, with the controls as they are now.
   void QueueDrop(std::vector<std::string> paths);
+  // Sets the controls to the output choice and "Stretch to fit" of
+  // `settings`.
+  void ShowSettings(const JobRequest& settings);
 
  private:
   static void EndDialog(Fl_Widget* widget, void* window);
@@ -391,6 +396,16 @@ void FltkConverterWindow::QueueDrop(std::vector<std::string> paths) {
   queue_.Add(std::move(requests));
 }
 
+void FltkConverterWindow::ShowSettings(const JobRequest& settings) {
+  const int chosen = ControlIdForChoice(settings.choice);
+  for (const CheckControl& check : checks_) {
+    if (check.id == chosen)
+      check.button->setonly();
+    else if (check.id == kIdStretchToFit)
+      check.button->value(settings.stretch ? 1 : 0);
+  }
+}
+
 FltkConverterWindow::~FltkConverterWindow() {
   Fl::remove_timeout(Tick, this);
 }
@@ -418,6 +433,28 @@ void FltkConverterWindow::EndDialog(Fl_Widget*, void* window) {
 }  // namespace brassfinch
 
 int main(int argc, char** argv) {
+  using brassfinch::kWindowProgram;
+  // The program's own options, read before any window or display is
+  // touched: "--help" and "--version" print and end there.
+  brassfinch::CommandLine command;
+  std::string error, why;
+  if (!brassfinch::ParseCommandLine(
+          kWindowProgram, std::vector<std::string>(argv + 1, argv + argc),
+          &command, &error)) {
+    brassfinch::WriteText(
+        brassfinch::TextStream::kError,
+        "brassfinch: " + error + "\n" + brassfinch::UsageText(kWindowProgram),
+        &why);
+    return 2;
+  }
+  if (command.help || command.version) {
+    const std::string text = command.help
+                                 ? brassfinch::HelpText(kWindowProgram)
+                                 : brassfinch::VersionText(kWindowProgram);
+    return brassfinch::WriteText(brassfinch::TextStream::kOutput, text, &why)
+               ? 0
+               : 2;
+  }
   brassfinch::KeepToolkitOptionsInMemory();
   brassfinch::ReadScreenScale();
   // Lets the queue's thread wake the window's (Fl::awake).
@@ -435,11 +472,12 @@ int main(int argc, char** argv) {
   // window never waits on it.
   brassfinch::TonePlayer player(brassfinch::MakeNativeSoundOutput());
   brassfinch::FltkConverterWindow window(platform, queue, inbox, player);
+  window.ShowSettings(command.settings);
   window.show();
   // Files named on the command line ("Open with") are one drop, converted
   // with the settings the window starts with.
-  if (argc > 1)
-    window.QueueDrop(std::vector<std::string>(argv + 1, argv + argc));
+  if (!command.files.empty())
+    window.QueueDrop(std::move(command.files));
   Fl::run();
   // Closed: the file under way is abandoned at its next block of rows and
   // no other is started.

@@ -16,6 +16,8 @@
 #include "app/ResultText.h"
 #include "app/TonePlayer.h"
 #include "base/SoundOutput.h"
+#include "platform/cli/CommandOptions.h"
+#include "platform/cli/TextOutput.h"
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/Resource.h"
 #include "platform/win32/ResultsArea.h"
@@ -41,9 +43,9 @@ DropProgress g_progress;
 constexpr UINT kResultsArrived = WM_APP + 1;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressTimerMs = 100;
-// The files named on the command line, in UTF-8, until the window takes
-// them.
-std::vector<std::string> g_command_line_files;
+// The command line's files, in UTF-8, until the window takes them, and
+// the settings it gives them.
+CommandLine g_command_line;
 
 class Win32ConverterWindow : public ConverterWindow {
  public:
@@ -217,7 +219,10 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
                                      LPARAM /*lparam*/) {
   switch (message) {
     case WM_INITDIALOG:
-      CheckDlgButton(window, kIdAuto, BST_CHECKED);
+      CheckDlgButton(window, ControlIdForChoice(g_command_line.settings.choice),
+                     BST_CHECKED);
+      if (g_command_line.settings.stretch)
+        CheckDlgButton(window, kIdStretchToFit, BST_CHECKED);
       WidenStaticTexts(window);
       // After the widening, which keeps to the template's own area.
       CreateResultsArea(window, g_player);
@@ -225,7 +230,7 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
       g_dialog = window;
       // Files named on the command line ("Open with", "Send to") are the
       // first drop, with the settings the window starts with.
-      QueueFiles(window, std::move(g_command_line_files));
+      QueueFiles(window, std::move(g_command_line.files));
       return TRUE;
     case WM_COMMAND:
       if (HandleResultsCommand(window, wparam))
@@ -254,6 +259,21 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
   }
 }
 
+// Shows what "--help" or "--version" print, or a usage error: on the
+// console or in the pipe the program was started from, else in a message
+// box, since a window program may have neither.
+void ShowCommandText(const std::string& text, TextStream stream) {
+  std::string why;
+  if (WriteText(stream, text, &why))
+    return;
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(static_cast<size_t>(MultiByteToWideChar(
+      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+      static_cast<int>(wide.size()))));
+  MessageBoxW(nullptr, wide.c_str(), L"Brassfinch file converter",
+              stream == TextStream::kError ? MB_ICONERROR : MB_ICONINFORMATION);
+}
+
 }  // namespace
 }  // namespace brassfinch
 
@@ -262,6 +282,28 @@ int WINAPI WinMain(HINSTANCE instance,
                    LPSTR /*command_line*/,
                    int /*show*/) {
   brassfinch::g_instance = instance;
+  // The program's own options come first: "--help" and "--version" print
+  // and end there, before any window exists. An argument that cannot be
+  // named in UTF-8 is left out.
+  std::vector<std::string> arguments;
+  brassfinch::CommandLineArguments(&arguments);
+  std::string error;
+  if (!brassfinch::ParseCommandLine(brassfinch::kWindowProgram, arguments,
+                                    &brassfinch::g_command_line, &error)) {
+    brassfinch::ShowCommandText(
+        "brassfinch: " + error + "\n" +
+            brassfinch::UsageText(brassfinch::kWindowProgram),
+        brassfinch::TextStream::kError);
+    return 2;
+  }
+  if (brassfinch::g_command_line.help || brassfinch::g_command_line.version) {
+    brassfinch::ShowCommandText(
+        brassfinch::g_command_line.help
+            ? brassfinch::HelpText(brassfinch::kWindowProgram)
+            : brassfinch::VersionText(brassfinch::kWindowProgram),
+        brassfinch::TextStream::kOutput);
+    return 0;
+  }
   std::unique_ptr<brassfinch::Platform> platform =
       brassfinch::MakeNativePlatform();
   brassfinch::g_platform = platform.get();
@@ -276,8 +318,6 @@ int WINAPI WinMain(HINSTANCE instance,
           PostMessageA(dialog, brassfinch::kResultsArrived, 0, 0);
       });
   brassfinch::g_queue = &queue;
-  // An argument that cannot be named in UTF-8 is left out.
-  brassfinch::CommandLineArguments(&brassfinch::g_command_line_files);
   // The system's sound call, made from the player's thread only.
   brassfinch::TonePlayer player(brassfinch::MakeNativeSoundOutput());
   brassfinch::g_player = &player;

@@ -112,6 +112,60 @@ TEST(ResultTextTest, OneLinePerOutcome) {
   }
 }
 
+// A name stays one line and its end is always plain: quoted with C's
+// escapes whenever it holds a control character, bytes that are no UTF-8,
+// ": " or a leading quote; as it is otherwise, other scripts included.
+TEST(ResultTextTest, ShownNameQuotesOnlyWhatNeedsIt) {
+  static const struct {
+    const char* name;
+    const char* shown;
+  } kCases[] = {
+      {"shop.bmp", "shop.bmp"},
+      {"a logo \xE2\x80\x94 \xD0\xBB\xD0\xBE\xD0\xB3.bmp",
+       "a logo \xE2\x80\x94 \xD0\xBB\xD0\xBE\xD0\xB3.bmp"},
+      {"a:b.bmp", "a:b.bmp"},
+      {"say \"hi\".bmp", "say \"hi\".bmp"},
+      {"back\\slash.bmp", "back\\slash.bmp"},
+      {"a\nb.bmp", "\"a\\nb.bmp\""},
+      {"tab\t.bmp", "\"tab\\t.bmp\""},
+      {"t: x.txt", "\"t: x.txt\""},
+      {"\"q.bmp", "\"\\\"q.bmp\""},
+      {"t: \"x\"\\y", "\"t: \\\"x\\\"\\\\y\""},
+      {"latin\xE9.bmp", "\"latin\\351.bmp\""},
+      {"cut\xC3", "\"cut\\303\""},
+      {"c1\xC2\x85.bmp", "\"c1\\302\\205.bmp\""},
+      {"del\x7F", "\"del\\177\""},
+      {"esc\x1B", "\"esc\\033\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.shown, ShownName(c.name));
+  }
+}
+
+// The command line names files by the paths it was given.
+TEST(ResultTextTest, PathsAsGiven) {
+  JobResult result;
+  result.source = "in/a\nb.txt";
+  result.output = "out/a\nb.dat";
+  result.outcome = JobOutcome::kKept;
+  result.reason = kReasonNoTune;
+  EXPECT_EQ(
+      "\"in/a\\nb.txt\": not converted, no tune in the text; old "
+      "\"out/a\\nb.dat\" kept",
+      DescribeResult(kPosix, result, NameForm::kPathAsGiven));
+  EXPECT_EQ(
+      "\"a\\nb.txt\": not converted, no tune in the text; old "
+      "\"a\\nb.dat\" kept",
+      DescribeResult(kPosix, result));
+}
+
+// A tone's name holds a Latin-1 byte a character; lines are UTF-8.
+TEST(ResultTextTest, ToneNameInUtf8) {
+  JobDetails details = ToneOf("Caf\xE9:d=4,o=5,b=63:c", 1);
+  EXPECT_EQ("Caf\xC3\xA9: 1 note, 1 byte", DescribeTone(details.tone));
+}
+
 TEST(ResultTextTest, Progress) {
   EXPECT_EQ("file 3 of 12, rows 5000 of 65535",
             DescribeProgress(3, 12, 5000, 65535));

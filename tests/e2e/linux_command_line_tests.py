@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """End-to-end test of the Linux window given files on its command line, as
 "Open with" starts it: they are converted as one drop with the settings the
-window starts with, and the window then goes on as ever.
+command line gives (-f as the converter takes it), and the window then goes
+on as ever. "--help" and "--version" print and end without a window.
 
 Usage:
   linux_command_line_tests.py PROGRAM
@@ -13,6 +14,7 @@ passed.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,7 +22,7 @@ import tempfile
 
 from linux_drag_tests import CLOSE, TITLE, Failure, centre, check, wait_for
 
-# An OTA bitmap of 8 x 2; "Auto" makes it a 72 x 14 logo with these two
+# An OTA bitmap of 8 x 2; "-f 3210" makes it a 72 x 28 logo with these two
 # rows at the top.
 OTA = bytes([0x00, 8, 2, 1, 0xA5, 0x5A])
 TUNE = b"Tune:d=4,o=5,b=63:c,e,g"
@@ -56,8 +58,22 @@ def main(argv):
             with open(os.path.join(files, name), "wb") as f:
                 f.write(data)
         os.makedirs(os.path.join(files, "folder"))
+        # Without a display: a window would fail to open.
+        bare = dict(os.environ, HOME=work)
+        bare.pop("DISPLAY", None)
+        for args, status, pattern in (
+                (["--help"], 0, r"usage: brassfinch \[-f auto\|group\|3210\|startup\] \[-s\]"),
+                (["--version", "logo one.otb"], 0, r"brassfinch \d+\.\d+"),
+                (["-x", "logo one.otb"], 2, r"brassfinch: unknown option '-x'")):
+            done = subprocess.run([exe] + args, cwd=files, env=bare,
+                                  capture_output=True, timeout=10)
+            printed = (done.stdout if status == 0 else done.stderr).decode()
+            check(done.returncode == status and re.match(pattern, printed),
+                  "%s: status %d, printed %r" % (args, done.returncode, printed))
+        check(sorted(os.listdir(files)) == sorted(list(sources) + ["folder"]),
+              "--help, --version or a usage error converted files")
         names = list(sources) + ["folder", "gone.otb"]
-        process = subprocess.Popen([exe] + names, cwd=files,
+        process = subprocess.Popen([exe, "-f", "3210"] + names, cwd=files,
                                    env=dict(os.environ, HOME=work),
                                    stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE)
@@ -69,8 +85,8 @@ def main(argv):
         for name in outputs[:2]:
             with open(os.path.join(files, name), "rb") as f:
                 data = f.read()
-            check(data[7:9] == bytes([72, 14]),
-                  "%s is not a 72 x 14 logo: %r" % (name, data[:12]))
+            check(data[7:9] == bytes([72, 28]),
+                  "%s is not a 72 x 28 logo: %r" % (name, data[:12]))
             check(data[10] == 0xA5 and data[19] == 0x5A,
                   "%s does not hold the bitmap's rows: %r" % (name, data[:24]))
         check(os.path.getsize(os.path.join(files, outputs[2])) > 0,

@@ -90,14 +90,49 @@ TEST(LoadToneFileTest, NonAsciiNameCharactersBecomeOneByteEach) {
   const std::u8string utf8 = u8"Caf\u00e9 \u00dcn\u00ef\u540d\U0001F3B5x:d=8:c";
   const std::u16string utf16 =
       u"Caf\u00e9 \u00dcn\u00ef\u540d\U0001F3B5x:d=8:c";
-  const Bytes kSaved[] = {MarkedUtf8(utf8), MarkedUtf16(utf16, false),
-                          MarkedUtf16(utf16, true)};
+  // UTF-8 without a mark, as most editors save it, reads as with one.
+  const Bytes marked = MarkedUtf8(utf8);
+  const Bytes kSaved[] = {marked, MarkedUtf16(utf16, false),
+                          MarkedUtf16(utf16, true),
+                          Bytes(marked.begin() + 3, marked.end())};
   for (const Bytes& saved : kSaved) {
     SCOPED_TRACE(ToHex(Bytes(saved.begin(), saved.begin() + 3)));
     std::string name;
     EXPECT_EQ(expected, StreamOf(saved, &name));
     EXPECT_EQ(expected_name, name);
   }
+}
+
+// Without a mark, only text that is UTF-8 throughout is read as UTF-8; a
+// Latin-1 byte that no UTF-8 sequence allows, and a sequence broken inside
+// the text, keep every byte as it is. A character cut by the read limit
+// does not make the text any less UTF-8.
+TEST(LoadToneFileTest, UnmarkedTextIsUtf8OnlyWhenValid) {
+  static const struct {
+    const char* what;
+    Bytes source;
+    const char* name;
+  } kCases[] = {
+      {"UTF-8", HexBytes("43 61 66 C3 A9 3A 64 3D 38 3A 63"), "Caf\xE9"},
+      {"Latin-1", HexBytes("43 61 66 E9 3A 64 3D 38 3A 63"), "Caf\xE9"},
+      {"broken sequence", HexBytes("C3 A9 E2 82 3A 64 3D 38 3A 63"),
+       "\xC3\xA9\xE2\x82"},
+      {"U+FFFD itself", HexBytes("EF BF BD 78 3A 64 3D 38 3A 63"), "?x"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::string name;
+    EXPECT_NE("", StreamOf(c.source, &name));
+    EXPECT_EQ(c.name, name);
+  }
+  // A text of 4,200 bytes, most of them "é": the read limit cuts the last
+  // "é" it reaches in half, which is no fault.
+  std::string long_text = "\xC3\xA9\xC3\xA9:d=8:c,";
+  while (long_text.size() < 4200)
+    long_text += "\xC3\xA9";
+  std::string name;
+  EXPECT_NE("", StreamOf(Bytes(long_text.begin(), long_text.end()), &name));
+  EXPECT_EQ("\xE9\xE9", name);
 }
 
 TEST(LoadToneFileTest, FirstByteDecidesBetweenRawAndText) {

@@ -8,6 +8,7 @@ WRAPPER (for example "wine") runs the program; paths are then given to it
 as they are here, which Wine maps to its Z: drive.
 """
 
+import json
 import os
 import re
 import stat
@@ -70,11 +71,20 @@ STARTUP = "startup graphic 84 × 48"
 TUNE_WORDS = "Tune: 4 notes, 20 bytes"
 
 
-def converted(name, output, what, then=""):
+def converted(name, output, what, then="", folder=None):
     """The line of a file converted, with what was written in words, then
-    `then` (a pattern)."""
-    return (re.escape(name) + ": " + re.escape(output) + " written, " +
+    `then` (a pattern). Lines name the source as given and the output as
+    formed from it: in `folder` when -o gives one."""
+    return (re.escape(name) + ": " + in_folder(folder, output) + " written, " +
             re.escape(what) + then)
+
+
+def in_folder(folder, name):
+    """A pattern for `name` in `folder` (none: as it is), joined by the
+    system's separator."""
+    if folder is None:
+        return re.escape(name)
+    return re.escape(folder) + r"[/\\]" + re.escape(name)
 
 
 def written_vkt(size, kind):
@@ -156,10 +166,12 @@ CASES = [
      {"-dash.vkt": True}),
     # -o writes into another folder, under the source's name, not beside it.
     (["-o", "out", "logo.bmp", "旋律.txt"], 0,
-     [converted("logo.bmp", "logo.vkt", NETWORK), converted("旋律.txt", "旋律.dat", TUNE_WORDS)], None,
+     [converted("logo.bmp", "logo.vkt", NETWORK, folder="out"),
+      converted("旋律.txt", "旋律.dat", TUNE_WORDS, folder="out")], None,
      {"out/logo.vkt": written_vkt(136, 0), "out/旋律.dat": True,
       "logo.vkt": None, "旋律.dat": None}),
-    (["--output-dir=out/", "in/tune.txt"], 0, [converted("tune.txt", "tune.dat", TUNE_WORDS)], None,
+    (["--output-dir=out/", "in/tune.txt"], 0,
+     [re.escape("in/tune.txt: out/tune.dat written, " + TUNE_WORDS)], None,
      {"out/tune.dat": True, "in/tune.dat": None}, {"in/tune.txt": TUNE}),
     (["-o", "out", "broken.bmp"], 1, [r"broken\.bmp: not converted, .*kept"], None,
      {"out/broken.vkt": "same", "broken.vkt": None}, {"out/broken.vkt": b"earlier"}),
@@ -168,14 +180,116 @@ CASES = [
      [converted("tune.txt", "tune.dat", TUNE_WORDS, r"; tune\.mid written")], None,
      {"tune.dat": True, "tune.mid": {"magic": b"MThd"}, "tune.wav": None}),
     (["--wav", "--midi", "-o", "out", "旋律.txt", "logo.bmp"], 0,
-     [converted("旋律.txt", "旋律.dat", TUNE_WORDS, r"; 旋律\.mid written; 旋律\.wav written"),
-      converted("logo.bmp", "logo.vkt", NETWORK)], None,
+     [converted("旋律.txt", "旋律.dat", TUNE_WORDS,
+                "; " + in_folder("out", "旋律.mid") + " written; " +
+                in_folder("out", "旋律.wav") + " written", folder="out"),
+      converted("logo.bmp", "logo.vkt", NETWORK, folder="out")], None,
      {"out/旋律.mid": {"magic": b"MThd"}, "out/旋律.wav": {"magic": b"RIFF"},
       "旋律.mid": None, "out/logo.mid": None, "out/logo.wav": None}),
     # No tune, no rendering.
     (["--midi", "--wav", "prose.txt"], 1, [r"prose\.txt: not converted, no tune in the text; empty prose\.dat written"],
      None, {"prose.mid": None, "prose.wav": None}),
 ]
+
+
+# Cases for one system only: names that Windows cannot hold, and "/?",
+# which is help there and a file name elsewhere.
+POSIX_CASES = [
+    # Names with a control character or ": " are quoted as C quotes them,
+    # so that a line stays one line and its first ": " ends the name.
+    (["a\nb.bmp", "t: x.txt", "tab\there.bmp"], 0,
+     [converted('"a\\nb.bmp"', '"a\\nb.vkt"', NETWORK),
+      converted('"t: x.txt"', '"t: x.dat"', TUNE_WORDS),
+      converted('"tab\\there.bmp"', '"tab\\there.vkt"', NETWORK)], None,
+     {"a\nb.vkt": True, "t: x.dat": True, "tab\there.vkt": True},
+     {"a\nb.bmp": BMP, "t: x.txt": TUNE, "tab\there.bmp": BMP}),
+    (["/?"], 1, [r"/\?: ignored, no such file"], None, {}),
+]
+WINDOWS_CASES = [
+    (["/?"], 0, None, None, {}),
+]
+
+
+def sparse_bitmap(path, side=65535):
+    """An 8-bit bitmap of side x side pixels whose rows are a hole in the
+    file: seconds to stretch."""
+    row = (side * 8 + 31) // 32 * 4
+    offset = 14 + 40 + 4 * 256
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", (offset + row * side) & 0xFFFFFFFF,
+                                    0, 0, offset))
+        f.write(struct.pack("<IiiHHIIiiII", 40, side, side, 1, 8, 0, 0, 2835,
+                            2835, 256, 0))
+        f.write(bytes([0xFF, 0xFF, 0xFF, 0]) + bytes(4 * 255))
+        f.truncate(offset + row * side)
+
+
+def check_lines_come_as_files_end():
+    """In a pipe, a file's line comes as soon as the file is done, not when
+    the program ends: the first line is read while the second file, which
+    takes seconds, is still being converted."""
+    with tempfile.TemporaryDirectory() as root:
+        place_sources(root, {}, [])
+        sparse_bitmap(os.path.join(root, "big.bmp"))
+        program = subprocess.Popen(WRAPPER + [PROGRAM, "-s", "logo.bmp", "big.bmp"],
+                                   cwd=root, env=ENV, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            first = program.stdout.readline().decode("utf-8")
+            running = program.poll() is None
+        finally:
+            program.kill()
+            program.wait()
+        assert first.startswith("logo.bmp: logo.vkt written"), first
+        assert running, "the first line came only when the program ended"
+
+
+def check_full_output():
+    """Standard output that cannot be written (a full disk): status 2 and
+    one message on standard error, and the files are still converted."""
+    with tempfile.TemporaryDirectory() as root:
+        place_sources(root, {}, [])
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(WRAPPER + [PROGRAM, "logo.bmp", "tune.txt"],
+                                  cwd=root, env=ENV, stdout=full,
+                                  stderr=subprocess.PIPE, timeout=120)
+        err = [l for l in done.stderr.decode("utf-8", "replace").splitlines()
+               if l and not re.match(r"^[0-9a-f]{4}:|^wine:", l)]
+        assert done.returncode == 2, f"status {done.returncode}"
+        assert len(err) == 1 and err[0].startswith(
+            "brassfinch-convert: standard output: "), err
+        assert os.path.getsize(os.path.join(root, "logo.vkt")) == 136
+        assert os.path.getsize(os.path.join(root, "tune.dat")) > 0
+
+
+def check_json():
+    """--json: one object per file, in order, that Python's own reader
+    takes, with the fields a script needs."""
+    with tempfile.TemporaryDirectory() as root:
+        place_sources(root, {}, [])
+        done = subprocess.run(WRAPPER + [PROGRAM, "--json", "--midi", "-f", "startup",
+                                         "logo.bmp", "旋律.txt", "photo.jpg",
+                                         "plain"],
+                              cwd=root, env=ENV, capture_output=True, timeout=120)
+        assert done.returncode == 1, f"status {done.returncode}"
+        objects = [json.loads(line) for line in
+                   done.stdout.decode("utf-8").splitlines()]
+        assert [o["source"] for o in objects] == [
+            "logo.bmp", "旋律.txt", "photo.jpg", "plain"], objects
+        logo, tune, photo, plain = objects
+        assert logo["outcome"] == "written" and logo["reason"] is None, logo
+        assert logo["output"] == "logo.vkt", logo
+        assert logo["kind"] == "startup graphic", logo
+        assert logo["size"] == {"width": 84, "height": 48}, logo
+        assert tune["kind"] == "ringtone" and tune["name"] == "Tune", tune
+        assert tune["notes"] == 4 and tune["size"] == {"bytes": 20}, tune
+        assert tune["renderings"] == [{"output": "旋律.mid", "written": True}], tune
+        assert photo["outcome"] == "blank written", photo
+        assert photo["reason"] == "JPEG pictures are not read", photo
+        assert plain["outcome"] == "skipped" and plain["output"] is None, plain
+
+
+CHECKS = [check_lines_come_as_files_end, check_full_output, check_json]
 
 
 def place_sources(root, extra, read_only):
@@ -233,7 +347,7 @@ def run_case(case):
         assert done.returncode == status, \
             f"status {done.returncode}, not {status}\n{out}{err}"
         printed = out.split("\n")[:-1] if out else []
-        if args and args[0] == "--help":
+        if status == 0 and args and args[0] in ("--help", "/?"):
             assert USAGE.search(out), out
         elif lines is not None:
             assert len(printed) == len(lines), f"printed {printed}"
@@ -261,7 +375,8 @@ def main(argv, env=None):
     WRAPPER = list(argv[2:])
     ENV = env
     failures = 0
-    for case in CASES:
+    cases = CASES + (WINDOWS_CASES if WRAPPER else POSIX_CASES)
+    for case in cases:
         try:
             run_case(case)
             print("ok  ", case[0])
@@ -269,7 +384,16 @@ def main(argv, env=None):
             failures += 1
             print("FAIL", case[0])
             traceback.print_exc()
-    print(f"{len(CASES) - failures} of {len(CASES)} command lines as expected")
+    for check in CHECKS:
+        try:
+            check()
+            print("ok  ", check.__name__)
+        except Exception:  # noqa: BLE001 - every check is reported
+            failures += 1
+            print("FAIL", check.__name__)
+            traceback.print_exc()
+    total = len(cases) + len(CHECKS)
+    print(f"{total - failures} of {total} command lines as expected")
     return 1 if failures else 0
 
 

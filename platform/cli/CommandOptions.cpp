@@ -1,0 +1,251 @@
+#include "platform/cli/CommandOptions.h"
+
+#include "BrassfinchVersion.h"
+
+namespace brassfinch {
+namespace {
+
+constexpr unsigned kBoth = kConverterProgram | kWindowProgram;
+
+// The words -f takes, and the choice each stands for.
+const struct {
+  const char* word;
+  OutputChoice choice;
+} kFormats[] = {
+    {"auto", OutputChoice::Auto},
+    {"group", OutputChoice::GroupGraphic},
+    {"3210", OutputChoice::Logo3210},
+    {"startup", OutputChoice::StartupGraphic},
+};
+
+const OptionSpec* FindShort(CommandProgram program, char letter) {
+  for (size_t i = 0; i < kCommandOptionCount; ++i) {
+    const OptionSpec& spec = kCommandOptions[i];
+    if ((spec.programs & program) && spec.short_name == letter)
+      return &spec;
+  }
+  return nullptr;
+}
+
+const OptionSpec* FindLong(CommandProgram program, const std::string& name) {
+  for (size_t i = 0; i < kCommandOptionCount; ++i) {
+    const OptionSpec& spec = kCommandOptions[i];
+    if ((spec.programs & program) && name == spec.long_name)
+      return &spec;
+  }
+  return nullptr;
+}
+
+// What an option means: the one place that says what each sets. Returns 1,
+// or 0 with the reason in `error`.
+int ApplyOption(const OptionSpec& spec,
+                const std::string& value,
+                CommandLine* line,
+                std::string* error) {
+  switch (spec.id) {
+    case OptionId::kFormat:
+      for (const auto& format : kFormats) {
+        if (value == format.word) {
+          line->settings.choice = format.choice;
+          return 1;
+        }
+      }
+      *error = "bad format '" + value + "' (auto, group, 3210 or startup)";
+      return 0;
+    case OptionId::kStretch:
+      line->settings.stretch = 1;
+      return 1;
+    case OptionId::kOutputDir:
+      line->settings.output_folder = value;
+      return 1;
+    case OptionId::kQuiet:
+      line->quiet = 1;
+      return 1;
+    case OptionId::kJson:
+      line->json = 1;
+      return 1;
+    case OptionId::kMidi:
+      line->renderings.midi = 1;
+      return 1;
+    case OptionId::kWav:
+      line->renderings.wav = 1;
+      return 1;
+    case OptionId::kHelp:
+      line->help = 1;
+      return 1;
+    case OptionId::kVersion:
+      line->version = 1;
+      return 1;
+  }
+  return 1;
+}
+
+// One option word and what follows it. `at` indexes the argument and is
+// moved past a value taken from the next one. Returns 1, or 0 with the
+// reason in `error`.
+int ReadOption(CommandProgram program,
+               const std::vector<std::string>& arguments,
+               size_t* at,
+               CommandLine* line,
+               std::string* error) {
+  const std::string& argument = arguments[*at];
+  // The option's value when the next argument gives it.
+  auto next_value = [&](const std::string& shown, std::string* value) {
+    if (*at + 1 >= arguments.size()) {
+      *error = "option '" + shown + "' needs a value";
+      return 0;
+    }
+    *value = arguments[++*at];
+    return 1;
+  };
+  if (argument[1] == '-') {
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const OptionSpec* spec = FindLong(program, name.substr(2));
+    if (!spec) {
+      *error = "unknown option '" + name + "'";
+      return 0;
+    }
+    std::string value;
+    if (!spec->value_name) {
+      if (equals != std::string::npos) {
+        *error = "option '" + name + "' takes no value";
+        return 0;
+      }
+    } else if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else if (!next_value(name, &value)) {
+      return 0;
+    }
+    return ApplyOption(*spec, value, line, error);
+  }
+  // Short options run together; one that takes a value ends the word.
+  for (size_t i = 1; i < argument.size(); ++i) {
+    const OptionSpec* spec = FindShort(program, argument[i]);
+    if (!spec) {
+      *error = "unknown option '-" + std::string(1, argument[i]) + "'";
+      return 0;
+    }
+    std::string value;
+    if (spec->value_name) {
+      if (i + 1 < argument.size())
+        value = argument.substr(i + 1);
+      else if (!next_value(argument, &value))
+        return 0;
+      return ApplyOption(*spec, value, line, error);
+    }
+    if (!ApplyOption(*spec, value, line, error))
+      return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+// clang-format off
+const OptionSpec kCommandOptions[] = {
+    {OptionId::kFormat, 'f', "format", "FORMAT", kBoth,
+     "auto (the default), group, 3210 or startup"},
+    {OptionId::kStretch, 's', "stretch", nullptr, kBoth,
+     "stretch bitmaps to the size of the kind"},
+    {OptionId::kOutputDir, 'o', "output-dir", "DIR", kConverterProgram,
+     "write the outputs into DIR, not beside the sources"},
+    {OptionId::kQuiet, 'q', "quiet", nullptr, kConverterProgram,
+     "print only the files that were not converted"},
+    {OptionId::kJson, '\0', "json", nullptr, kConverterProgram,
+     "print one JSON object per file, not a line of words"},
+    {OptionId::kMidi, '\0', "midi", nullptr, kConverterProgram,
+     "also write NAME.mid for each ringtone"},
+    {OptionId::kWav, '\0', "wav", nullptr, kConverterProgram,
+     "also write NAME.wav for each ringtone"},
+    {OptionId::kHelp, '\0', "help", nullptr, kBoth, "print this and exit"},
+    {OptionId::kVersion, '\0', "version", nullptr, kBoth,
+     "print the version and exit"},
+};
+// clang-format on
+const size_t kCommandOptionCount =
+    sizeof kCommandOptions / sizeof *kCommandOptions;
+
+int ParseCommandLine(CommandProgram program,
+                     const std::vector<std::string>& arguments,
+                     CommandLine* line,
+                     std::string* error) {
+  bool files_only = false;
+  for (size_t at = 0; at < arguments.size(); ++at) {
+    const std::string& argument = arguments[at];
+#ifdef _WIN32
+    if (!files_only && argument == "/?") {
+      line->help = 1;
+      continue;
+    }
+#endif
+    if (files_only || argument.size() < 2 || argument[0] != '-') {
+      line->files.push_back(argument);
+    } else if (argument == "--") {
+      files_only = true;
+    } else if (!ReadOption(program, arguments, &at, line, error)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+const char* ProgramName(CommandProgram program) {
+  return program == kWindowProgram ? "brassfinch" : "brassfinch-convert";
+}
+
+std::string UsageText(CommandProgram program) {
+  std::string text = std::string("usage: ") + ProgramName(program) +
+                     " [-f auto|group|3210|startup] [-s]";
+  if (program == kConverterProgram)
+    return text + " [-o DIR] [-q] [--json] [--midi] [--wav] FILE...\n";
+  return text + " [FILE...]\n";
+}
+
+std::string HelpText(CommandProgram program) {
+  std::string text = UsageText(program);
+  if (program == kConverterProgram) {
+    text +=
+        "Converts handset logos to .vkt and ringtones to .dat, each file in\n"
+        "turn, as the window converts a drop of them.\n\n";
+  } else {
+    text +=
+        "Opens the converter window. Files named here are converted at once,\n"
+        "as one drop, with the settings given.\n\n";
+  }
+  for (size_t i = 0; i < kCommandOptionCount; ++i) {
+    const OptionSpec& spec = kCommandOptions[i];
+    if (!(spec.programs & program))
+      continue;
+    std::string names = spec.short_name
+                            ? std::string("-") + spec.short_name + ", "
+                            : std::string("    ");
+    names += std::string("--") + spec.long_name;
+    if (spec.value_name)
+      names += std::string(" ") + spec.value_name;
+    if (names.size() < 21)
+      names.resize(21, ' ');
+    else
+      names += ' ';
+    text += "  " + names + spec.help + "\n";
+  }
+#ifdef _WIN32
+  text += "  /?                   the same as --help\n";
+#endif
+  if (program == kConverterProgram) {
+    text +=
+        "\nExit status: 0 when every file was converted, 1 when any was not,\n"
+        "2 for a usage error (nothing converted) or when standard output\n"
+        "could not be written.\n";
+  } else {
+    text +=
+        "\nExit status: 0 once the window is closed, 2 for a usage error.\n";
+  }
+  return text;
+}
+
+std::string VersionText(CommandProgram program) {
+  return std::string(ProgramName(program)) + " " BRASSFINCH_VERSION "\n";
+}
+
+}  // namespace brassfinch
