@@ -13,10 +13,10 @@ if ! grep -q 'libpulse-simple' build/ci/CMakeCache.txt; then
     "messages: libpulse-dev is needed)." >&2
   exit 1
 fi
+export BRASSFINCH_ARTIFACTS="$BRASSFINCH_ROOT/build/artifacts"
 # Debian's numpy is there for the system's Python only.
-timeout 300 /usr/bin/python3 tests/e2e/sound_output_tests.py build/ci/tests/tools
+timeout 300 /usr/bin/python3 tests/e2e/sound_output_test.py build/ci/tests/tools
 # The window's Play button, heard through the same kind of server.
-mkdir -p build/artifacts
-timeout 300 /usr/bin/python3 tests/e2e/play_e2e.py build/ci/brassfinch \
-  build/ci/tests/tools build/artifacts
+timeout 300 /usr/bin/python3 tests/e2e/linux_play_test.py build/ci/brassfinch \
+  build/ci/tests/tools
 echo "screenshots: build/artifacts/linux-play-*.png"

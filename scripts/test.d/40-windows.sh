@@ -9,18 +9,20 @@ cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/win -j "$BRASSFINCH_JOBS" --target brassfinch brassfinch_tests \
   brassfinch-convert \
   render_tone play_wav
+export BRASSFINCH_ARTIFACTS="$BRASSFINCH_ROOT/build/artifacts"
 # Debian's Xlib module is there for the system's Python only.
-/usr/bin/python3 tests/e2e/wine_tests.py build/win build/artifacts
+python=/usr/bin/python3
+$python tests/e2e/wine_window_test.py build/win
 # The zip of the programs with the README and the licence, and the version
 # and icon each program carries.
 (cd build/win && cpack -G ZIP >/dev/null)
-/usr/bin/python3 tests/e2e/windows_package.py build/win
+$python tests/e2e/windows_package_test.py build/win
 # Drops and Close while a long conversion runs on the program's queue.
-/usr/bin/python3 tests/e2e/wine_queue_tests.py build/win
-/usr/bin/python3 tests/e2e/wine_names_test.py build/win build/artifacts
+$python tests/e2e/wine_queue_test.py build/win
+$python tests/e2e/wine_names_test.py build/win
 # Files given on the command lines of both programs, and the command line's
 # exit statuses.
-/usr/bin/python3 tests/e2e/wine_command_line_tests.py build/win \
+$python tests/e2e/wine_command_line_test.py build/win \
   "$(sed -n 's/^project(brassfinch VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 # Play after a tune is converted: no hang, and a clean end.
-/usr/bin/python3 tests/e2e/wine_play_tests.py build/win build/artifacts
+$python tests/e2e/wine_play_test.py build/win

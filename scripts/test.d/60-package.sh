@@ -90,7 +90,7 @@ for page in brassfinch brassfinch-convert; do
 done
 
 # The window program, as packaged, shows the desktop entry's picture.
-/usr/bin/python3 tests/e2e/window_icon.py "$root/usr/bin/brassfinch" \
+/usr/bin/python3 tests/e2e/window_icon_test.py "$root/usr/bin/brassfinch" \
   "$root/usr/share/icons/hicolor/48x48/apps/$id.png"
 
 # The command-line program, once the build has it: its version, and one

@@ -1,10 +1,10 @@
 // End-to-end tests of the converter window: the real program on a real X
 // server, fed by real XDND drops, pointer clicks and key presses.
 //
-// Needs DISPLAY naming a server that nothing else uses (the test stage
+// Needs DISPLAY naming a server that nothing else uses (tests/e2e/with_x.py
 // starts one), xdotool and ImageMagick's import on PATH, and
 // /usr/bin/python3 with python3-xlib for the drag source. Screenshots go to
-// BRASSFINCH_ARTIFACTS, or the current folder.
+// BRASSFINCH_ARTIFACTS, or else to the build's artifacts folder.
 
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -373,9 +374,16 @@ Bytes AwaitFile(const std::string& path, const Bytes& expected) {
   return bytes;
 }
 
+// Screenshots are kept in the artefact folder only, never in the current
+// folder, which may be the source tree.
 std::string ArtifactPath(const std::string& name) {
   const char* folder = std::getenv("BRASSFINCH_ARTIFACTS");
-  return (folder && *folder ? std::string(folder) + "/" : std::string()) + name;
+  const std::string path = folder && *folder
+                               ? std::string(folder)
+                               : std::string(BRASSFINCH_BUILD_ARTIFACTS);
+  std::error_code ignored;
+  std::filesystem::create_directories(path, ignored);
+  return path + "/" + name;
 }
 
 class WindowTest : public testing::Test {

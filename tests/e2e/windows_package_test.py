@@ -4,24 +4,23 @@ programs, the README and the licence, and each program carries the
 project's version (version resource and manifest) and its icon.
 
 Usage:
-  windows_package.py BUILD_DIR
+  windows_package_test.py BUILD_DIR [unittest arguments]
 
-Run from the source tree's root, after `cpack -G ZIP` in BUILD_DIR. Exit
-status 0 when every check passed.
+Run after `cpack -G ZIP` in BUILD_DIR.
 """
 
 import os
 import struct
-import sys
-import zipfile
+import tempfile
+import unittest
 import xml.etree.ElementTree as ElementTree
+import zipfile
 
-from wine_tests import Failure, check, read_resources
+import harness
+from harness.checks import Failure, check
+from harness.pe import (RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION,
+                        read_resources)
 
-RT_ICON = 3
-RT_GROUP_ICON = 14
-RT_VERSION = 16
-RT_MANIFEST = 24
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 ICON_SIZES = {16, 32, 48, 256}
 
@@ -94,45 +93,43 @@ def check_manifest(name, entries, version):
               name, identity.get("version"), version))
 
 
-def main(args):
-    if len(args) != 1:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    build = args[0]
-    try:
-        version = project_version(build)
-        top = "brassfinch-%s-win64" % version
-        path = os.path.join(build, top + ".zip")
-        check(os.path.isfile(path), "no %s" % path)
-        with zipfile.ZipFile(path) as archive:
-            names = set(archive.namelist())
-            programs = built_programs(build)
-            check("brassfinch.exe" in programs,
-                  "the cross build made no brassfinch.exe")
-            for wanted in sorted(programs) + ["README.md", "LICENSE"]:
-                check("%s/%s" % (top, wanted) in names,
-                      "%s has no %s" % (path, wanted))
-            with open("LICENSE", "rb") as licence:
-                check(archive.read(top + "/LICENSE") == licence.read(),
-                      "the zip's LICENSE is not the licence")
-            for program in sorted(programs):
-                member = os.path.join(build, "package-check-" + program)
+class WindowsPackageTest(unittest.TestCase):
+    def setUp(self):
+        build = harness.ARGS.build
+        self.version = project_version(build)
+        self.top = "brassfinch-%s-win64" % self.version
+        self.path = os.path.join(build, self.top + ".zip")
+        check(os.path.isfile(self.path), "no %s" % self.path)
+        self.archive = self.enterContext(zipfile.ZipFile(self.path))
+        self.programs = built_programs(build)
+        check("brassfinch.exe" in self.programs,
+              "the cross build made no brassfinch.exe")
+
+    def test_the_zip_holds_the_programs_the_readme_and_the_licence(self):
+        names = set(self.archive.namelist())
+        for wanted in sorted(self.programs) + ["README.md", "LICENSE"]:
+            check("%s/%s" % (self.top, wanted) in names,
+                  "%s has no %s" % (self.path, wanted))
+        with open(os.path.join(harness.ROOT, "LICENSE"), "rb") as licence:
+            check(self.archive.read(self.top + "/LICENSE") == licence.read(),
+                  "the zip's LICENSE is not the licence")
+        print("%s: %s" % (os.path.basename(self.path),
+                          ", ".join(sorted(names))))
+
+    def test_each_program_carries_the_version_the_icon_and_a_manifest(self):
+        for program in sorted(self.programs):
+            with tempfile.TemporaryDirectory() as work:
+                member = os.path.join(work, program)
                 with open(member, "wb") as out:
-                    out.write(archive.read("%s/%s" % (top, program)))
-                try:
-                    entries = read_resources(member)
-                finally:
-                    os.remove(member)
-                check_version_resource(program, entries, version)
-                check_icon(program, entries)
-                check_manifest(program, entries, version)
-                print("%s: version %s, icon and manifest" % (program, version))
-        print("%s: %s" % (os.path.basename(path), ", ".join(sorted(names))))
-        return 0
-    except Failure as failure:
-        print("windows package: %s" % failure, file=sys.stderr)
-        return 1
+                    out.write(self.archive.read("%s/%s" % (self.top,
+                                                           program)))
+                entries = read_resources(member)
+            check_version_resource(program, entries, self.version)
+            check_icon(program, entries)
+            check_manifest(program, entries, self.version)
+            print("%s: version %s, icon and manifest" % (program,
+                                                          self.version))
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    harness.main(__doc__, ["build"])

@@ -1,0 +1,79 @@
+"""Files to drop, made in the test: pictures of known pixels, logos in the
+native format, tunes, and a picture that takes seconds to convert."""
+
+import struct
+
+# A blank network logo at the size of a new canvas.
+BLANK_LOGO = b"VKT \x01\x00\x00\x54\x30\x01" + bytes(48 * 11)
+# An OTA bitmap of 8 x 2; "Auto" makes it a 72 x 14 logo with these two
+# rows at the top.
+OTA_8X2 = bytes([0x00, 8, 2, 1, 0xA5, 0x5A])
+# A short tune, with every kind of field.
+TUNE = b"Tune:d=8,o=5,b=100:c,e,g,2c6.,p,16a#4:,s=s,v=10"
+# Ten seconds of notes, to be stopped after half a second.
+LONG_TUNE = b"Long:d=4,o=5,b=63:" + b",".join([b"c", b"e", b"g", b"c6"] * 3)
+
+
+def native_file(kind, width, height, pattern):
+    """A logo file of the native format, its rows a pattern of bytes."""
+    row_bytes = (width - 1) // 8 + 1
+    rows = bytes((pattern * (y + 1) + x) & 0xFF
+                 for y in range(height) for x in range(row_bytes))
+    return b"VKT \x01" + bytes([kind, 0, width, height, 1]) + rows
+
+
+def is_blank_logo(data):
+    return (data is not None and len(data) == 10 + 48 * 11 and
+            data.startswith(b"VKT \x01") and not any(data[10:]))
+
+
+def logo_pattern():
+    """72 x 14 rows of "0" and "1": a block at the top left, a diagonal, a
+    bar at the bottom right, a lone pixel near the top right; the border
+    left clear, so that the background's extent is the logo's."""
+    rows = []
+    for y in range(14):
+        row = ""
+        for x in range(72):
+            on = ((2 <= x < 12 and 2 <= y < 5) or x == 20 + y or
+                  (60 <= x < 70 and 10 <= y < 12) or
+                  (x == 40 and 1 <= y < 13) or (x, y) == (70, 1))
+            row += "1" if on and 0 < x < 71 and 0 < y < 13 else "0"
+        rows.append(row)
+    return rows
+
+
+def one_bit_bitmap(rows):
+    """A bottom-up one-bit bitmap file: index 0 black, index 1 white."""
+    width, height = len(rows[0]), len(rows)
+    stride = (width + 31) // 32 * 4
+    pixels = b""
+    for row in reversed(rows):
+        line = bytearray(stride)
+        for x, c in enumerate(row):
+            if c == "0":
+                line[x // 8] |= 0x80 >> (x % 8)
+        pixels += bytes(line)
+    offset = 14 + 40 + 8
+    le = lambda value, size: value.to_bytes(size, "little", signed=True)
+    return (b"BM" + le(offset + len(pixels), 4) + le(0, 4) + le(offset, 4) +
+            le(40, 4) + le(width, 4) + le(height, 4) + le(1, 2) + le(1, 2) +
+            le(0, 4) + le(len(pixels), 4) + le(2835, 4) + le(2835, 4) +
+            le(2, 4) + le(0, 4) + b"\x00\x00\x00\x00\xff\xff\xff\x00" +
+            pixels)
+
+
+def sparse_bitmap(path, side=65535):
+    """An 8-bit bitmap of side x side background pixels whose rows are a
+    hole in the file: four gigabytes that take no room, and seconds to
+    stretch, as every pixel's colour is looked up. (A one-bit picture of
+    that size stretches in a fraction of a second, by counting bits.)"""
+    row = (side * 8 + 31) // 32 * 4
+    offset = 14 + 40 + 4 * 256
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", (offset + row * side) & 0xFFFFFFFF,
+                                    0, 0, offset))
+        f.write(struct.pack("<IiiHHIIiiII", 40, side, side, 1, 8, 0, 0, 2835,
+                            2835, 256, 0))
+        f.write(bytes([0xFF, 0xFF, 0xFF, 0]) + bytes(4 * 255))
+        f.truncate(offset + row * side)

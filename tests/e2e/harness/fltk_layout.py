@@ -1,0 +1,25 @@
+"""Where things are in the Linux window at 96 DPI, in client pixels: x, y,
+width, height of each control, or a point."""
+
+# The template's part of the window: its controls.
+CLIENT = (281, 172)
+STATIC = (15, 8, 165, 13)
+GROUP_BOX = (15, 33, 165, 121)
+AUTO = (38, 57, 46, 16)
+GROUP_GRAPHIC = (38, 73, 91, 16)
+LOGO_3210 = (38, 89, 70, 17)
+STARTUP_GRAPHIC = (38, 106, 96, 16)
+STRETCH_TO_FIT = (38, 130, 81, 16)
+CLOSE = (195, 130, 75, 23)
+
+# The whole window: the dialog with the results area beside and below.
+WIDTH, HEIGHT = 556, 346
+# The list of results, its first line, and the progress line.
+LIST = (15, 172, 526, 150)
+FIRST_LINE = (55, 180)
+PROGRESS = (15, 324, 526, 16)
+# The Play button, the row it opens with the state of the sound beside
+# it, and the button's label inside its frame and focus line.
+PLAY = (322, 144)
+SOUND_ROW = (290, 132, 251, 24)
+BUTTON_TEXT = (295, 137, 54, 14)

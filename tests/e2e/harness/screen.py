@@ -1,0 +1,136 @@
+"""What a window shows, read back from its screenshots: a logo drawn as the
+handset shows it, pixel for pixel, and lines of text by OCR (tesseract).
+"""
+
+import os
+import subprocess
+import tempfile
+import time
+
+from PIL import Image
+
+from .checks import check
+
+GREEN = (0x66, 0xCC, 0x66)
+BLACK = (0, 0, 0)
+
+
+def screenshot(window, path, ready=lambda image: True, settled=False,
+               timeout=10):
+    """The window's pixels (an RGB image, also saved at `path`) once `ready`
+    holds for them, or the last ones after `timeout` seconds. With
+    `settled` the window must have been painted, and painted through: two
+    shots in a row alike, with more than two colours (on a busy machine
+    the controls can still be coming when the first colours show); it
+    fails when the window never is."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        subprocess.run(["import", "-silent", "-window", str(window), path],
+                       check=True)
+        image = Image.open(path).convert("RGB")
+        if settled:
+            painted = image.getcolors(2) is None
+            pixels = image.tobytes() if painted else None
+            if painted and pixels == last and ready(image):
+                return image
+            check(time.monotonic() < deadline, "the window was never painted")
+            last = pixels
+            time.sleep(0.1)
+            continue
+        if ready(image) or time.monotonic() > deadline:
+            return image
+        time.sleep(0.05)
+
+
+def crop(image, rect):
+    """The pixels of a part of the image, as bytes to compare."""
+    x, y, width, height = rect
+    return image.crop((x, y, x + width, y + height)).tobytes()
+
+
+def green_box(image):
+    """Left, top, width and height of the logo background on screen, or
+    None."""
+    width, height = image.size
+    pixels = image.load()
+    greens = [(x, y) for y in range(height) for x in range(width)
+              if pixels[x, y] == GREEN]
+    if not greens:
+        return None
+    left = min(x for x, _ in greens)
+    top = min(y for _, y in greens)
+    return (left, top, max(x for x, _ in greens) - left + 1,
+            max(y for _, y in greens) - top + 1)
+
+
+def shows_logo_of(rows):
+    """A screenshot test: the background on screen has the logo's shape."""
+    def ready(image):
+        box = green_box(image)
+        return bool(box) and box[2] * len(rows) == box[3] * len(rows[0])
+    return ready
+
+
+def check_logo_shown(image, rows):
+    """The logo, every pixel a square of one colour, at a whole zoom of at
+    least 2; returns the zoom."""
+    pixels = image.load()
+    box = green_box(image)
+    check(box, "no logo background on screen")
+    left, top, shown_width, shown_height = box
+    zoom = shown_width // len(rows[0])
+    check(shown_width == zoom * len(rows[0]) and
+          shown_height == zoom * len(rows),
+          "the logo is shown %d x %d, no whole zoom of %d x %d" % (
+              shown_width, shown_height, len(rows[0]), len(rows)))
+    check(zoom >= 2, "the logo is shown at zoom %d" % zoom)
+    for y, row in enumerate(rows):
+        for x, c in enumerate(row):
+            want = BLACK if c == "1" else GREEN
+            for dy in range(zoom):
+                for dx in range(zoom):
+                    got = pixels[left + x * zoom + dx, top + y * zoom + dy]
+                    check(got == want, "logo pixel (%d, %d) shows %s, not %s"
+                          % (x, y, got, want))
+    return zoom
+
+
+def read_lines(image, rect, one_line=False):
+    """The text of a part of the window, by OCR, scaled up three times,
+    lower-cased, one entry per line read. `one_line` reads the part as a
+    single line, as for a button's label, which OCR passes over when it
+    looks for a page of text."""
+    x, y, width, height = rect
+    part = image.crop((x, y, x + width, y + height))
+    part = part.resize((width * 3, height * 3), Image.LANCZOS)
+    with tempfile.TemporaryDirectory(prefix="brassfinch-ocr-") as work:
+        path = os.path.join(work, "ocr.png")
+        part.save(path)
+        mode = ["--psm", "7"] if one_line else []
+        text = subprocess.run(["tesseract", path, "-"] + mode,
+                              capture_output=True, text=True,
+                              check=True).stdout
+    return [line.lower() for line in text.splitlines() if line.strip()]
+
+
+def read_words(image_path, rect):
+    """The words in one line of a saved screenshot, case kept: the part
+    cropped and enlarged three times by ImageMagick, then read as a
+    single line."""
+    x, y, width, height = rect
+    with tempfile.TemporaryDirectory(prefix="brassfinch-ocr-") as work:
+        part = os.path.join(work, "part.png")
+        subprocess.run(["convert", image_path, "-crop",
+                        "%dx%d+%d+%d" % (width, height, x, y), "+repage",
+                        "-resize", "300%", part], check=True)
+        return subprocess.run(["tesseract", part, "stdout", "--psm", "7"],
+                              check=True, capture_output=True,
+                              text=True).stdout.split()
+
+
+def check_lines_shown(lines, expected):
+    """Each entry of `expected`, a tuple of words, is on one line read."""
+    for words in expected:
+        check(any(all(word in line for word in words) for line in lines),
+              "no line on screen with %s; read: %s" % (words, lines))

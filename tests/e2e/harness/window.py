@@ -1,0 +1,133 @@
+"""A program's top-level window on the test's X server: found by its
+process and title, clicked, sent keys and asked to close, as a person or a
+window manager does. Controls are not X windows in either program, so
+clicks go by position in the client area.
+"""
+
+import subprocess
+import time
+
+from Xlib import X, display as xdisplay
+from Xlib.protocol import event as xevent
+
+from .checks import Failure, check
+
+TITLE = "Brassfinch file converter"
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args],
+                          capture_output=True, text=True)
+
+
+def find_window(process, title=TITLE, timeout=30):
+    """The program's one mapped top-level window with the exact title."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        check(process.poll() is None,
+              "the program ended with %s before its window appeared" %
+              process.returncode)
+        # The search aborts with BadWindow while windows come and go.
+        found = xdotool("search", "--all", "--onlyvisible", "--pid",
+                        process.pid, "--name", "^%s$" % title).stdout.split()
+        if found:
+            check(len(found) == 1, "%d windows titled %r" % (len(found),
+                                                              title))
+            return int(found[0])
+        time.sleep(0.05)
+    raise Failure("no window titled %r" % title)
+
+
+def window_size(window):
+    values = dict(line.split("=", 1) for line in xdotool(
+        "getwindowgeometry", "--shell", window).stdout.split())
+    return int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def centre(box):
+    return box[0] + box[2] // 2, box[1] + box[3] // 2
+
+
+def click(window, point, away=True):
+    """Clicks at a point of the client area; with `away` the pointer then
+    leaves every control, so that none is drawn as hovered."""
+    result = xdotool("mousemove", "--window", window, point[0], point[1],
+                     "click", "1")
+    check(result.returncode == 0, "xdotool could not click: " +
+          result.stderr)
+    if away:
+        xdotool("mousemove", "0", "0")
+
+
+def press_key(window, key):
+    """Focuses the window, then presses the key: not with --window, since a
+    key that closes the window would leave its release undelivered and the
+    key held down in the server."""
+    result = xdotool("windowfocus", "--sync", window)
+    check(result.returncode == 0, "the window took no focus: " +
+          result.stderr)
+    xdotool("key", key)
+
+
+def close_box(window):
+    """Asks the window to close as a window manager does for its close
+    box."""
+    connection = xdisplay.Display()
+    try:
+        protocols = connection.intern_atom("WM_PROTOCOLS")
+        delete = connection.intern_atom("WM_DELETE_WINDOW")
+        target = connection.create_resource_object("window", window)
+        message = xevent.ClientMessage(window=target, client_type=protocols,
+                                       data=(32, [delete, X.CurrentTime, 0,
+                                                  0, 0]))
+        target.send_event(message, event_mask=0)
+        connection.sync()
+    finally:
+        connection.close()
+
+
+def close_box_until_ended(process, window):
+    """Asks again, a few times, while the program runs: a request that comes
+    before Wine has told the X server which protocols the new window takes
+    is dropped by the server, as it would be for a window manager."""
+    for _ in range(5):
+        try:
+            process.wait(timeout=2)
+            return
+        except subprocess.TimeoutExpired:
+            pass
+        try:
+            close_box(window)
+        except Exception:  # the window went while we asked
+            return
+
+
+def wait_ended(process, how, timeout=15, started=None):
+    """Waits for the program to end with status 0 after `how`; returns how
+    long since `started` (a monotonic time) it took."""
+    try:
+        status = process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise Failure("%s did not end the program" % how)
+    took = time.monotonic() - started if started is not None else None
+    check(status == 0, "%s ended the program with status %d" % (how, status))
+    return took
+
+
+def dark_pixels_in_indicator(window, box):
+    """How many of the 5 x 5 pixels at the centre of a radio button's or
+    check box's indicator are dark (the Linux window's controls)."""
+    connection = xdisplay.Display()
+    try:
+        target = connection.create_resource_object("window", window)
+        cx = box[0] + 2 + 5
+        cy = box[1] + (box[3] - 11) // 2 + 5
+        image = target.get_image(cx - 2, cy - 2, 5, 5, X.ZPixmap, 0xFFFFFFFF)
+    finally:
+        connection.close()
+    data = image.data
+    dark = 0
+    for i in range(0, len(data), 4):
+        blue, green, red = data[i], data[i + 1], data[i + 2]
+        dark += red + green + blue < 3 * 160
+    return dark

@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""End-to-end test of the Linux window given files on its command line, as
+"Open with" starts it: they are converted as one drop with the settings the
+command line gives (-f as the converter takes it), and the window then goes
+on as ever. "--help" and "--version" print and end without a window.
+
+Usage:
+  linux_command_line_test.py PROGRAM [unittest arguments]
+
+PROGRAM is the window program. The X server, HOME and every file are the
+test's own.
+"""
+
+import os
+import re
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+from harness.checks import check, wait_for, write
+from harness.fixtures import OTA_8X2
+from harness.fltk_layout import CLOSE
+from harness.program import linux_window
+from harness.window import centre, click, wait_ended
+from harness.xserver import xvfb
+
+TUNE = b"Tune:d=4,o=5,b=63:c,e,g"
+# "-f 3210" makes the 8 x 2 bitmap a 72 x 28 logo with its two rows at the
+# top.
+SOURCES = {"logo one.otb": OTA_8X2, "логотип.otb": OTA_8X2, "旋律.txt": TUNE}
+
+
+class LinuxCommandLineTest(unittest.TestCase):
+    def setUp(self):
+        self.work = self.enterContext(
+            tempfile.TemporaryDirectory(prefix="brassfinch-command-line-"))
+        self.files = os.path.join(self.work, "files")
+        os.makedirs(self.files)
+        for name, data in SOURCES.items():
+            write(os.path.join(self.files, name), data)
+        os.makedirs(os.path.join(self.files, "folder"))
+
+    def test_help_version_and_a_usage_error_print_without_a_window(self):
+        # Without a display: a window would fail to open.
+        bare = dict(os.environ, HOME=self.work)
+        bare.pop("DISPLAY", None)
+        for args, status, pattern in (
+                (["--help"], 0,
+                 r"usage: brassfinch \[-f auto\|group\|3210\|startup\] \[-s\]"),
+                (["--version", "logo one.otb"], 0, r"brassfinch \d+\.\d+"),
+                (["-x", "logo one.otb"], 2,
+                 r"brassfinch: unknown option '-x'")):
+            done = subprocess.run([harness.ARGS.program] + args,
+                                  cwd=self.files, env=bare,
+                                  capture_output=True, timeout=10)
+            printed = (done.stdout if status == 0 else done.stderr).decode()
+            check(done.returncode == status and re.match(pattern, printed),
+                  "%s: status %d, printed %r" % (args, done.returncode,
+                                                 printed))
+        check(sorted(os.listdir(self.files)) ==
+              sorted(list(SOURCES) + ["folder"]),
+              "--help, --version or a usage error converted files")
+
+    def test_files_on_the_command_line_convert_as_one_drop(self):
+        self.enterContext(xvfb())
+        files = self.files
+        names = list(SOURCES) + ["folder", "gone.otb"]
+        program = self.enterContext(linux_window(
+            harness.ARGS.program, ["-f", "3210"] + names, home=self.work,
+            cwd=files))
+        outputs = ["logo one.vkt", "логотип.vkt", "旋律.dat"]
+        wait_for(lambda: all(os.path.exists(os.path.join(files, name))
+                             for name in outputs),
+                 "the outputs of the files on the command line", 20)
+        for name in outputs[:2]:
+            with open(os.path.join(files, name), "rb") as f:
+                data = f.read()
+            check(data[7:9] == bytes([72, 28]),
+                  "%s is not a 72 x 28 logo: %r" % (name, data[:12]))
+            check(data[10] == 0xA5 and data[19] == 0x5A,
+                  "%s does not hold the bitmap's rows: %r" % (name,
+                                                              data[:24]))
+        check(os.path.getsize(os.path.join(files, outputs[2])) > 0,
+              "the tune's output is empty")
+        # A missing file is converted as a drop converts it: a blank logo
+        # where no file was. The folder's name has no ".": left alone.
+        wait_for(lambda: os.path.exists(os.path.join(files, "gone.vkt")),
+                 "the missing file's blank logo", 20)
+        check(sorted(os.listdir(files)) == sorted(
+            names[:4] + outputs + ["gone.vkt"]),
+            "other files were written: %s" % sorted(os.listdir(files)))
+        # The window is as ever: Close ends it with status 0.
+        click(program.window, centre(CLOSE), away=False)
+        wait_ended(program.process, "Close", 10, time.monotonic())
+        print("the window converted the files on its command line: %s" %
+              ", ".join(names))
+
+
+if __name__ == "__main__":
+    harness.main(__doc__, ["program"])

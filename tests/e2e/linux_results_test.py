@@ -1,0 +1,188 @@
+#!/usr/bin/python3
+"""The Linux window's results area as a person sees it, read back from
+screenshots: the preview of a dropped logo pixel for pixel, the lines of a
+drop read by OCR, the progress line of a long conversion, and the window's
+size at twice the screen density.
+
+Usage:
+  linux_results_test.py PROGRAM [unittest arguments]
+
+PROGRAM is the built window program. Screenshots are kept in the artefact
+folder:
+  linux-results-logo.png     the preview after a 72 x 14 picture was dropped
+  linux-results-lines.png    the list after a broken logo, a JPEG and a tune
+  linux-results-progress.png the progress line during a long conversion
+  linux-results-192dpi.png   the window with Xft.dpi at 192, the same
+                             picture dropped
+Each X server, HOME and every file dropped are the test's own.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+from harness.checks import check, read, step, temporaries, wait_for, write
+from harness.drag import drop
+from harness.fixtures import logo_pattern, one_bit_bitmap, sparse_bitmap
+from harness.fltk_layout import (HEIGHT, LIST, PROGRESS, STRETCH_TO_FIT,
+                                 WIDTH)
+from harness.program import linux_window
+from harness.screen import (check_lines_shown, check_logo_shown, read_lines,
+                            screenshot, shows_logo_of)
+from harness.window import centre, click, press_key, wait_ended, window_size
+from harness.xserver import xvfb
+
+
+class LinuxResultsTest(unittest.TestCase):
+    def setUp(self):
+        work = self.enterContext(
+            tempfile.TemporaryDirectory(prefix="brassfinch-results-"))
+        self.work = work
+        self.home = os.path.join(work, "home")
+        self.files = os.path.join(work, "files")
+        os.makedirs(self.home)
+        os.makedirs(self.files)
+        self.rows = logo_pattern()
+        self.picture = os.path.join(self.files, "pattern.bmp")
+        write(self.picture, one_bit_bitmap(self.rows))
+
+    def tearDown(self):
+        check(os.listdir(self.home) == [],
+              "the program left files in HOME: %s" % os.listdir(self.home))
+
+    def window(self):
+        return linux_window(harness.ARGS.program, home=self.home,
+                            env=dict(os.environ, LC_ALL="C.UTF-8"))
+
+    def path(self, name):
+        return os.path.join(self.files, name)
+
+    def close(self, program, key="Escape"):
+        press_key(program.window, key)
+        wait_ended(program.process, key, 10)
+
+    def drop_picture(self, program, shot):
+        """Drops the 72 x 14 picture; its zoom in the preview."""
+        drop(program.window, [self.picture])
+        wait_for(lambda: os.path.exists(self.path("pattern.vkt")),
+                 "pattern.vkt")
+        return check_logo_shown(
+            screenshot(program.window, shot, shows_logo_of(self.rows)),
+            self.rows)
+
+    def test_preview_lines_progress_and_a_chosen_line(self):
+        self.enterContext(xvfb())
+        step("a 72 x 14 picture dropped: the preview shows it")
+        with self.window() as program:
+            window = program.window
+            check(window_size(window) == (WIDTH, HEIGHT),
+                  "the window is %d x %d" % window_size(window))
+            zoom = self.drop_picture(program,
+                                     harness.artifact("linux-results-logo.png"))
+            print("the logo at zoom %d" % zoom)
+
+            step("a broken logo, a JPEG and a tune: their lines on screen")
+            broken = b"VKT \x01\x00\x00\x48"
+            write(self.path("broken.vkt"), broken)
+            write(self.path("photo.jpg"), b"\xff\xd8\xff\xe0")
+            write(self.path("melody.txt"), b"Melody:d=4,o=5,b=100:c,d,e,f,g")
+            drop(window, [self.path(name) for name in
+                          ("broken.vkt", "photo.jpg", "melody.txt")])
+            wait_for(lambda: os.path.exists(self.path("melody.dat")),
+                     "melody.dat")
+            # The window shows a result within a tenth of a second of its
+            # file.
+            time.sleep(0.5)
+            shot = harness.artifact("linux-results-lines.png")
+            lines = read_lines(screenshot(window, shot), LIST)
+            check_lines_shown(lines, [
+                ("pattern", "written", "network", "logo"),
+                ("broken", "not", "converted", "cut", "short", "kept"),
+                ("photo", "not", "converted", "blank", "written"),
+                ("melody", "written", "5 notes", "bytes"),
+            ])
+            check(read(self.path("broken.vkt")) == broken,
+                  "the broken logo was replaced")
+
+            step("a picture that takes seconds: progress on screen, then "
+                 "gone")
+            big = self.path("big.bmp")
+            sparse_bitmap(big)
+            click(window, centre(STRETCH_TO_FIT), away=False)
+            started = time.monotonic()
+            drop(window, [big])
+            output = self.path("big.vkt")
+            seen = []
+            busy = os.path.join(self.work, "busy.png")
+            while (not os.path.exists(output) and
+                   time.monotonic() - started < 60):
+                shown = read_lines(screenshot(window, busy), PROGRESS)
+                if shown:
+                    seen.append((time.monotonic() - started, shown[0]))
+                    if len(seen) == 1:
+                        shutil.copy(busy, harness.artifact(
+                            "linux-results-progress.png"))
+            wait_for(lambda: os.path.exists(output), "big.vkt", timeout=60)
+            print("progress seen: %s" % seen[:3])
+            check(any(all(word in text for word in ("file", "of 1,", "rows",
+                                                    "of 65535"))
+                      for _, text in seen),
+                  "no progress line during the conversion: %s" % seen)
+            check(all(at >= 0.4 for at, _ in seen),
+                  "progress shown before half a second: %s" % seen)
+            check(temporaries(self.files) == [], "a temporary file is left")
+            done = os.path.join(self.work, "done.png")
+            wait_for(lambda: not read_lines(screenshot(window, done),
+                                            PROGRESS),
+                     "the progress line to go", timeout=5)
+            click(window, centre(STRETCH_TO_FIT), away=False)
+
+            step("the picture's line chosen again: its logo in the preview")
+            # A blank logo is in the preview now, the large picture's; the
+            # picture's line is the list's first.
+            x, y, _, _ = LIST
+            click(window, (x + 40, y + 8), away=False)
+            shot = os.path.join(self.work, "chosen.png")
+            check(check_logo_shown(screenshot(window, shot,
+                                              shows_logo_of(self.rows)),
+                                   self.rows) == zoom,
+                  "the chosen logo is shown at another zoom")
+
+            step("Enter, with the list holding the focus, presses Close")
+            self.close(program, "Return")
+
+    def test_xft_dpi_192_doubles_the_window_and_the_zoom(self):
+        server = self.enterContext(xvfb())
+        with self.window() as program:
+            zoom = self.drop_picture(program,
+                                     os.path.join(self.work, "96dpi.png"))
+            self.close(program)
+        os.remove(self.path("pattern.vkt"))
+        subprocess.run(["xrdb", "-display", server.display, "-merge"],
+                       input=b"Xft.dpi: 192\n", check=True)
+        with self.window() as program:
+            check(window_size(program.window) == (2 * WIDTH, 2 * HEIGHT),
+                  "at 192 DPI the window is %d x %d" %
+                  window_size(program.window))
+            big_zoom = self.drop_picture(
+                program, harness.artifact("linux-results-192dpi.png"))
+            check(big_zoom == 2 * zoom,
+                  "at 192 DPI the logo is shown at zoom %d, not %d" %
+                  (big_zoom, 2 * zoom))
+            self.close(program)
+
+    def test_a_screen_of_192_dpi_doubles_the_window(self):
+        self.enterContext(xvfb(args=["-dpi", "192"]))
+        with self.window() as program:
+            check(window_size(program.window) == (2 * WIDTH, 2 * HEIGHT),
+                  "on a 192 DPI screen the window is %d x %d" %
+                  window_size(program.window))
+            self.close(program)
+
+
+if __name__ == "__main__":
+    harness.main(__doc__, ["program"])

@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""Tests the Windows program's Play button under Wine: after a tune is
+converted, Play answers at once with the sound playing or with "no sound
+output" (Wine may have no sound device here), Stop, a new drop and Close
+all end it, and the program ends with status 0.
+
+Usage:
+  wine_play_test.py BUILD_DIR [unittest arguments]
+
+BUILD_DIR is the cross build, holding platform/win32/brassfinch.exe. Keeps
+windows-play.png, the sound row after Play, in the artefact folder (and
+windows-play-failed.png when the row never reads as it should).
+"""
+
+import os
+import shutil
+import time
+import unittest
+
+import harness
+from harness.checks import check, step, wait_for, write
+from harness.drag import drop
+from harness.fixtures import LONG_TUNE
+from harness.screen import read_lines, screenshot
+from harness.win32 import win32_window, window_program
+from harness.win32_layout import CLOSE, PLAY_UNITS, SOUND_UNITS
+from harness.window import click, wait_ended
+from harness.wine import wine_prefix
+from harness.xserver import xvfb
+
+
+class WinePlayTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.enterClassContext(xvfb())
+        cls.wine = cls.enterClassContext(wine_prefix())
+
+    def sound_row(self, program, path):
+        image = screenshot(program.window, path)
+        x, y, width, height = program.layout.units(PLAY_UNITS)
+        # Inside the button's edges and its focus line.
+        button = (x + 5, y + 4, width - 10, height - 8)
+        return " ".join(
+            read_lines(image, button, one_line=True) +
+            read_lines(image, program.layout.units(SOUND_UNITS)))
+
+    def wait_row(self, program, accept, what, timeout=10):
+        """Waits until the sound row's text passes `accept`; returns it. The
+        last screenshot is kept in the artefacts when it never does."""
+        deadline = time.monotonic() + timeout
+        path = os.path.join(self.wine.work, "row.png")
+        while True:
+            text = self.sound_row(program, path)
+            if accept(text):
+                return text
+            if time.monotonic() >= deadline:
+                shutil.copy(path, harness.artifact("windows-play-failed.png"))
+            check(time.monotonic() < deadline,
+                  "%s: the sound row reads %r" % (what, text))
+            time.sleep(0.2)
+
+    def convert(self, program, name, text):
+        path = os.path.join(self.files, name + ".txt")
+        write(path, text)
+        drop(program.window, [path])
+        wait_for(lambda: os.path.exists(os.path.join(self.files,
+                                                     name + ".dat")),
+                 name + ".dat", timeout=30)
+        time.sleep(0.3)
+
+    def test_play_stop_a_new_drop_and_close(self):
+        self.files = os.path.join(self.wine.work, "files")
+        os.makedirs(self.files)
+        with win32_window(self.wine,
+                          window_program(harness.ARGS.build)) as program:
+            x, y, width, height = program.layout.units(PLAY_UNITS)
+            play = (x + width // 2, y + height // 2)
+
+            step("Play after a tune: it plays or says there is no sound "
+                 "output")
+            self.convert(program, "long", LONG_TUNE)
+            started = time.monotonic()
+            click(program.window, play)
+            text = self.wait_row(
+                program, lambda t: "stop" in t or "no sound output" in t,
+                "after Play")
+            print("after %.1f s the sound row reads %r" %
+                  (time.monotonic() - started, text))
+            shutil.copy(os.path.join(self.wine.work, "row.png"),
+                        harness.artifact("windows-play.png"))
+            if "stop" in text:
+                step("Stop: the button reads Play again")
+                click(program.window, play)
+                self.wait_row(program, lambda t: "play" in t and
+                              "stop" not in t, "after Stop")
+                step("Play again, then a new drop ends it")
+                click(program.window, play)
+                self.wait_row(program, lambda t: "stop" in t, "after Play")
+                self.convert(program, "next", b"Next:d=4,o=5,b=100:e")
+                self.wait_row(program, lambda t: "play" in t and
+                              "stop" not in t, "after a drop")
+
+            step("the window still converts, and Close, while playing, "
+                 "ends it")
+            self.convert(program, "after", b"After:d=4,o=5,b=100:c,d")
+            click(program.window, play)
+            time.sleep(0.5)
+            started = time.monotonic()
+            click(program.window, program.layout.centre(CLOSE))
+            took = wait_ended(program.process, "Close after Play", 15,
+                              started)
+            print("Close ended the program in %.2f s" % took)
+
+
+if __name__ == "__main__":
+    harness.main(__doc__, ["build"])

@@ -1,0 +1,337 @@
+#!/usr/bin/python3
+"""Tests the Windows build: its resources and imports, and under Wine on a
+private X server its unit tests and the converter window itself.
+
+Usage:
+  wine_window_test.py BUILD_DIR [unittest arguments]
+
+BUILD_DIR is the cross build, holding platform/win32/brassfinch.exe and
+tests/brassfinch_tests.exe. Screenshots are kept in the artefact folder:
+windows-window.png (the dialog as it opens), windows-results.png (the
+preview and the list after a drop) and windows-results-progress.png (the
+progress line during a long conversion). The unit tests find their data by
+absolute path on drive Z:.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import harness
+from harness.checks import check, read, step, wait_for, write
+from harness.drag import drop
+from harness.fixtures import (is_blank_logo, logo_pattern, native_file,
+                              one_bit_bitmap, sparse_bitmap)
+from harness.pe import (RT_DIALOG, check_imports, manifest_settings,
+                        parse_dialog, read_resources)
+from harness.screen import (check_lines_shown, check_logo_shown, crop,
+                            read_lines, screenshot, shows_logo_of)
+from harness.win32 import win32_window, window_program
+from harness.win32_layout import (AUTO, CLOSE, CONTROLS, DIALOG_HEIGHT,
+                                  DIALOG_ID, DIALOG_WIDTH, ENGLISH_UK,
+                                  GROUP_GRAPHIC, LIST_UNITS, LOGO_3210,
+                                  PROGRESS_UNITS, STARTUP_GRAPHIC,
+                                  STRETCH_TO_FIT, WS_CHILD, WS_VISIBLE)
+from harness.window import (TITLE, click, close_box, close_box_until_ended,
+                            find_window, press_key, wait_ended, window_size)
+from harness.wine import windows_length, wine_prefix
+from harness.xserver import xvfb
+
+
+
+def exe():
+    return window_program(harness.ARGS.build)
+
+
+class ProgramFileTest(unittest.TestCase):
+    def test_dialog_template_and_manifest(self):
+        entries = read_resources(exe())
+        check((RT_DIALOG, DIALOG_ID) in entries, "no dialog 101")
+        language, data = entries[(RT_DIALOG, DIALOG_ID)]
+        check(language == ENGLISH_UK, "dialog language 0x%04x" % language)
+        dialog = parse_dialog(data)
+        expected = {"ex_style": 0x10, "style": 0x80C808C0,
+                    "rect": (0, 0, DIALOG_WIDTH, DIALOG_HEIGHT), "menu": "",
+                    "class": "", "title": TITLE,
+                    "font": (8, 400, 0, 1, "MS Sans Serif")}
+        for key, value in expected.items():
+            check(dialog[key] == value,
+                  "dialog %s is %r, not %r" % (key, dialog[key], value))
+        check(len(dialog["controls"]) == len(CONTROLS),
+              "%d controls" % len(dialog["controls"]))
+        for got, want in zip(dialog["controls"], CONTROLS):
+            want = want[:7] + (WS_CHILD | WS_VISIBLE | want[7], 0)
+            check(got == want, "control %r, not %r" % (got, want))
+
+        manifest, settings = manifest_settings(entries)
+        check(settings.get("activeCodePage") == "UTF-8",
+              "the manifest does not set the UTF-8 code page")
+        check(settings.get("dpiAware") == "true",
+              "the manifest does not declare DPI awareness")
+        controls = [e.attrib for e in manifest.iter()
+                    if e.tag.endswith("assemblyIdentity") and
+                    e.attrib.get("name") == "Microsoft.Windows.Common-Controls"]
+        check(controls and controls[0].get("version") == "6.0.0.0",
+              "the manifest does not ask for common controls 6")
+
+    def test_programs_import_only_system_dlls(self):
+        check_imports(exe())
+        check_imports(os.path.join(harness.ARGS.build, "tests",
+                                        "brassfinch_tests.exe"))
+
+
+class WineTest(unittest.TestCase):
+    """One X server and one Wine prefix for all the tests."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.enterClassContext(xvfb())
+        started = time.monotonic()
+        cls.wine = cls.enterClassContext(wine_prefix())
+        print("prefix ready in %.1f s" % (time.monotonic() - started))
+
+    def setUp(self):
+        self.files = self.enterContext(
+            tempfile.TemporaryDirectory(prefix="files-", dir=self.wine.work))
+
+    def path(self, *names):
+        return os.path.join(self.files, *names)
+
+    def window(self):
+        return win32_window(self.wine, exe())
+
+    def test_unit_tests_as_a_windows_program(self):
+        started = time.monotonic()
+        result = self.wine.run(
+            os.path.join(harness.ARGS.build, "tests", "brassfinch_tests.exe"),
+            "--gtest_brief=1", capture_output=True, text=True, timeout=600,
+            cwd=harness.ROOT)
+        sys.stdout.write(result.stdout[-4000:])
+        check(result.returncode == 0,
+              "the unit tests failed (%d)" % result.returncode)
+        print("unit tests in %.1f s" % (time.monotonic() - started))
+
+    def test_window_opens_and_its_controls_click(self):
+        with self.window() as program:
+            window, layout = program.window, program.layout
+            width, height = window_size(window)
+            print("%d x %d pixels, base units %d x %d" % (
+                width, height, layout.base_x, layout.base_y))
+            before = screenshot(window, harness.artifact("windows-window.png"),
+                                settled=True)
+            check(before.size == (width, height),
+                  "screenshot of another size")
+
+            # "Auto" starts checked, the rest unchecked; clicks move the
+            # check and toggle the box, and convert nothing.
+            radios = (AUTO, GROUP_GRAPHIC, LOGO_3210, STARTUP_GRAPHIC)
+            boxes = radios + (STRETCH_TO_FIT,)
+            look = {i: crop(before, layout.indicator(i)) for i in boxes}
+            checked, unchecked = look[AUTO], look[GROUP_GRAPHIC]
+            check(checked != unchecked, "Auto is not drawn checked")
+            check(look[LOGO_3210] == unchecked and
+                  look[STARTUP_GRAPHIC] == unchecked,
+                  "more than one radio button drawn checked")
+            click(window, layout.centre(STARTUP_GRAPHIC))
+            click(window, layout.centre(STRETCH_TO_FIT))
+            after = screenshot(window, os.path.join(self.wine.work,
+                                                    "clicked.png"),
+                               settled=True)
+            now = {i: crop(after, layout.indicator(i)) for i in boxes}
+            check(now[STARTUP_GRAPHIC] == checked,
+                  "Startup graphic not checked by its click")
+            check(all(now[i] == unchecked
+                      for i in (AUTO, GROUP_GRAPHIC, LOGO_3210)),
+                  "clicking Startup graphic left another radio button "
+                  "checked")
+            check(now[STRETCH_TO_FIT] != look[STRETCH_TO_FIT],
+                  "Stretch to fit did not toggle")
+            check(os.listdir(self.files) == [], "a click wrote files")
+
+            click(window, layout.centre(CLOSE))
+            wait_ended(program.process, "Close")
+
+    def test_a_drop_of_several_files_converts_them_in_order(self):
+        logo3210 = native_file(3, 72, 28, 3)
+        startup = native_file(2, 84, 48, 5)
+        unicode_name = "\u00dcn\u00efc\u00f6d\u00e9 \u540d\u524d"
+        sources = {
+            "c.vkt": logo3210,  # read and written back
+            "a.zzz": b"no loader",  # a blank logo
+            unicode_name + ".vkt": startup,  # opens only under UTF-8
+            "b.jpg": b"\xff\xd8\xff",  # refused with a beep: a blank logo
+            "noext": b"ignored",
+        }
+        for name, data in sources.items():
+            write(self.path(name), data)
+        os.mkdir(self.path("folder"))  # ignored too: no "."
+        order = ["c.vkt", "a.zzz", unicode_name + ".vkt", "b.jpg", "noext",
+                 "folder"]
+        outputs = ["c.vkt", "a.vkt", unicode_name + ".vkt", "b.vkt"]
+
+        def written(name):
+            path = self.path(name)
+            return os.path.exists(path) and os.stat(path).st_mtime > 1e9 + 1
+
+        with self.window() as program:
+            started = time.monotonic()
+            drop(program.window, [self.path(name) for name in order])
+            # The files of a drop are taken in turn: once the last is
+            # written, all are.
+            wait_for(lambda: written(outputs[-1]), "the last output")
+            print("converted in %.2f s" % (time.monotonic() - started))
+            for name in outputs:
+                check(written(name), name + " was not written")
+            check(read(self.path("c.vkt")) == logo3210,
+                  "c.vkt changed in its round trip")
+            check(read(self.path(unicode_name + ".vkt")) == startup,
+                  "the file with a non-ASCII name was not read")
+            for name in ("a.vkt", "b.vkt"):
+                check(is_blank_logo(read(self.path(name))),
+                      name + " is no blank logo")
+            times = [os.stat(self.path(name)).st_mtime_ns
+                     for name in outputs]
+            check(times == sorted(times),
+                  "not converted in the order dropped: " +
+                  ", ".join("%s %d" % pair for pair in zip(outputs, times)))
+            check(sorted(os.listdir(self.files)) ==
+                  sorted(set(sources) | set(outputs) | {"folder"}),
+                  "unexpected files: %s" % sorted(os.listdir(self.files)))
+
+            step("paths around 259 characters, dropped over a control")
+            long_dir = self.path("long")
+            os.mkdir(long_dir)
+            room = 259 - windows_length(long_dir + "/")
+            check(64 <= room <= 249, "a temporary folder of an unusual length")
+            fits = "f" * (room - 4) + ".zzz"  # 259 characters in all
+            # Past what a 260-byte buffer holds, and each would still name
+            # a file if cut to 259 bytes: 260 characters, and fewer
+            # characters than that but more bytes. Both are read whole.
+            too_long = "t" * (room - 8) + "." + "z" * 8
+            too_wide = "\u00e9" * 20 + "." + "z" * (room - 35)
+            check(windows_length(os.path.join(long_dir, fits)) == 259,
+                  "length")
+            check(windows_length(os.path.join(long_dir, too_long)) == 260,
+                  "length")
+            wide_path = os.path.join(long_dir, too_wide)
+            check(windows_length(wide_path) < 259 <
+                  len(os.fsencode(wide_path)) + 2, "the wide name")
+            for name in (fits, too_long, too_wide):
+                write(os.path.join(long_dir, name), b"no loader")
+            write(os.path.join(long_dir, "last.zzz"), b"no loader")
+            drop(program.window, [os.path.join(long_dir, name) for name in
+                                  (too_long, too_wide, fits, "last.zzz")],
+                 at=program.layout.centre(CLOSE))
+            wait_for(lambda: os.path.exists(os.path.join(long_dir,
+                                                         "last.vkt")),
+                     "the last file of the drop")
+            outputs = {name[:name.rindex(".")] + ".vkt"
+                       for name in (fits, too_long, too_wide)}
+            for name in outputs:
+                check(is_blank_logo(read(os.path.join(long_dir, name))),
+                      "%d characters: not converted" % windows_length(
+                          os.path.join(long_dir, name)))
+            expected = outputs | {fits, too_long, too_wide, "last.zzz",
+                                  "last.vkt"}
+            check(set(os.listdir(long_dir)) == expected,
+                  "unexpected files: %s" % sorted(set(os.listdir(long_dir)) ^
+                                                  expected))
+
+    def test_png_and_gif_through_the_imaging_component(self):
+        # With "Startup graphic" and "Stretch to fit", a black 20 x 10
+        # picture fills the whole 84 x 48 logo.
+        names = ("black-png.png", "black-gif.GIF")
+        for name in names:
+            subprocess.run(["convert", "-size", "20x10", "xc:black",
+                            self.path(name)], check=True)
+        with self.window() as program:
+            click(program.window, program.layout.centre(STARTUP_GRAPHIC))
+            click(program.window, program.layout.centre(STRETCH_TO_FIT))
+            drop(program.window, [self.path(name) for name in names])
+            wait_for(lambda: os.path.exists(self.path("black-gif.vkt")),
+                     "the last picture's output")
+        black = b"VKT \x01" + bytes([2, 0, 84, 48, 1]) + (b"\xff" * 10 +
+                                                          b"\xf0") * 48
+        for name in ("black-png.vkt", "black-gif.vkt"):
+            check(read(self.path(name)) == black,
+                  name + " is not a black startup graphic")
+
+    def test_results_area_shows_the_logo_the_lines_and_progress(self):
+        rows = logo_pattern()
+        write(self.path("pattern.bmp"), one_bit_bitmap(rows))
+        broken = b"VKT \x01\x00\x00\x48"
+        write(self.path("broken.vkt"), broken)
+        write(self.path("melody.txt"), b"Melody:d=4,o=5,b=100:c,d,e,f,g")
+        with self.window() as program:
+            window, layout = program.window, program.layout
+            # The picture last, so that its logo is the one previewed.
+            drop(window, [self.path(name) for name in
+                          ("broken.vkt", "melody.txt", "pattern.bmp")])
+            wait_for(lambda: os.path.exists(self.path("pattern.vkt")),
+                     "pattern.vkt")
+            image = screenshot(window, harness.artifact("windows-results.png"),
+                               shows_logo_of(rows))
+            zoom = check_logo_shown(image, rows)
+            print("the logo at zoom %d" % zoom)
+            lines = read_lines(image, layout.units(LIST_UNITS))
+            check_lines_shown(lines, [
+                ("broken", "not", "converted", "cut", "short", "kept"),
+                ("melody", "written", "5 notes", "bytes"),
+                ("pattern", "written", "network", "logo"),
+            ])
+            check(read(self.path("broken.vkt")) == broken,
+                  "the broken logo was replaced")
+
+            step("a picture that takes seconds to stretch: the progress "
+                 "line while it converts")
+            progress = layout.units(PROGRESS_UNITS)
+            big = self.path("big.bmp")
+            sparse_bitmap(big)
+            click(window, layout.centre(STRETCH_TO_FIT))
+            started = time.monotonic()
+            drop(window, [big])
+            output = self.path("big.vkt")
+            seen = []
+            busy = os.path.join(self.wine.work, "busy.png")
+            while (not os.path.exists(output) and
+                   time.monotonic() - started < 60):
+                shown = read_lines(screenshot(window, busy), progress)
+                if shown:
+                    seen.append(shown[0])
+                    if len(seen) == 1:
+                        shutil.copy(busy, harness.artifact(
+                            "windows-results-progress.png"))
+            wait_for(lambda: os.path.exists(output), "big.vkt", timeout=60)
+            print("progress seen: %s" % seen[:3])
+            # Words, not the whole line: "1 of" can read as "lof" in this
+            # font.
+            check(any(all(word in text for word in ("file", "of 1,", "rows",
+                                                    "of 65535"))
+                      for text in seen),
+                  "no progress line during the conversion: %s" % seen)
+
+    def test_escape_enter_and_the_close_box_end_it_with_0(self):
+        # Wine keeps a closed window up for 2 s when no window manager
+        # takes it down, so the three ways out run side by side.
+        endings = []
+        for how in ("Escape", "Enter", "the close box"):
+            # One at a time: a window that appears takes the focus.
+            process = self.wine.start(exe())
+            window = find_window(process)
+            endings.append((how, process, window))
+            if how == "the close box":
+                close_box(window)
+            else:
+                press_key(window, "Escape" if how == "Escape" else "Return")
+        for how, process, window in endings:
+            if how == "the close box":
+                close_box_until_ended(process, window)
+            wait_ended(process, how)
+
+
+if __name__ == "__main__":
+    harness.main(__doc__, ["build"])
