@@ -86,6 +86,24 @@ class LinuxPlayTest(unittest.TestCase):
         return read_wav(render(harness.ARGS.tools, self.pulse.work,
                                name + "-rendering", read(dat)))
 
+    def check_ended(self, recording, played, rendering, how, took=0.0):
+        """The long tune, played at `played` (a monotonic time) and ended
+        by `how` just now (`took` seconds ago), was heard for as long as it
+        played and no longer: at most a second and a half past the end.
+        (How long it played depends on how fast the screen was read on a
+        busy machine, not on the window.)"""
+        playing = time.monotonic() - 1.0 - took - played
+        length = len(rendering) / RATE
+        check(playing < length - 2,
+              "%s came %.1f s into the %.1f s tune: too late to tell" %
+              (how, playing, length))
+        heard = seconds_heard(recording)
+        print("heard %.2f s of %.2f s played before %s" % (heard, playing,
+                                                            how))
+        check(0.3 < heard < playing + 1.5,
+              "after %s the sound went on: %.2f s of the %.2f s tune heard "
+              "in %.2f s of playing" % (how, heard, length, playing))
+
     def test_play_without_a_sound_server_says_so(self):
         with self.window() as program:
             self.convert(program, "tune", TUNE)
@@ -126,28 +144,24 @@ class LinuxPlayTest(unittest.TestCase):
             # The long tune's line, the last, chosen again.
             click(window, (FIRST_LINE[0], FIRST_LINE[1] + 16))
             pulse.record("stop.raw")
+            played = time.monotonic()
             click(window, PLAY)
             self.wait_shown(program, "stop", "while the long tune plays")
             shutil.copy(os.path.join(self.work, "row.png"),
                         harness.artifact("linux-play-playing.png"))
             time.sleep(0.5)
             click(window, PLAY)
-            heard = seconds_heard(pulse.stop_recording("stop.raw"))
-            print("heard %.2f s before Stop" % heard)
-            check(0.3 < heard < 4,
-                  "after Stop %.2f s of the %.2f s tune were heard" %
-                  (heard, len(long_rendering) / RATE))
+            self.check_ended(pulse.stop_recording("stop.raw"), played,
+                             long_rendering, "Stop")
 
             step("a new drop ends a long tune")
             pulse.record("drop.raw")
+            played = time.monotonic()
             click(window, PLAY)
             self.wait_shown(program, "stop", "while the long tune plays")
             self.convert(program, "next", b"Next:d=4,o=5,b=100:e")
-            heard = seconds_heard(pulse.stop_recording("drop.raw"))
-            print("heard %.2f s before the drop ended it" % heard)
-            check(0.3 < heard < 5,
-                  "after a drop %.2f s of the %.2f s tune were heard" %
-                  (heard, len(long_rendering) / RATE))
+            self.check_ended(pulse.stop_recording("drop.raw"), played,
+                             long_rendering, "a drop", took=0.3)
             self.wait_shown(program, "play", "after the drop")
             self.close(program)
 
