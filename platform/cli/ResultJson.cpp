@@ -28,7 +28,9 @@ const char* OutcomeWord(JobOutcome outcome) {
   return "skipped";
 }
 
-std::string Quoted(const std::string& text) {
+}  // namespace
+
+std::string JsonString(const std::string& text) {
   std::string json = "\"";
   for (size_t at = 0; at < text.size();) {
     const size_t length = Utf8CharacterLength(text, at);
@@ -51,6 +53,12 @@ std::string Quoted(const std::string& text) {
     at += length;
   }
   return json + "\"";
+}
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  return JsonString(text);
 }
 
 std::string QuotedOrNull(const char* text) {

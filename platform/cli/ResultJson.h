@@ -23,6 +23,10 @@ namespace brassfinch {
 std::string DescribeResultJson(const JobResult& result,
                                const std::vector<RenderedFile>& renderings);
 
+// `text` as a JSON string, quotes included; bytes that are no UTF-8 become
+// U+FFFD.
+std::string JsonString(const std::string& text);
+
 }  // namespace brassfinch
 
 #endif  // BRASSFINCH_PLATFORM_CLI_RESULT_JSON_H_

@@ -1,0 +1,75 @@
+// Pictures the browser decodes: the page's script hands every PNG, GIF and
+// JPEG file to the browser's own decoder before the job starts, and the
+// rows are copied from there one at a time, so the core's memory holds a
+// row whatever the picture's size.
+
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "base/JobControl.h"
+#include "logo/LevelRows.h"
+#include "logo/PictureRows.h"
+#include "web/BrowserFiles.h"
+#include "web/WebPlatform.h"
+
+namespace brassfinch {
+namespace {
+
+class BrowserPictureRows : public LevelRows {
+ public:
+  BrowserPictureRows(int file, JobControl* control)
+      : LevelRows(control), file_(file) {}
+
+  int Open() {
+    int width = 0;
+    int height = 0;
+    if (!bf_js_picture_size(file_, &width, &height))
+      return Fail("the browser could not decode the picture");
+    return SetSize(width, height, false);
+  }
+
+ private:
+  int BeginRows() override {
+    row_.reset(new (std::nothrow)
+                   unsigned char[4 * static_cast<size_t>(layout().width)]);
+    return row_ ? 1 : Fail("too large for the memory at hand");
+  }
+
+  // The browser's pixels are 8 bits a channel; widened to 16 bits as a
+  // decoder widens them (x 257), they give the levels every decoder gives.
+  int DecodeRows(uint32_t* levels, int32_t* count) override {
+    *count = 1;
+    if (!bf_js_picture_row(file_, y_++, row_.get()))
+      return Fail("the browser could not decode the picture");
+    const unsigned char* p = row_.get();
+    for (int32_t x = 0; x < layout().width; ++x, p += 4)
+      levels[x] = CompositeLevel(p[0] * 257u, p[1] * 257u, p[2] * 257u,
+                                 p[3] * 257u);
+    return 1;
+  }
+
+  // The browser hands out whole pictures, interlaced or not.
+  int DecodePiece(uint32_t*, bool*) override { return 0; }
+
+  int file_;
+  int32_t y_ = 0;
+  std::unique_ptr<unsigned char[]> row_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture,
+                                               std::unique_ptr<InputFile> file,
+                                               JobControl* control) {
+  auto* source = dynamic_cast<BrowserInputFile*>(file.get());
+  if (!source)
+    return nullptr;
+  std::unique_ptr<BrowserPictureRows> rows(
+      new (std::nothrow) BrowserPictureRows(source->file(), control));
+  if (!rows || !rows->Open())
+    return nullptr;
+  return rows;
+}
+
+}  // namespace brassfinch

@@ -1,0 +1,140 @@
+// The converter's thread: takes each drop's files in turn, lets the browser
+// decode the pictures among them, and runs every file through the core.
+// Nothing here leaves the machine; files are read a slice at a time.
+'use strict';
+importScripts('brassfinch.js');
+
+// Pictures the browser decodes for the core, at most this many pixels (a
+// quarter of a gigabyte of colours).
+const kMaxDecodedPixels = 64 * 1024 * 1024;
+
+self.brassfinchFiles = [];
+let core = null;
+const drops = [];
+let running = false;
+let progress = {drop: 0, last: 0};
+
+// The progress line, at most ten times a second.
+self.brassfinchProgress = (text, first) => {
+  const now = Date.now();
+  if (!first && now - progress.last < 100) return;
+  progress.last = now;
+  postMessage({type: 'progress', drop: progress.drop, text});
+};
+
+createBrassfinch().then((module) => {
+  core = module;
+  postMessage({type: 'ready'});
+  run();
+}, (error) => postMessage({type: 'failed', message: String(error)}));
+
+onmessage = (event) => {
+  const message = event.data;
+  if (message.type === 'drop') {
+    drops.push(message);
+    run();
+  } else if (message.type === 'wav') {
+    postMessage(renderWav(message.path));
+  }
+};
+
+// A string for the core, on its heap; freed by the caller.
+function cString(text) {
+  const size = core.lengthBytesUTF8(text) + 1;
+  const pointer = core._malloc(size);
+  core.stringToUTF8(text, pointer, size);
+  return pointer;
+}
+
+function withString(text, use) {
+  const pointer = cString(text);
+  try {
+    return use(pointer);
+  } finally {
+    core._free(pointer);
+  }
+}
+
+// PNG, GIF and JPEG files, known by their first bytes whatever their name,
+// decoded by the browser: the colours as they are stored, not
+// premultiplied, with no colour management. Null when the browser cannot
+// decode one; undefined for any other file.
+async function decodePicture(file) {
+  const head = new Uint8Array(await file.slice(0, 4).arrayBuffer());
+  const png = head[0] === 0x89 && head[1] === 0x50 && head[2] === 0x4e &&
+      head[3] === 0x47;
+  const gif = head[0] === 0x47 && head[1] === 0x49 && head[2] === 0x46;
+  const jpeg = head[0] === 0xff && head[1] === 0xd8 && head[2] === 0xff;
+  if (!png && !gif && !jpeg) return undefined;
+  let bitmap = null;
+  try {
+    bitmap = await createImageBitmap(
+        file, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});
+    if (bitmap.width * bitmap.height > kMaxDecodedPixels) return null;
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d', {willReadFrequently: true});
+    context.drawImage(bitmap, 0, 0);
+    return context.getImageData(0, 0, bitmap.width, bitmap.height);
+  } catch (error) {
+    return null;
+  } finally {
+    if (bitmap) bitmap.close();
+  }
+}
+
+function convert(drop, folder, file, index) {
+  const number = self.brassfinchFiles.length;
+  const entry = {file: file.file, picture: undefined};
+  self.brassfinchFiles.push(entry);
+  return (async () => {
+    if (file.folder) {
+      return withString(file.name, (name) => JSON.parse(
+          core.UTF8ToString(core._bf_describe_folder(name))));
+    }
+    entry.picture = await decodePicture(file.file);
+    const path = withString(file.name, (name) =>
+        core.UTF8ToString(core._bf_add_source(folder, name, number)));
+    const result = withString(path, (source) => JSON.parse(
+        core.UTF8ToString(core._bf_convert(
+            source, drop.settings.choice, drop.settings.stretch ? 1 : 0,
+            index + 1, drop.files.length))));
+    result.bytes = null;
+    if (result.output) {
+      const size = withString(result.output, (output) =>
+          core._bf_take_output(output));
+      if (size > 0) {
+        const data = core._bf_output_data();
+        result.bytes = core.HEAPU8.slice(data, data + size);
+      }
+    }
+    return result;
+  })().finally(() => {
+    self.brassfinchFiles[number] = null;
+  });
+}
+
+async function run() {
+  if (running || !core) return;
+  running = true;
+  while (drops.length) {
+    const drop = drops.shift();
+    const folder = core._bf_begin_drop();
+    for (let index = 0; index < drop.files.length; ++index) {
+      progress = {drop: drop.id, last: 0};
+      const result = await convert(drop, folder, drop.files[index], index);
+      postMessage({type: 'result', drop: drop.id, index, result},
+                  result.bytes ? [result.bytes.buffer] : []);
+    }
+    postMessage({type: 'dropDone', drop: drop.id});
+  }
+  running = false;
+}
+
+function renderWav(path) {
+  const size = withString(path, (output) => core._bf_render_wav(output));
+  if (size <= 0) return {type: 'wav', path, bytes: null, tooLong: size < 0};
+  const data = core._bf_wav_data();
+  const bytes = core.HEAPU8.slice(data, data + size);
+  core._bf_release_wav();
+  return {type: 'wav', path, bytes, tooLong: false};
+}
