@@ -40,24 +40,20 @@ class LinuxDragTest(unittest.TestCase):
         self.files = os.path.join(work, "files")
         os.makedirs(self.files)
         self.home = work
+        self.program = None
 
     def start(self):
         """The program, whose standard error must stay empty: X errors such
         as BadWindow from answering a drag source that is gone would show
-        there."""
+        there. (The check runs once the program has ended.)"""
+        self.addCleanup(self.check_no_errors)
         self.program = self.enterContext(
             linux_window(harness.ARGS.program, home=self.home,
                          keep_errors=True))
-        self.addCleanup(self.check_no_errors)
         return self.program.window
 
     def check_no_errors(self):
-        if self.program.process.poll() is None:
-            self.program.process.kill()
-            self.program.process.wait()
-        errors = (self.program.errors or
-                  self.program.process.stderr.read().decode(
-                      errors="replace")).strip()
+        errors = self.program.errors.strip() if self.program else ""
         check(not errors, "the program wrote: " + errors[-2000:])
 
     def path(self, name):

@@ -29,9 +29,12 @@ from harness.fltk_layout import BUTTON_TEXT, FIRST_LINE, PLAY, SOUND_ROW
 from harness.program import linux_window
 from harness.pulse import (RATE, check_recording_is, pulse_server, read_wav,
                            render, seconds_heard)
-from harness.screen import read_lines, screenshot
+from harness.screen import read_lines, screenshot, wait_read
 from harness.window import click, press_key, wait_ended
 from harness.xserver import xvfb
+
+# How long the recorder listens on once Stop or a drop ended the long tune.
+AFTER_END = 2.5
 
 
 class LinuxPlayTest(unittest.TestCase):
@@ -59,17 +62,11 @@ class LinuxPlayTest(unittest.TestCase):
         return " ".join(read_lines(image, BUTTON_TEXT, one_line=True) +
                         read_lines(image, SOUND_ROW))
 
-    def wait_shown(self, program, words, what, timeout=10):
+    def wait_shown(self, program, words, what):
         """Waits until the sound row reads `words`; returns what it read."""
-        deadline = time.monotonic() + timeout
         path = os.path.join(self.work, "row.png")
-        while True:
-            text = self.sound_row(program, path)
-            if words in text:
-                return text
-            check(time.monotonic() < deadline,
-                  "%s: the sound row reads %r" % (what, text))
-            time.sleep(0.1)
+        return wait_read(lambda: self.sound_row(program, path),
+                         lambda text: words in text, what)
 
     def convert(self, program, name, text):
         path = os.path.join(self.files, name + ".txt")
@@ -86,21 +83,22 @@ class LinuxPlayTest(unittest.TestCase):
         return read_wav(render(harness.ARGS.tools, self.pulse.work,
                                name + "-rendering", read(dat)))
 
-    def check_ended(self, recording, played, rendering, how, took=0.0):
+    def check_ended(self, name, played, rendering, how, took=0.0):
         """The long tune, played at `played` (a monotonic time) and ended
         by `how` just now (`took` seconds ago), was heard for as long as it
-        played and no longer: at most a second and a half past the end.
-        (How long it played depends on how fast the screen was read on a
-        busy machine, not on the window.)"""
-        playing = time.monotonic() - 1.0 - took - played
+        played and not on in the seconds after. (How long it played depends
+        on how fast the screen was read on a busy machine, not on the
+        window.)"""
+        playing = time.monotonic() - took - played
+        recording = self.pulse.stop_recording(name, after=AFTER_END)
         length = len(rendering) / RATE
-        check(playing < length - 2,
+        check(playing < length - AFTER_END - 1,
               "%s came %.1f s into the %.1f s tune: too late to tell" %
               (how, playing, length))
         heard = seconds_heard(recording)
         print("heard %.2f s of %.2f s played before %s" % (heard, playing,
                                                             how))
-        check(0.3 < heard < playing + 1.5,
+        check(0.3 < heard < playing + 1.0,
               "after %s the sound went on: %.2f s of the %.2f s tune heard "
               "in %.2f s of playing" % (how, heard, length, playing))
 
@@ -151,8 +149,7 @@ class LinuxPlayTest(unittest.TestCase):
                         harness.artifact("linux-play-playing.png"))
             time.sleep(0.5)
             click(window, PLAY)
-            self.check_ended(pulse.stop_recording("stop.raw"), played,
-                             long_rendering, "Stop")
+            self.check_ended("stop.raw", played, long_rendering, "Stop")
 
             step("a new drop ends a long tune")
             pulse.record("drop.raw")
@@ -160,8 +157,8 @@ class LinuxPlayTest(unittest.TestCase):
             click(window, PLAY)
             self.wait_shown(program, "stop", "while the long tune plays")
             self.convert(program, "next", b"Next:d=4,o=5,b=100:e")
-            self.check_ended(pulse.stop_recording("drop.raw"), played,
-                             long_rendering, "a drop", took=0.3)
+            self.check_ended("drop.raw", played, long_rendering, "a drop",
+                             took=0.3)
             self.wait_shown(program, "play", "after the drop")
             self.close(program)
 

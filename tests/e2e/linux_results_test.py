@@ -18,7 +18,6 @@ Each X server, HOME and every file dropped are the test's own.
 """
 
 import os
-import shutil
 import subprocess
 import tempfile
 import time
@@ -31,8 +30,9 @@ from harness.fixtures import logo_pattern, one_bit_bitmap, sparse_bitmap
 from harness.fltk_layout import (HEIGHT, LIST, PROGRESS, STRETCH_TO_FIT,
                                  WIDTH)
 from harness.program import linux_window
-from harness.screen import (check_lines_shown, check_logo_shown, read_lines,
-                            screenshot, shows_logo_of)
+from harness.screen import (check_lines_shown, check_logo_shown,
+                            check_progress_seen, read_lines, screenshot,
+                            shows_logo_of, watch_lines)
 from harness.window import centre, click, press_key, wait_ended, window_size
 from harness.xserver import xvfb
 
@@ -116,22 +116,13 @@ class LinuxResultsTest(unittest.TestCase):
             started = time.monotonic()
             drop(window, [big])
             output = self.path("big.vkt")
-            seen = []
-            busy = os.path.join(self.work, "busy.png")
-            while (not os.path.exists(output) and
-                   time.monotonic() - started < 60):
-                shown = read_lines(screenshot(window, busy), PROGRESS)
-                if shown:
-                    seen.append((time.monotonic() - started, shown[0]))
-                    if len(seen) == 1:
-                        shutil.copy(busy, harness.artifact(
-                            "linux-results-progress.png"))
+            seen = watch_lines(window, PROGRESS,
+                               lambda: os.path.exists(output),
+                               harness.artifact("linux-results-progress.png"),
+                               self.work, since=started)
             wait_for(lambda: os.path.exists(output), "big.vkt", timeout=60)
             print("progress seen: %s" % seen[:3])
-            check(any(all(word in text for word in ("file", "of 1,", "rows",
-                                                    "of 65535"))
-                      for _, text in seen),
-                  "no progress line during the conversion: %s" % seen)
+            check_progress_seen(seen)
             check(all(at >= 0.4 for at, _ in seen),
                   "progress shown before half a second: %s" % seen)
             check(temporaries(self.files) == [], "a temporary file is left")

@@ -18,10 +18,10 @@ import time
 import unittest
 
 import harness
-from harness.checks import check, step, wait_for, write
+from harness.checks import Failure, step, wait_for, write
 from harness.drag import drop
 from harness.fixtures import LONG_TUNE
-from harness.screen import read_lines, screenshot
+from harness.screen import read_lines, screenshot, wait_read
 from harness.win32 import win32_window, window_program
 from harness.win32_layout import CLOSE, PLAY_UNITS, SOUND_UNITS
 from harness.window import click, wait_ended
@@ -44,20 +44,16 @@ class WinePlayTest(unittest.TestCase):
             read_lines(image, button, one_line=True) +
             read_lines(image, program.layout.units(SOUND_UNITS)))
 
-    def wait_row(self, program, accept, what, timeout=10):
+    def wait_row(self, program, accept, what):
         """Waits until the sound row's text passes `accept`; returns it. The
         last screenshot is kept in the artefacts when it never does."""
-        deadline = time.monotonic() + timeout
         path = os.path.join(self.wine.work, "row.png")
-        while True:
-            text = self.sound_row(program, path)
-            if accept(text):
-                return text
-            if time.monotonic() >= deadline:
-                shutil.copy(path, harness.artifact("windows-play-failed.png"))
-            check(time.monotonic() < deadline,
-                  "%s: the sound row reads %r" % (what, text))
-            time.sleep(0.2)
+        try:
+            return wait_read(lambda: self.sound_row(program, path), accept,
+                             what, pause=0.2)
+        except Failure:
+            shutil.copy(path, harness.artifact("windows-play-failed.png"))
+            raise
 
     def convert(self, program, name, text):
         path = os.path.join(self.files, name + ".txt")

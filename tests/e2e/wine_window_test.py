@@ -14,7 +14,6 @@ absolute path on drive Z:.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -28,8 +27,9 @@ from harness.fixtures import (is_blank_logo, logo_pattern, native_file,
                               one_bit_bitmap, sparse_bitmap)
 from harness.pe import (RT_DIALOG, check_imports, manifest_settings,
                         parse_dialog, read_resources)
-from harness.screen import (check_lines_shown, check_logo_shown, crop,
-                            read_lines, screenshot, shows_logo_of)
+from harness.screen import (check_lines_shown, check_logo_shown,
+                            check_progress_seen, crop, read_lines, screenshot,
+                            shows_logo_of, watch_lines)
 from harness.win32 import win32_window, window_program
 from harness.win32_layout import (AUTO, CLOSE, CONTROLS, DIALOG_HEIGHT,
                                   DIALOG_ID, DIALOG_WIDTH, ENGLISH_UK,
@@ -292,27 +292,15 @@ class WineTest(unittest.TestCase):
             big = self.path("big.bmp")
             sparse_bitmap(big)
             click(window, layout.centre(STRETCH_TO_FIT))
-            started = time.monotonic()
             drop(window, [big])
             output = self.path("big.vkt")
-            seen = []
-            busy = os.path.join(self.wine.work, "busy.png")
-            while (not os.path.exists(output) and
-                   time.monotonic() - started < 60):
-                shown = read_lines(screenshot(window, busy), progress)
-                if shown:
-                    seen.append(shown[0])
-                    if len(seen) == 1:
-                        shutil.copy(busy, harness.artifact(
-                            "windows-results-progress.png"))
+            seen = watch_lines(
+                window, progress, lambda: os.path.exists(output),
+                harness.artifact("windows-results-progress.png"),
+                self.wine.work)
             wait_for(lambda: os.path.exists(output), "big.vkt", timeout=60)
             print("progress seen: %s" % seen[:3])
-            # Words, not the whole line: "1 of" can read as "lof" in this
-            # font.
-            check(any(all(word in text for word in ("file", "of 1,", "rows",
-                                                    "of 65535"))
-                      for text in seen),
-                  "no progress line during the conversion: %s" % seen)
+            check_progress_seen(seen)
 
     def test_escape_enter_and_the_close_box_end_it_with_0(self):
         # Wine keeps a closed window up for 2 s when no window manager

@@ -5,16 +5,16 @@ harness, and exits with the command's status.
 Usage:
   with_x.py [--wm] [--screen WxHxD] [--] COMMAND [ARG...]
 
-DISPLAY names the server for the command; with --wm twm manages it. HOME is
-a temporary folder unless --keep-home is given. The server (and twm) end
-when the command does, however it ends.
+DISPLAY names the server for the command, and HOME a temporary folder; with
+--wm twm manages the screen. The server (and twm) end when the command
+does, however it ends.
 """
 
 import os
 import subprocess
 import sys
-import tempfile
 import signal
+import tempfile
 
 from harness.xserver import window_manager, xvfb
 
@@ -22,15 +22,12 @@ from harness.xserver import window_manager, xvfb
 def main(argv):
     screen = "1280x1024x24"
     manage = False
-    keep_home = False
     while argv and argv[0].startswith("--"):
         option = argv.pop(0)
         if option == "--":
             break
         if option == "--wm":
             manage = True
-        elif option == "--keep-home":
-            keep_home = True
         elif option == "--screen" and argv:
             screen = argv.pop(0)
         else:
@@ -42,9 +39,7 @@ def main(argv):
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="brassfinch-home-") as home, \
             xvfb(screen) as server:
-        env = dict(os.environ)
-        if not keep_home:
-            env["HOME"] = home
+        env = dict(os.environ, HOME=home)
         if manage:
             with window_manager(server):
                 return subprocess.run(argv, env=env).returncode

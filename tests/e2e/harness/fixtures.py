@@ -10,8 +10,10 @@ BLANK_LOGO = b"VKT \x01\x00\x00\x54\x30\x01" + bytes(48 * 11)
 OTA_8X2 = bytes([0x00, 8, 2, 1, 0xA5, 0x5A])
 # A short tune, with every kind of field.
 TUNE = b"Tune:d=8,o=5,b=100:c,e,g,2c6.,p,16a#4:,s=s,v=10"
-# Ten seconds of notes, to be stopped after half a second.
-LONG_TUNE = b"Long:d=4,o=5,b=63:" + b",".join([b"c", b"e", b"g", b"c6"] * 3)
+# Half a minute of notes, to be stopped long before their end: however
+# slowly a busy machine reads the screen before it presses Stop, the tune
+# would still be playing.
+LONG_TUNE = b"Long:d=4,o=5,b=63:" + b",".join([b"c", b"e", b"g", b"c6"] * 9)
 
 
 def native_file(kind, width, height, pattern):

@@ -18,9 +18,13 @@ from .window import find_window
 
 
 class Running:
-    def __init__(self, process, window):
+    """A program under test: its process, its window, and (Windows) the
+    layout of its dialog."""
+
+    def __init__(self, process, window, layout=None):
         self.process = process
         self.window = window
+        self.layout = layout
         self.errors = ""
 
 

@@ -111,9 +111,10 @@ class PulseServer:
             env=self.env)
         time.sleep(0.5)
 
-    def stop_recording(self, name):
-        """The samples recorded since `record(name)`, a second after now."""
-        time.sleep(1.0)
+    def stop_recording(self, name, after=1.0):
+        """The samples recorded since `record(name)`, `after` seconds from
+        now."""
+        time.sleep(after)
         self.recorder.terminate()
         self.recorder.wait(timeout=10)
         self.recorder = None

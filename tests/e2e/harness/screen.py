@@ -3,6 +3,7 @@ handset shows it, pixel for pixel, and lines of text by OCR (tesseract).
 """
 
 import os
+import shutil
 import subprocess
 import tempfile
 import time
@@ -127,6 +128,46 @@ def read_words(image_path, rect):
         return subprocess.run(["tesseract", part, "stdout", "--psm", "7"],
                               check=True, capture_output=True,
                               text=True).stdout.split()
+
+
+def watch_lines(window, rect, done, keep_as, work, since=None, timeout=60):
+    """Reads the part of the window again and again until `done()` holds
+    (or `timeout` seconds pass): the first line read each time there was
+    text, with the seconds since `since` (a monotonic time; by default the
+    watch's start). The first screenshot that showed text is kept as the
+    artefact `keep_as`."""
+    started = time.monotonic() if since is None else since
+    seen = []
+    shot = os.path.join(work, "watched.png")
+    while not done() and time.monotonic() - started < timeout:
+        shown = read_lines(screenshot(window, shot), rect)
+        if shown:
+            seen.append((time.monotonic() - started, shown[0]))
+            if len(seen) == 1:
+                shutil.copy(shot, keep_as)
+    return seen
+
+
+def wait_read(read, accept, what, timeout=10, pause=0.1):
+    """Calls `read()` for a text until `accept` takes it; returns the text,
+    or fails with the last one read after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        text = read()
+        if accept(text):
+            return text
+        check(time.monotonic() < deadline,
+              "%s: the window reads %r" % (what, text))
+        time.sleep(pause)
+
+
+def check_progress_seen(seen):
+    """A progress line of the long conversion's one file among the lines
+    watched: words, not the whole line, as "1 of" can read as "lof"."""
+    check(any(all(word in text for word in ("file", "of 1,", "rows",
+                                            "of 65535"))
+              for _, text in seen),
+          "no progress line during the conversion: %s" % seen)
 
 
 def check_lines_shown(lines, expected):

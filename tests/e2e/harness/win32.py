@@ -9,6 +9,7 @@ manager: started in a prefix, its window found and measured.
 import contextlib
 import os
 
+from .program import Running
 from .win32_layout import Layout
 from .window import find_window, window_size
 
@@ -16,13 +17,6 @@ from .window import find_window, window_size
 def window_program(build):
     """The window program in a cross build folder."""
     return os.path.join(build, "platform", "win32", "brassfinch.exe")
-
-
-class Running:
-    def __init__(self, process, window, layout):
-        self.process = process
-        self.window = window
-        self.layout = layout
 
 
 @contextlib.contextmanager
