@@ -16,6 +16,8 @@ const page = {
   chosen: -1,
   dropStarted: 0,
   audio: null,       // {context, source, analyser, buffer}
+  memory: 0,         // the converter's memory, in bytes, when last asked
+  arrived: [],       // results not shown yet: shown together once a frame
 };
 window.brassfinchPage = page;
 
@@ -52,7 +54,8 @@ function onWorkerMessage(message) {
       if (Date.now() - page.dropStarted >= 500) $('progress').textContent = message.text;
       break;
     case 'result':
-      addResult(message.result);
+      page.arrived.push(message.result);
+      if (page.arrived.length === 1) requestAnimationFrame(showArrived);
       break;
     case 'dropDone':
       if (page.pending === 0) endBusy();
@@ -60,13 +63,19 @@ function onWorkerMessage(message) {
     case 'wav':
       playWav(message);
       break;
+    case 'memory':
+      page.memory = message.bytes;
+      break;
   }
 }
 
 // Sends one drop's files, with the settings shown as it arrives.
 function convertFiles(files) {
   if (!files.length) return;
-  if (page.pending === 0) page.dropStarted = Date.now();
+  if (page.pending === 0) {
+    page.dropStarted = Date.now();
+    page.dropStartedAt = performance.now();
+  }
   page.pending += files.length;
   $('stop').disabled = false;
   page.worker.postMessage({type: 'drop', id: ++page.drops, files,
@@ -78,7 +87,29 @@ function endBusy() {
   $('stop').disabled = true;
 }
 
-function addResult(result) {
+// Every result that arrived since the last frame, added to the list at once.
+function showArrived() {
+  const results = page.arrived;
+  page.arrived = [];
+  const items = document.createDocumentFragment();
+  let shown = -1;
+  for (const result of results) {
+    const index = addResult(result, items);
+    if (result.preview || result.plays) shown = index;
+  }
+  const list = $('results');
+  list.appendChild(items);
+  list.scrollTop = list.scrollHeight;
+  $('download-all').disabled = !page.results.some((r) => r.url);
+  if (shown >= 0) choose(shown);
+  if (page.pending === 0) {
+    // How long the drop took, from its arrival to its last line shown.
+    page.lastDropMilliseconds = performance.now() - page.dropStartedAt;
+    endBusy();
+  }
+}
+
+function addResult(result, items) {
   page.pending = Math.max(0, page.pending - 1);
   const failed = result.outcome !== 'written';
   if (result.bytes && result.bytes.length &&
@@ -108,12 +139,8 @@ function addResult(result) {
     link.textContent = 'Download ' + result.outputName;
     item.appendChild(link);
   }
-  const list = $('results');
-  list.appendChild(item);
-  list.scrollTop = list.scrollHeight;
-  $('download-all').disabled = !page.results.some((r) => r.url);
-  if (result.preview || result.plays) choose(index);
-  if (page.pending === 0) endBusy();
+  items.appendChild(item);
+  return index;
 }
 
 // Shows a result's logo in the preview and makes its tune the one Play

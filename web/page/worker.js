@@ -35,6 +35,8 @@ onmessage = (event) => {
     run();
   } else if (message.type === 'wav') {
     postMessage(renderWav(message.path));
+  } else if (message.type === 'memory') {
+    postMessage({type: 'memory', bytes: core ? core.HEAPU8.length : 0});
   }
 };
 
@@ -55,17 +57,71 @@ function withString(text, use) {
   }
 }
 
-// PNG, GIF and JPEG files, known by their first bytes whatever their name,
-// decoded by the browser: the colours as they are stored, not
-// premultiplied, with no colour management. Null when the browser cannot
-// decode one; undefined for any other file.
-async function decodePicture(file) {
-  const head = new Uint8Array(await file.slice(0, 4).arrayBuffer());
+// Files up to this size are read whole, at once, before they are
+// converted; larger ones in chunks as the converter asks for them.
+const kReadWhole = 4 << 20;
+// Small files are read ahead of the one being converted, many at once
+// (every read is a round trip to the browser's file service, and they
+// overlap): up to this many files or bytes at a time.
+const kReadAheadFiles = 64;
+const kReadAheadBytes = 16 << 20;
+const kReadAheadGroups = 3;
+
+// The bytes of a small file, or null for a large or unreadable one.
+function readWhole(file) {
+  if (!file.file || file.file.size > kReadWhole) return Promise.resolve(null);
+  return file.file.arrayBuffer().then((bytes) => new Uint8Array(bytes),
+                                      () => null);
+}
+
+// Reads the files of `files` at once: a promise of an array of their bytes
+// (null for large or unreadable ones).
+function readGroup(files) {
+  return Promise.all(files.map(readWhole));
+}
+
+// The reads of a drop's files: prepare(index) starts reading every group up
+// to file index's; take(index) is a promise of that file's bytes.
+function dropReader(files) {
+  const groups = [];
+  let next = 0;
+  const prepare = (index) => {
+    while (next <= index && next < files.length) {
+      const first = next;
+      let bytes = 0;
+      while (next < files.length && next - first < kReadAheadFiles &&
+             bytes < kReadAheadBytes) {
+        if (files[next].file && files[next].file.size <= kReadWhole)
+          bytes += files[next].file.size;
+        ++next;
+      }
+      const group = readGroup(files.slice(first, next));
+      for (let i = first; i < next; ++i)
+        groups[i] = group.then((all) => all[i - first]);
+    }
+  };
+  const take = (index) => {
+    prepare(index);
+    const bytes = groups[index];
+    groups[index] = null;
+    return bytes;
+  };
+  return {prepare, take};
+}
+
+// PNG, GIF and JPEG files, known by their first bytes whatever their name:
+// the pictures the browser decodes for the core.
+function isPicture(head) {
   const png = head[0] === 0x89 && head[1] === 0x50 && head[2] === 0x4e &&
       head[3] === 0x47;
   const gif = head[0] === 0x47 && head[1] === 0x49 && head[2] === 0x46;
   const jpeg = head[0] === 0xff && head[1] === 0xd8 && head[2] === 0xff;
-  if (!png && !gif && !jpeg) return undefined;
+  return png || gif || jpeg;
+}
+
+// The colours of a picture as they are stored, not premultiplied, with no
+// colour management; null when the browser cannot decode it.
+async function decodePicture(file) {
   let bitmap = null;
   try {
     bitmap = await createImageBitmap(
@@ -82,16 +138,24 @@ async function decodePicture(file) {
   }
 }
 
-function convert(drop, folder, file, index) {
+function convert(drop, folder, file, index, bytes) {
   const number = self.brassfinchFiles.length;
-  const entry = {file: file.file, picture: undefined};
+  const entry = {file: file.file, bytes: null, chunk: null, picture: undefined};
   self.brassfinchFiles.push(entry);
   return (async () => {
     if (file.folder) {
       return withString(file.name, (name) => JSON.parse(
           core.UTF8ToString(core._bf_describe_folder(name))));
     }
-    entry.picture = await decodePicture(file.file);
+    entry.bytes = await bytes;
+    let head = new Uint8Array(0);
+    try {
+      head = entry.bytes ? entry.bytes.subarray(0, 4) : new Uint8Array(
+          new FileReaderSync().readAsArrayBuffer(file.file.slice(0, 4)));
+    } catch (error) {
+      // An unreadable file: the converter finds it so and says why.
+    }
+    if (isPicture(head)) entry.picture = await decodePicture(file.file);
     const path = withString(file.name, (name) =>
         core.UTF8ToString(core._bf_add_source(folder, name, number)));
     const result = withString(path, (source) => JSON.parse(
@@ -119,9 +183,16 @@ async function run() {
   while (drops.length) {
     const drop = drops.shift();
     const folder = core._bf_begin_drop();
+    const reader = dropReader(drop.files);
     for (let index = 0; index < drop.files.length; ++index) {
+      // The next groups are read while this one is converted.
+      reader.prepare(index + kReadAheadGroups * kReadAheadFiles);
       progress = {drop: drop.id, last: 0};
-      const result = await convert(drop, folder, drop.files[index], index);
+      const start = performance.now();
+      const result = await convert(drop, folder, drop.files[index], index,
+                                   reader.take(index));
+      // How long the file took here, for the page's benchmarks.
+      result.milliseconds = performance.now() - start;
       postMessage({type: 'result', drop: drop.id, index, result},
                   result.bytes ? [result.bytes.buffer] : []);
     }
