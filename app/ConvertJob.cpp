@@ -20,8 +20,8 @@ JobResult ConvertToneJob(Platform& platform,
   if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
                        request.output_folder, ".dat", &output)) {
     details.kind = JobDetails::Kind::kTone;
-    outcome = ConvertToneSource(platform, request.path.c_str(),
-                                output.c_str(), &control, &details.tone);
+    outcome = ConvertToneSource(platform, request.path.c_str(), output.c_str(),
+                                &control, &details.tone);
   } else {
     control.SetReason(kReasonOutputNameTooLong);
   }

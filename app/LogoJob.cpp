@@ -174,16 +174,14 @@ JobResult ConvertLogoJob(Platform& platform,
   if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
                        request.output_folder, ".vkt", &output)) {
     LogoCanvas canvas;
-    const int loaded = canvas.LoadLogoFile(platform, request.path.c_str(),
-                                           request.stretch, request.choice,
-                                           &used);
+    const int loaded = canvas.LoadLogoFile(
+        platform, request.path.c_str(), request.stretch, request.choice, &used);
     unsigned char bytes[LogoCanvas::kMaxVktBytes];
-    const size_t size =
-        canvas.BuildVktBytes(SaveCodeFor(canvas.kind()), bytes);
+    const size_t size = canvas.BuildVktBytes(SaveCodeFor(canvas.kind()), bytes);
     details.kind = JobDetails::Kind::kLogo;
     FillLogoDetails(canvas, &details.logo);
-    outcome = WriteJobOutput(platform, output.c_str(), bytes, size, loaded,
-                             &used);
+    outcome =
+        WriteJobOutput(platform, output.c_str(), bytes, size, loaded, &used);
   } else {
     used.SetReason(kReasonOutputNameTooLong);
   }

@@ -183,8 +183,8 @@ std::string DescribeResult(const PathStyle& style,
       line += "; the old one, if any, is as it was";
       break;
     case JobOutcome::kSkipped:
-      line += "ignored, " +
-              std::string(result.reason ? result.reason : "no \".\" in the name");
+      line += "ignored, " + std::string(result.reason ? result.reason
+                                                      : "no \".\" in the name");
       break;
     case JobOutcome::kStopped:
       line += "stopped";
@@ -203,7 +203,8 @@ int ShowsLogo(const JobResult& result) {
 
 int PlaysTone(const JobResult& result) {
   return result.details.kind == JobDetails::Kind::kTone &&
-         result.outcome == JobOutcome::kWritten && result.details.tone.bytes > 0;
+         result.outcome == JobOutcome::kWritten &&
+         result.details.tone.bytes > 0;
 }
 
 std::string DescribeProgress(int file,

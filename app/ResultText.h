@@ -1,7 +1,6 @@
 #ifndef BRASSFINCH_APP_RESULT_TEXT_H_
 #define BRASSFINCH_APP_RESULT_TEXT_H_
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -43,22 +42,6 @@ std::string DescribeLogo(const LogoDetails& logo);
 std::string DescribeTone(const ToneDetails& tone);
 // Latin-1 text, a byte a character, in UTF-8.
 std::string Latin1ToUtf8(const std::string& latin1);
-
-// The largest whole zoom at which a logo of `width` x `height` fits into
-// `room_width` x `room_height` pixels, at least 1; 0 for a logo without
-// pixels. A preview draws it so.
-constexpr int PreviewZoom(int32_t width,
-                          int32_t height,
-                          int32_t room_width,
-                          int32_t room_height) {
-  if (width <= 0 || height <= 0)
-    return 0;
-  const int32_t zoom = std::min(room_width / width, room_height / height);
-  return zoom > 1 ? zoom : 1;
-}
-
-// The results a window keeps in its list; older ones are dropped first.
-inline constexpr size_t kShownResults = 200;
 
 // 1 when the result's line has a logo to preview: one that was written,
 // or the blank one written for a source that gave nothing.

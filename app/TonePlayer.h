@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "ringtone/ToneDetails.h"
 #include "base/SoundOutput.h"
+#include "ringtone/ToneDetails.h"
 #include "ringtone/ToneWav.h"
 
 namespace brassfinch {
@@ -26,11 +26,11 @@ int BuildToneWav(const ToneDetails& tone, WavFile* out);
 class TonePlayer {
  public:
   enum class State {
-    kIdle,        // nothing asked for, or the sound has ended
-    kStarting,    // rendering and reaching the sound output
+    kIdle,      // nothing asked for, or the sound has ended
+    kStarting,  // rendering and reaching the sound output
     kPlaying,
-    kNoOutput,    // Play found no sound output
-    kNoMemory,    // the rendering did not fit into memory
+    kNoOutput,  // Play found no sound output
+    kNoMemory,  // the rendering did not fit into memory
   };
 
   explicit TonePlayer(std::unique_ptr<SoundOutput> output);

@@ -29,8 +29,7 @@ JobOutcome ConvertToneSource(Platform& platform,
 
 int ConvertToneFile(Platform& platform, const char* path) {
   std::string output;
-  if (MakeOutputPathIn(platform.Paths(), path, std::string(), ".dat",
-                       &output))
+  if (MakeOutputPathIn(platform.Paths(), path, std::string(), ".dat", &output))
     ConvertToneSource(platform, path, output.c_str(), nullptr);
   return 1;
 }

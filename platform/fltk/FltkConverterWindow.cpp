@@ -18,13 +18,10 @@
 
 #include "ProgramIcon.h"
 #include "app/ConvertJob.h"
+#include "app/ConverterSession.h"
 #include "app/ConverterWindow.h"
-#include "app/DropProgress.h"
+#include "app/DialogLayout.h"
 #include "app/DroppedUris.h"
-#include "app/JobQueue.h"
-#include "app/ResultInbox.h"
-#include "app/ResultText.h"
-#include "app/TonePlayer.h"
 #include "platform/cli/CommandOptions.h"
 #include "platform/cli/TextOutput.h"
 #include "platform/fltk/ResultsArea.h"
@@ -62,9 +59,8 @@ constexpr Fl_Boxtype kDefaultUp = static_cast<Fl_Boxtype>(FL_FREE_BOXTYPE + 1);
 constexpr Fl_Boxtype kDefaultDown =
     static_cast<Fl_Boxtype>(FL_FREE_BOXTYPE + 2);
 
-constexpr int kDialogWidth = 187;
-constexpr int kDialogHeight = 106;
-
+constexpr int kDialogWidth = BRASSFINCH_DIALOG_WIDTH;
+constexpr int kDialogHeight = BRASSFINCH_DIALOG_HEIGHT;
 
 enum class ControlKind { kStatic, kGroupBox, kRadio, kCheckBox, kDefault };
 
@@ -79,16 +75,18 @@ struct ControlTemplate {
 // clang-format off
 constexpr ControlTemplate kControls[] = {
     {-1, ControlKind::kStatic, "Drop files in this window to convert",
-     10, 5, 110, 8},
-    {-1, ControlKind::kGroupBox, "Output file format", 10, 20, 110, 75},
-    {kIdAuto, ControlKind::kRadio, "Auto", 25, 35, 31, 10},
-    {kIdGroupGraphic, ControlKind::kRadio, "Group graphic", 25, 45, 61, 10},
-    {kIdLogo3210, ControlKind::kRadio, "3210 logo", 25, 55, 47, 10},
+     BRASSFINCH_RECT_DROP_TEXT},
+    {-1, ControlKind::kGroupBox, "Output file format",
+     BRASSFINCH_RECT_FORMAT_GROUP},
+    {kIdAuto, ControlKind::kRadio, "Auto", BRASSFINCH_RECT_AUTO},
+    {kIdGroupGraphic, ControlKind::kRadio, "Group graphic",
+     BRASSFINCH_RECT_GROUP_GRAPHIC},
+    {kIdLogo3210, ControlKind::kRadio, "3210 logo", BRASSFINCH_RECT_LOGO_3210},
     {kIdStartupGraphic, ControlKind::kRadio, "Startup graphic",
-     25, 65, 64, 10},
+     BRASSFINCH_RECT_STARTUP_GRAPHIC},
     {kIdStretchToFit, ControlKind::kCheckBox, "Stretch to fit",
-     25, 80, 54, 10},
-    {kIdClose, ControlKind::kDefault, "Close", 130, 80, 50, 14},
+     BRASSFINCH_RECT_STRETCH_TO_FIT},
+    {kIdClose, ControlKind::kDefault, "Close", BRASSFINCH_RECT_CLOSE},
 };
 // clang-format on
 
@@ -210,16 +208,12 @@ int DispatchEvent(int event, Fl_Window* window) {
 
 class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
  public:
-  // Results arrive in `inbox` from the queue's thread; ringtones play
-  // through `player`.
-  FltkConverterWindow(Platform& platform,
-                      JobQueue& queue,
-                      ResultInbox& inbox,
-                      TonePlayer& player);
+  // A view of `session`, which outlives the window.
+  explicit FltkConverterWindow(ConverterSession& session);
   ~FltkConverterWindow() override;
 
   int IsDlgButtonChecked(int control_id) const override;
-  Platform& platform() override { return platform_; }
+  Platform& platform() override { return session_.platform(); }
   int handle(int event) override;
   // Queues files as one drop, with the controls as they are now.
   void QueueDrop(std::vector<std::string> paths);
@@ -229,17 +223,14 @@ class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
 
  private:
   static void EndDialog(Fl_Widget* widget, void* window);
-  // Shows the results that arrived and the progress of the queue, every
-  // kTickSeconds.
+  // Shows the results that arrived, the progress of the queue and the
+  // state of the sound, every kTickSeconds.
   static void Tick(void* window);
   void ConvertDroppedText();
 
   static constexpr double kTickSeconds = 0.1;
 
-  Platform& platform_;
-  JobQueue& queue_;
-  ResultInbox& inbox_;
-  DropProgress progress_;
+  ConverterSession& session_;
   struct CheckControl {
     int id;
     Fl_Button* button;
@@ -248,17 +239,12 @@ class FltkConverterWindow : public Fl_Double_Window, public ConverterWindow {
   std::unique_ptr<ResultsArea> results_;
 };
 
-FltkConverterWindow::FltkConverterWindow(Platform& platform,
-                                         JobQueue& queue,
-                                         ResultInbox& inbox,
-                                         TonePlayer& player)
+FltkConverterWindow::FltkConverterWindow(ConverterSession& session)
     : Fl_Double_Window(
           ScaledPixels(ResultsArea::WindowWidth(UnitsToX(kDialogWidth))),
           ScaledPixels(ResultsArea::WindowHeight(UnitsToY(kDialogHeight))),
           "Brassfinch file converter"),
-      platform_(platform),
-      queue_(queue),
-      inbox_(inbox) {
+      session_(session) {
   Fl::scheme("gtk+");
   Fl::set_font(kFont, kFontName);
   // FLTK sets a left-aligned inside label 3 pixels in from the box's inner
@@ -319,7 +305,7 @@ FltkConverterWindow::FltkConverterWindow(Platform& platform,
   }
   results_ = std::make_unique<ResultsArea>(
       UnitsToX(kDialogWidth), UnitsToY(kDialogHeight), ScaledPixels, kFont,
-      font_size, player);
+      font_size, session_);
   end();
 
   for (const CheckControl& check : checks_) {
@@ -384,16 +370,8 @@ void FltkConverterWindow::ConvertDroppedText() {
 
 void FltkConverterWindow::QueueDrop(std::vector<std::string> paths) {
   // The controls as they are now hold for every file of this drop.
-  const JobRequest settings = ReadJobSettings(*this);
-  std::vector<JobRequest> requests;
-  for (std::string& path : paths) {
-    requests.push_back(settings);
-    requests.back().path = std::move(path);
-  }
-  // A new drop ends the tune that was playing.
-  results_->StopSound();
-  progress_.FilesAdded(requests.size(), DropProgress::Clock::now());
-  queue_.Add(std::move(requests));
+  results_->Show(session_.Drop(std::move(paths), ReadJobSettings(*this),
+                               ConverterSession::Clock::now()));
 }
 
 void FltkConverterWindow::ShowSettings(const JobRequest& settings) {
@@ -412,16 +390,7 @@ FltkConverterWindow::~FltkConverterWindow() {
 
 void FltkConverterWindow::Tick(void* data) {
   auto* window = static_cast<FltkConverterWindow*>(data);
-  for (const JobResult& result : window->inbox_.TakeAll()) {
-    window->results_->AddResult(
-        result, DescribeResult(window->platform_.Paths(), result));
-    window->progress_.FileFinished();
-  }
-  uint64_t done = 0, total = 0;
-  window->queue_.Progress(&done, &total);
-  window->results_->ShowProgress(
-      window->progress_.Text(done, total, DropProgress::Clock::now()));
-  window->results_->ShowSound();
+  window->results_->Show(window->session_.Tick(ConverterSession::Clock::now()));
   Fl::repeat_timeout(kTickSeconds, Tick, data);
 }
 
@@ -461,17 +430,12 @@ int main(int argc, char** argv) {
   Fl::lock();
   Fl::event_dispatch(brassfinch::DispatchEvent);
   brassfinch::DisplayPlatform platform;
-  // Each finished file goes to the window's thread, and wakes it.
-  brassfinch::ResultInbox inbox;
-  brassfinch::JobQueue queue(platform,
-                             [&inbox](const brassfinch::JobResult& result) {
-                               inbox.Put(result);
-                               Fl::awake();
-                             });
-  // The desktop's sound server, reached from the player's thread only: the
-  // window never waits on it.
-  brassfinch::TonePlayer player(brassfinch::MakeNativeSoundOutput());
-  brassfinch::FltkConverterWindow window(platform, queue, inbox, player);
+  // Ringtones play through the desktop's sound server, reached from the
+  // player's thread only: the window never waits on it. Each finished file
+  // wakes the window's thread.
+  brassfinch::ConverterSession session(
+      platform, brassfinch::MakeNativeSoundOutput(), [] { Fl::awake(); });
+  brassfinch::FltkConverterWindow window(session);
   window.ShowSettings(command.settings);
   window.show();
   // Files named on the command line ("Open with") are one drop, converted
@@ -481,6 +445,6 @@ int main(int argc, char** argv) {
   Fl::run();
   // Closed: the file under way is abandoned at its next block of rows and
   // no other is started.
-  queue.Stop();
+  session.Close();
   return 0;
 }

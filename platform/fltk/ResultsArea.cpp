@@ -3,8 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include "app/ResultText.h"
-
 namespace brassfinch {
 namespace {
 
@@ -30,37 +28,37 @@ constexpr int kBottomMargin = 6;
 // The preview's frame takes this many pixels on each side.
 constexpr int kFrame = 2;
 // The two logo sizes people check most are shown at least twice as large.
-static_assert(PreviewZoom(72, 14, kPreviewWidth - 2 * kFrame,
+static_assert(PreviewZoom(72,
+                          14,
+                          kPreviewWidth - 2 * kFrame,
                           kPreviewHeight - 2 * kFrame) >= 2 &&
-              PreviewZoom(84, 48, kPreviewWidth - 2 * kFrame,
+              PreviewZoom(84,
+                          48,
+                          kPreviewWidth - 2 * kFrame,
                           kPreviewHeight - 2 * kFrame) >= 2 &&
-              PreviewZoom(72, 28, kPreviewWidth - 2 * kFrame,
+              PreviewZoom(72,
+                          28,
+                          kPreviewWidth - 2 * kFrame,
                           kPreviewHeight - 2 * kFrame) >= 3);
 
 bool IsDropEvent(int event) {
   return event == FL_DND_ENTER || event == FL_DND_DRAG ||
-         event == FL_DND_LEAVE || event == FL_DND_RELEASE ||
-         event == FL_PASTE;
+         event == FL_DND_LEAVE || event == FL_DND_RELEASE || event == FL_PASTE;
 }
 
 }  // namespace
 
-LogoPreview::LogoPreview(int x, int y, int width, int height)
-    : Fl_Widget(x, y, width, height) {
+LogoPreview::LogoPreview(int x,
+                         int y,
+                         int width,
+                         int height,
+                         const ResultsList& results)
+    : Fl_Widget(x, y, width, height), results_(results) {
   box(FL_DOWN_FRAME);
 }
 
 int LogoPreview::Zoom() const {
-  if (!has_logo_)
-    return 0;
-  return PreviewZoom(logo_.width, logo_.height, w() - 2 * kFrame,
-                     h() - 2 * kFrame);
-}
-
-void LogoPreview::ShowLogo(const LogoDetails& logo) {
-  logo_ = logo;
-  has_logo_ = true;
-  redraw();
+  return results_.ShownZoom(w() - 2 * kFrame, h() - 2 * kFrame);
 }
 
 int LogoPreview::handle(int event) {
@@ -76,8 +74,9 @@ void LogoPreview::draw() {
   const int zoom = Zoom();
   if (zoom == 0)
     return;
-  const int width = logo_.width * zoom;
-  const int height = logo_.height * zoom;
+  const LogoDetails& logo = *results_.ShownLogo();
+  const int width = logo.width * zoom;
+  const int height = logo.height * zoom;
   const int left = x() + (w() - width) / 2;
   const int top = y() + (h() - height) / 2;
   fl_push_clip(x() + kFrame, y() + kFrame, w() - 2 * kFrame, h() - 2 * kFrame);
@@ -85,14 +84,14 @@ void LogoPreview::draw() {
   fl_rectf(left, top, width, height);
   fl_color(FL_BLACK);
   // Runs of pixels that are on, one rectangle each.
-  for (int32_t row = 0; row < logo_.height; ++row) {
-    for (int32_t column = 0; column < logo_.width;) {
-      if (!logo_.Pixel(column, row)) {
+  for (int32_t row = 0; row < logo.height; ++row) {
+    for (int32_t column = 0; column < logo.width;) {
+      if (!logo.Pixel(column, row)) {
         ++column;
         continue;
       }
       int32_t end = column;
-      while (end < logo_.width && logo_.Pixel(end, row))
+      while (end < logo.width && logo.Pixel(end, row))
         ++end;
       fl_rectf(left + column * zoom, top + row * zoom, (end - column) * zoom,
                zoom);
@@ -102,14 +101,14 @@ void LogoPreview::draw() {
   fl_pop_clip();
 }
 
-ResultsList::ResultsList(int x, int y, int width, int height)
+ResultLines::ResultLines(int x, int y, int width, int height)
     : Fl_Hold_Browser(x, y, width, height) {
   // File names are shown as they are: no "@" formatting, no columns.
   format_char(0);
   column_char(0);
 }
 
-int ResultsList::handle(int event) {
+int ResultLines::handle(int event) {
   if (IsDropEvent(event))
     return 0;
   // Enter belongs to the dialog's default button, also while the list has
@@ -134,8 +133,8 @@ ResultsArea::ResultsArea(int dialog_width,
                          int (*scale)(int),
                          Fl_Font font,
                          Fl_Fontsize font_size,
-                         TonePlayer& player)
-    : player_(player) {
+                         ConverterSession& session)
+    : session_(session) {
   // Rectangles at 96 DPI, scaled edge by edge.
   struct Box {
     int x, y, w, h;
@@ -155,13 +154,13 @@ ResultsArea::ResultsArea(int dialog_width,
                     kPlayHeight <=
                 172);  // the dialog's height, above the list
   const Box play = box(preview_x, play_y, kPlayWidth, kPlayHeight);
-  const Box sound =
-      box(preview_x + kPlayWidth + kSoundGap, play_y,
-          kPreviewWidth - kPlayWidth - kSoundGap, kPlayHeight);
+  const Box sound = box(preview_x + kPlayWidth + kSoundGap, play_y,
+                        kPreviewWidth - kPlayWidth - kSoundGap, kPlayHeight);
   const Box list = box(kMargin, dialog_height, width, kListHeight);
   const Box progress = box(kMargin, dialog_height + kListHeight + kProgressGap,
                            width, kProgressHeight);
-  preview_ = new LogoPreview(preview.x, preview.y, preview.w, preview.h);
+  preview_ = new LogoPreview(preview.x, preview.y, preview.w, preview.h,
+                             session.results());
   caption_ = new Fl_Box(caption.x, caption.y, caption.w, caption.h);
   caption_->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
   play_ = new Fl_Button(play.x, play.y, play.w, play.h, "Play");
@@ -169,7 +168,7 @@ ResultsArea::ResultsArea(int dialog_width,
   play_->deactivate();
   sound_ = new Fl_Box(sound.x, sound.y, sound.w, sound.h);
   sound_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
-  list_ = new ResultsList(list.x, list.y, list.w, list.h);
+  list_ = new ResultLines(list.x, list.y, list.w, list.h);
   list_->textfont(font);
   list_->textsize(font_size);
   list_->scrollbar_size(scale(16));
@@ -186,89 +185,57 @@ ResultsArea::ResultsArea(int dialog_width,
   }
 }
 
-void ResultsArea::AddResult(const JobResult& result, const std::string& line) {
-  if (results_.size() == kShownResults) {
-    results_.pop_front();
+void ResultsArea::Show(const SessionChanges& changes) {
+  const ResultsList& results = session_.results();
+  for (size_t i = 0; i < changes.lines_removed && list_->size() > 0; ++i)
     list_->remove(1);
+  for (size_t i = results.size() - changes.lines_added; i < results.size(); ++i)
+    list_->add(results.Line(i).c_str());
+  if (changes.chosen) {
+    if (results.chosen() >= 0) {
+      list_->select(results.chosen() + 1);
+      list_->bottomline(results.chosen() + 1);
+    } else {
+      list_->deselect();
+    }
   }
-  results_.push_back(result);
-  list_->add(line.c_str());
-  list_->select(list_->size());
-  list_->bottomline(list_->size());
-  if (ShowsLogo(result))
-    ShowLogoOfLine(list_->size());
-  if (ToneToPlay())
+  if (changes.preview) {
+    preview_->redraw();
+    caption_->copy_label(results.caption().c_str());
+  }
+  if (changes.play_enabled && results.play_enabled())
     play_->activate();
+  if (changes.progress) {
+    const std::string& text = session_.progress_text();
+    Relabel(progress_, text);
+    if (text.empty())
+      progress_->hide();
+    else
+      progress_->show();
+  }
+  if (changes.sound) {
+    play_->copy_label(session_.play_label());
+    Relabel(sound_, session_.sound_words());
+  }
 }
 
-void ResultsArea::ShowProgress(const std::string& text) {
-  if (text == progress_text_)
-    return;
-  progress_text_ = text;
-  progress_->label(progress_text_.c_str());
-  if (text.empty())
-    progress_->hide();
-  else
-    progress_->show();
-  // The box draws no background of its own: the window repaints behind it.
-  if (progress_->window())
-    progress_->window()->redraw();
+void ResultsArea::Relabel(Fl_Widget* box, const std::string& text) {
+  box->copy_label(text.c_str());
+  if (box->window())
+    box->window()->redraw();
 }
 
 void ResultsArea::OnSelect(Fl_Widget*, void* area) {
   auto* self = static_cast<ResultsArea*>(area);
-  self->ShowLogoOfLine(self->list_->value());
-}
-
-void ResultsArea::ShowLogoOfLine(int line) {
-  if (line < 1 || static_cast<size_t>(line) > results_.size())
-    return;
-  const JobResult& result = results_[static_cast<size_t>(line) - 1];
-  if (!ShowsLogo(result))
-    return;
-  preview_->ShowLogo(result.details.logo);
-  caption_->copy_label(DescribeLogo(result.details.logo).c_str());
+  SessionChanges changes = self->session_.Choose(self->list_->value() - 1);
+  // The list shows the person's choice already.
+  changes.chosen = false;
+  self->Show(changes);
 }
 
 void ResultsArea::OnPlay(Fl_Widget*, void* area) {
   auto* self = static_cast<ResultsArea*>(area);
-  if (self->player_.Busy()) {
-    self->player_.Stop();
-  } else if (const JobResult* result = self->ToneToPlay()) {
-    self->player_.Play(result->details.tone);
-  }
-  self->ShowSound();
-}
-
-const JobResult* ResultsArea::ToneToPlay() const {
-  const int line = list_->value();
-  if (line >= 1 && static_cast<size_t>(line) <= results_.size() &&
-      PlaysTone(results_[static_cast<size_t>(line) - 1]))
-    return &results_[static_cast<size_t>(line) - 1];
-  for (auto it = results_.rbegin(); it != results_.rend(); ++it) {
-    if (PlaysTone(*it))
-      return &*it;
-  }
-  return nullptr;
-}
-
-void ResultsArea::StopSound() {
-  player_.Stop();
-  ShowSound();
-}
-
-void ResultsArea::ShowSound() {
-  const char* label = player_.Busy() ? "Stop" : "Play";
-  if (std::string(label) != play_->label())
-    play_->label(label);
-  const std::string text = PlayerStateWords(player_.state());
-  if (text == sound_text_)
-    return;
-  sound_text_ = text;
-  sound_->label(sound_text_.c_str());
-  // The box draws no background of its own: the window repaints behind it.
-  if (sound_->window())
-    sound_->window()->redraw();
+  self->Show(self->session_.PressPlay());
 }
 
 }  // namespace brassfinch

@@ -9,12 +9,8 @@
 #include <vector>
 
 #include "app/ConvertJob.h"
+#include "app/ConverterSession.h"
 #include "app/ConverterWindow.h"
-#include "app/DropProgress.h"
-#include "app/JobQueue.h"
-#include "app/ResultInbox.h"
-#include "app/ResultText.h"
-#include "app/TonePlayer.h"
 #include "base/SoundOutput.h"
 #include "platform/cli/CommandOptions.h"
 #include "platform/cli/TextOutput.h"
@@ -26,26 +22,19 @@
 namespace brassfinch {
 namespace {
 
-// The program's instance, the platform the jobs work on and the queue that
-// runs them, set once by WinMain before the window exists.
-HINSTANCE g_instance = nullptr;
-Platform* g_platform = nullptr;
-JobQueue* g_queue = nullptr;
-// Plays ringtones on a thread of its own; set by WinMain too.
-TonePlayer* g_player = nullptr;
-// Results on their way from the queue's thread, which posts
-// kResultsArrived to the dialog, once it exists, for each one.
-ResultInbox* g_inbox = nullptr;
-std::atomic<HWND> g_dialog{nullptr};
-// Which file of how many, on the window's thread.
-DropProgress g_progress;
-
 constexpr UINT kResultsArrived = WM_APP + 1;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressTimerMs = 100;
-// The command line's files, in UTF-8, until the window takes them, and
-// the settings it gives them.
-CommandLine g_command_line;
+
+// What WinMain hands the dialog as it makes it: the session the dialog
+// shows, the command line's files (in UTF-8) and the settings it gives
+// them, and where the queue's thread finds the dialog, to post it
+// kResultsArrived for each result.
+struct DialogStart {
+  ConverterSession* session = nullptr;
+  CommandLine command;
+  std::atomic<HWND>* dialog = nullptr;
+};
 
 class Win32ConverterWindow : public ConverterWindow {
  public:
@@ -169,19 +158,13 @@ std::vector<std::string> TakeDroppedPaths(HDROP drop) {
 
 // Queues files as one drop, with the controls as they are now.
 void QueueFiles(HWND window, std::vector<std::string> paths) {
-  if (!g_platform || !g_queue || paths.empty())
+  ConverterSession* session = SessionOf(window);
+  if (!session)
     return;
-  Win32ConverterWindow converter(window, *g_platform);
-  const JobRequest settings = ReadJobSettings(converter);
-  std::vector<JobRequest> requests;
-  for (std::string& path : paths) {
-    requests.push_back(settings);
-    requests.back().path = std::move(path);
-  }
-  // A new drop ends the tune that was playing.
-  StopSound(window);
-  g_progress.FilesAdded(requests.size(), DropProgress::Clock::now());
-  g_queue->Add(std::move(requests));
+  Win32ConverterWindow converter(window, session->platform());
+  ShowChanges(window,
+              session->Drop(std::move(paths), ReadJobSettings(converter),
+                            ConverterSession::Clock::now()));
 }
 
 // Takes a drop at once: its paths are copied and the drop handle released
@@ -195,43 +178,36 @@ void HandleDrop(HWND window, HDROP drop) {
   QueueFiles(window, std::move(paths));
 }
 
-void ShowArrivedResults(HWND window) {
-  if (!g_inbox || !g_platform)
-    return;
-  for (const JobResult& result : g_inbox->TakeAll()) {
-    ShowResult(window, result, DescribeResult(g_platform->Paths(), result));
-    g_progress.FileFinished();
-  }
-}
-
-void ShowQueueProgress(HWND window) {
-  if (!g_queue)
-    return;
-  uint64_t done = 0, total = 0;
-  g_queue->Progress(&done, &total);
-  ShowProgress(window,
-               g_progress.Text(done, total, DropProgress::Clock::now()));
+// Shows the results that arrived, the progress of the queue and the state
+// of the sound.
+void Tick(HWND window) {
+  if (ConverterSession* session = SessionOf(window))
+    ShowChanges(window, session->Tick(ConverterSession::Clock::now()));
 }
 
 INT_PTR CALLBACK ConverterDialogProc(HWND window,
                                      UINT message,
                                      WPARAM wparam,
-                                     LPARAM /*lparam*/) {
+                                     LPARAM lparam) {
   switch (message) {
-    case WM_INITDIALOG:
-      CheckDlgButton(window, ControlIdForChoice(g_command_line.settings.choice),
+    case WM_INITDIALOG: {
+      auto* start = reinterpret_cast<DialogStart*>(lparam);
+      SetWindowLongPtrW(window, DWLP_USER,
+                        reinterpret_cast<LONG_PTR>(start->session));
+      CheckDlgButton(window, ControlIdForChoice(start->command.settings.choice),
                      BST_CHECKED);
-      if (g_command_line.settings.stretch)
+      if (start->command.settings.stretch)
         CheckDlgButton(window, kIdStretchToFit, BST_CHECKED);
       WidenStaticTexts(window);
       // After the widening, which keeps to the template's own area.
-      CreateResultsArea(window, g_player);
+      CreateResultsArea(window);
       SetTimer(window, kProgressTimer, kProgressTimerMs, nullptr);
-      g_dialog = window;
+      *start->dialog = window;
       // Files named on the command line ("Open with", "Send to") are the
       // first drop, with the settings the window starts with.
-      QueueFiles(window, std::move(g_command_line.files));
+      QueueFiles(window, std::move(start->command.files));
       return TRUE;
+    }
     case WM_COMMAND:
       if (HandleResultsCommand(window, wparam))
         return FALSE;
@@ -246,13 +222,11 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
       HandleDrop(window, reinterpret_cast<HDROP>(wparam));
       return FALSE;
     case kResultsArrived:
-      ShowArrivedResults(window);
+      Tick(window);
       return FALSE;
     case WM_TIMER:
-      if (wparam == kProgressTimer) {
-        ShowQueueProgress(window);
-        ShowSound(window);
-      }
+      if (wparam == kProgressTimer)
+        Tick(window);
       return FALSE;
     default:
       return FALSE;
@@ -281,24 +255,24 @@ int WINAPI WinMain(HINSTANCE instance,
                    HINSTANCE /*previous*/,
                    LPSTR /*command_line*/,
                    int /*show*/) {
-  brassfinch::g_instance = instance;
   // The program's own options come first: "--help" and "--version" print
   // and end there, before any window exists. An argument that cannot be
   // named in UTF-8 is left out.
+  brassfinch::DialogStart start;
   std::vector<std::string> arguments;
   brassfinch::CommandLineArguments(&arguments);
   std::string error;
   if (!brassfinch::ParseCommandLine(brassfinch::kWindowProgram, arguments,
-                                    &brassfinch::g_command_line, &error)) {
+                                    &start.command, &error)) {
     brassfinch::ShowCommandText(
         "brassfinch: " + error + "\n" +
             brassfinch::UsageText(brassfinch::kWindowProgram),
         brassfinch::TextStream::kError);
     return 2;
   }
-  if (brassfinch::g_command_line.help || brassfinch::g_command_line.version) {
+  if (start.command.help || start.command.version) {
     brassfinch::ShowCommandText(
-        brassfinch::g_command_line.help
+        start.command.help
             ? brassfinch::HelpText(brassfinch::kWindowProgram)
             : brassfinch::VersionText(brassfinch::kWindowProgram),
         brassfinch::TextStream::kOutput);
@@ -306,32 +280,24 @@ int WINAPI WinMain(HINSTANCE instance,
   }
   std::unique_ptr<brassfinch::Platform> platform =
       brassfinch::MakeNativePlatform();
-  brassfinch::g_platform = platform.get();
   // One thread converts the dropped files, so that the window goes on
-  // drawing and taking drops meanwhile.
-  brassfinch::ResultInbox inbox;
-  brassfinch::g_inbox = &inbox;
-  brassfinch::JobQueue queue(
-      *platform, [&inbox](const brassfinch::JobResult& result) {
-        inbox.Put(result);
-        if (HWND dialog = brassfinch::g_dialog)
-          PostMessageA(dialog, brassfinch::kResultsArrived, 0, 0);
+  // drawing and taking drops meanwhile; ringtones play through the
+  // system's sound call, made from the player's thread only.
+  std::atomic<HWND> dialog{nullptr};
+  brassfinch::ConverterSession session(
+      *platform, brassfinch::MakeNativeSoundOutput(), [&dialog] {
+        if (HWND shown = dialog)
+          PostMessageW(shown, brassfinch::kResultsArrived, 0, 0);
       });
-  brassfinch::g_queue = &queue;
-  // The system's sound call, made from the player's thread only.
-  brassfinch::TonePlayer player(brassfinch::MakeNativeSoundOutput());
-  brassfinch::g_player = &player;
-  DialogBoxParamA(brassfinch::g_instance,
-                  MAKEINTRESOURCEA(BRASSFINCH_DIALOG_CONVERTER), nullptr,
-                  brassfinch::ConverterDialogProc, 0);
+  start.session = &session;
+  start.dialog = &dialog;
+  DialogBoxParamW(instance, MAKEINTRESOURCEW(BRASSFINCH_DIALOG_CONVERTER),
+                  nullptr, brassfinch::ConverterDialogProc,
+                  reinterpret_cast<LPARAM>(&start));
   // Closed: the file under way is abandoned at its next block of rows and
   // no other is started.
-  brassfinch::g_dialog = nullptr;
-  brassfinch::g_queue = nullptr;
-  brassfinch::g_player = nullptr;
-  queue.Stop();
-  brassfinch::g_inbox = nullptr;
-  brassfinch::g_platform = nullptr;
+  dialog = nullptr;
+  session.Close();
   // Whatever the dialog's end, and also when it could not be made.
   return 0;
 }

@@ -2,11 +2,11 @@
 
 #include "platform/win32/ResultsArea.h"
 
-#include <algorithm>
-#include <deque>
 #include <string>
 
-#include "app/ResultText.h"
+#include "app/DialogLayout.h"
+#include "app/ResultsList.h"
+#include "platform/win32/Win32Platform.h"
 
 namespace brassfinch {
 namespace {
@@ -16,12 +16,14 @@ namespace {
 // 72 x 28 one at zoom 3 with the template's font, and under its caption
 // are the Play button and the state of the sound; the list and the
 // progress line run below the controls across the grown dialog.
-constexpr int kDialogWidth = 187;
-constexpr int kDialogHeight = 106;
+constexpr int kDialogWidth = BRASSFINCH_DIALOG_WIDTH;
+constexpr int kDialogHeight = BRASSFINCH_DIALOG_HEIGHT;
 constexpr RECT kPreview = {193, 5, 193 + 167, 5 + 63};
 constexpr RECT kCaption = {193, 69, 193 + 167, 69 + 9};
 constexpr RECT kPlay = {193, 80, 193 + 40, 80 + 14};
 constexpr RECT kSound = {193 + 44, 82, 193 + 167, 82 + 9};
+static_assert(kPreview.left > kDialogWidth,
+              "the preview lies right of the template's controls");
 static_assert(kPlay.bottom <= kDialogHeight && kSound.bottom <= kDialogHeight,
               "the Play row lies above the list");
 constexpr RECT kList = {10, kDialogHeight, 10 + 350, kDialogHeight + 92};
@@ -30,25 +32,9 @@ constexpr RECT kProgress = {10, kDialogHeight + 94, 10 + 350,
 constexpr int kGrownWidth = 367;
 constexpr int kGrownHeight = kDialogHeight + 106;
 
-constexpr char kPreviewClass[] = "BrassfinchLogoPreview";
+constexpr wchar_t kPreviewClass[] = L"BrassfinchLogoPreview";
 constexpr COLORREF kBackground = RGB(0x66, 0xCC, 0x66);
 constexpr COLORREF kOn = RGB(0, 0, 0);
-
-struct AreaState {
-  // The results in the order of the list's lines.
-  std::deque<JobResult> results;
-  bool has_logo = false;
-  LogoDetails logo;
-  TonePlayer* player = nullptr;
-  // What the sound row shows now.
-  bool busy = false;
-  std::string sound_words;
-};
-
-AreaState& State() {
-  static AreaState state;
-  return state;
-}
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   const RECT rect = {left, top, right, bottom};
@@ -57,19 +43,21 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   DeleteObject(brush);
 }
 
-// The preview draws the logo at the largest whole zoom that fits, centred,
-// on the dialog's face colour.
+// The preview draws the session's logo at the largest whole zoom that
+// fits, centred, on the dialog's face colour.
 void PaintPreview(HWND preview, HDC dc) {
   RECT client;
   GetClientRect(preview, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
-  const AreaState& state = State();
-  const LogoDetails& logo = state.logo;
-  if (!state.has_logo || logo.width <= 0 || logo.height <= 0)
+  const ConverterSession* session = SessionOf(GetParent(preview));
+  if (!session)
     return;
-  const int zoom =
-      PreviewZoom(logo.width, logo.height, client.right - 4, client.bottom - 4);
+  const ResultsList& results = session->results();
+  const int zoom = results.ShownZoom(client.right - 4, client.bottom - 4);
+  if (zoom == 0)
+    return;
+  const LogoDetails& logo = *results.ShownLogo();
   const int width = logo.width * zoom;
   const int height = logo.height * zoom;
   const int left = (client.right - width) / 2;
@@ -109,7 +97,7 @@ LRESULT CALLBACK PreviewProc(HWND preview,
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
     default:
-      return DefWindowProcA(preview, message, wparam, lparam);
+      return DefWindowProcW(preview, message, wparam, lparam);
   }
 }
 
@@ -119,189 +107,142 @@ RECT ToPixels(HWND dialog, RECT units) {
 }
 
 HWND MakeChild(HWND dialog,
-               const char* window_class,
+               const wchar_t* window_class,
                DWORD style,
                DWORD extended_style,
                RECT units,
                int id) {
   const RECT r = ToPixels(dialog, units);
-  HWND child = CreateWindowExA(
-      extended_style, window_class, "", WS_CHILD | WS_VISIBLE | style, r.left,
+  HWND child = CreateWindowExW(
+      extended_style, window_class, L"", WS_CHILD | WS_VISIBLE | style, r.left,
       r.top, r.right - r.left, r.bottom - r.top, dialog,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-      reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE)),
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)),
       nullptr);
   if (child)
-    SendMessageA(child, WM_SETFONT,
-                 static_cast<WPARAM>(SendMessageA(dialog, WM_GETFONT, 0, 0)),
+    SendMessageW(child, WM_SETFONT,
+                 static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)),
                  FALSE);
   return child;
 }
 
-void ShowLogoOfLine(HWND dialog, LRESULT line) {
-  AreaState& state = State();
-  if (line < 0 || static_cast<size_t>(line) >= state.results.size())
-    return;
-  const JobResult& result = state.results[static_cast<size_t>(line)];
-  if (!ShowsLogo(result))
-    return;
-  state.logo = result.details.logo;
-  state.has_logo = true;
-  InvalidateRect(GetDlgItem(dialog, kIdResultsPreview), nullptr, FALSE);
-  SetDlgItemTextA(dialog, kIdResultsCaption,
-                  DescribeLogo(result.details.logo).c_str());
+void SetText(HWND dialog, int id, const std::string& text) {
+  SetDlgItemTextW(dialog, id, Utf8ToUtf16(text).c_str());
 }
 
-// The result whose ringtone Play plays: the one on the chosen line, else
-// the last ringtone written; null when there is none.
-const JobResult* ToneToPlay(HWND dialog) {
-  const AreaState& state = State();
-  const LRESULT line =
-      SendMessageA(GetDlgItem(dialog, kIdResultsList), LB_GETCURSEL, 0, 0);
-  if (line >= 0 && static_cast<size_t>(line) < state.results.size() &&
-      PlaysTone(state.results[static_cast<size_t>(line)]))
-    return &state.results[static_cast<size_t>(line)];
-  for (auto it = state.results.rbegin(); it != state.results.rend(); ++it) {
-    if (PlaysTone(*it))
-      return &*it;
-  }
-  return nullptr;
-}
-
-void PressPlay(HWND dialog) {
-  TonePlayer* player = State().player;
-  if (!player)
-    return;
-  if (player->Busy()) {
-    player->Stop();
-  } else if (const JobResult* result = ToneToPlay(dialog)) {
-    player->Play(result->details.tone);
-  }
-  ShowSound(dialog);
+// Appends a line to the list, which scrolls sideways as far as its longest
+// line.
+void AddLine(HWND list, const std::string& line) {
+  const std::wstring wide = Utf8ToUtf16(line);
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  HDC dc = GetDC(list);
+  HGDIOBJ old_font = SelectObject(
+      dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()),
+                        &extent);
+  SelectObject(dc, old_font);
+  ReleaseDC(list, dc);
+  const LRESULT widest = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
+  if (extent.cx + 8 > widest)
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, extent.cx + 8, 0);
 }
 
 }  // namespace
 
-void CreateResultsArea(HWND dialog, TonePlayer* player) {
-  State().player = player;
+void CreateResultsArea(HWND dialog) {
   HINSTANCE instance =
-      reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
-  WNDCLASSA preview_class = {};
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+  WNDCLASSW preview_class = {};
   preview_class.lpfnWndProc = PreviewProc;
   preview_class.hInstance = instance;
   preview_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   preview_class.lpszClassName = kPreviewClass;
-  RegisterClassA(&preview_class);  // fails harmlessly once registered
+  RegisterClassW(&preview_class);  // fails harmlessly once registered
 
   // The grown client area, in the template's own dialog units.
   const RECT grown = ToPixels(dialog, {0, 0, kGrownWidth, kGrownHeight});
   RECT frame = grown;
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)),
-                     FALSE,
-                     static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
+  AdjustWindowRectEx(
+      &frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+      static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
   RECT work = {};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  SetWindowPos(dialog, nullptr, work.left + (work.right - work.left - width) / 2,
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  SetWindowPos(dialog, nullptr,
+               work.left + (work.right - work.left - width) / 2,
                work.top + (work.bottom - work.top - height) / 2, width, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
 
   MakeChild(dialog, kPreviewClass, 0, 0, kPreview, kIdResultsPreview);
-  MakeChild(dialog, "STATIC", SS_CENTER | SS_NOPREFIX, 0, kCaption,
+  MakeChild(dialog, L"STATIC", SS_CENTER | SS_NOPREFIX, 0, kCaption,
             kIdResultsCaption);
-  MakeChild(dialog, "LISTBOX",
-            WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY |
-                LBS_NOINTEGRALHEIGHT,
-            WS_EX_CLIENTEDGE, kList, kIdResultsList);
-  HWND play = MakeChild(dialog, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0,
-                        kPlay, kIdResultsPlay);
+  MakeChild(
+      dialog, L"LISTBOX",
+      WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+      WS_EX_CLIENTEDGE, kList, kIdResultsList);
+  HWND play = MakeChild(dialog, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, kPlay,
+                        kIdResultsPlay);
   if (play) {
-    SetWindowTextA(play, "Play");
+    SetWindowTextW(play, L"Play");
     EnableWindow(play, FALSE);
   }
-  MakeChild(dialog, "STATIC", SS_LEFT | SS_NOPREFIX, 0, kSound,
+  MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kSound,
             kIdResultsSound);
-  HWND progress = MakeChild(dialog, "STATIC", SS_LEFT | SS_NOPREFIX, 0,
+  HWND progress = MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
                             kProgress, kIdResultsProgress);
   if (progress)
     ShowWindow(progress, SW_HIDE);
 }
 
-void ShowResult(HWND dialog,
-                const JobResult& result,
-                const std::string& line) {
-  AreaState& state = State();
+void ShowChanges(HWND dialog, const SessionChanges& changes) {
+  const ConverterSession* session = SessionOf(dialog);
   HWND list = GetDlgItem(dialog, kIdResultsList);
-  if (!list)
+  if (!session || !list)
     return;
-  if (state.results.size() == kShownResults) {
-    state.results.pop_front();
-    SendMessageA(list, LB_DELETESTRING, 0, 0);
+  const ResultsList& results = session->results();
+  for (size_t i = 0; i < changes.lines_removed; ++i)
+    SendMessageW(list, LB_DELETESTRING, 0, 0);
+  for (size_t i = results.size() - changes.lines_added; i < results.size(); ++i)
+    AddLine(list, results.Line(i));
+  if (changes.chosen)
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(results.chosen()), 0);
+  if (changes.preview) {
+    InvalidateRect(GetDlgItem(dialog, kIdResultsPreview), nullptr, FALSE);
+    SetText(dialog, kIdResultsCaption, results.caption());
   }
-  state.results.push_back(result);
-  const LRESULT index =
-      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-  // The list scrolls sideways as far as its longest line.
-  HDC dc = GetDC(list);
-  HGDIOBJ old_font = SelectObject(
-      dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
-  SIZE extent = {};
-  GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()),
-                        &extent);
-  SelectObject(dc, old_font);
-  ReleaseDC(list, dc);
-  const LRESULT widest = SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0);
-  if (extent.cx + 8 > widest)
-    SendMessageA(list, LB_SETHORIZONTALEXTENT, extent.cx + 8, 0);
-  SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  if (ShowsLogo(result))
-    ShowLogoOfLine(dialog, index);
-  if (ToneToPlay(dialog))
-    EnableWindow(GetDlgItem(dialog, kIdResultsPlay), TRUE);
-}
-
-void ShowProgress(HWND dialog, const std::string& text) {
-  HWND progress = GetDlgItem(dialog, kIdResultsProgress);
-  if (!progress)
-    return;
-  SetWindowTextA(progress, text.c_str());
-  ShowWindow(progress, text.empty() ? SW_HIDE : SW_SHOW);
-}
-
-void StopSound(HWND dialog) {
-  if (TonePlayer* player = State().player)
-    player->Stop();
-  ShowSound(dialog);
-}
-
-void ShowSound(HWND dialog) {
-  AreaState& state = State();
-  if (!state.player)
-    return;
-  const bool busy = state.player->Busy() != 0;
-  if (busy != state.busy) {
-    state.busy = busy;
-    SetDlgItemTextA(dialog, kIdResultsPlay, busy ? "Stop" : "Play");
+  if (changes.play_enabled)
+    EnableWindow(GetDlgItem(dialog, kIdResultsPlay),
+                 results.play_enabled() ? TRUE : FALSE);
+  if (changes.progress) {
+    const std::string& text = session->progress_text();
+    SetText(dialog, kIdResultsProgress, text);
+    ShowWindow(GetDlgItem(dialog, kIdResultsProgress),
+               text.empty() ? SW_HIDE : SW_SHOW);
   }
-  const std::string words = PlayerStateWords(state.player->state());
-  if (words != state.sound_words) {
-    state.sound_words = words;
-    SetDlgItemTextA(dialog, kIdResultsSound, words.c_str());
+  if (changes.sound) {
+    SetText(dialog, kIdResultsPlay, session->play_label());
+    SetText(dialog, kIdResultsSound, session->sound_words());
   }
 }
 
 int HandleResultsCommand(HWND dialog, WPARAM wparam) {
+  ConverterSession* session = SessionOf(dialog);
   if (LOWORD(wparam) == kIdResultsPlay) {
-    if (HIWORD(wparam) == BN_CLICKED)
-      PressPlay(dialog);
+    if (HIWORD(wparam) == BN_CLICKED && session)
+      ShowChanges(dialog, session->PressPlay());
     return 1;
   }
   if (LOWORD(wparam) != kIdResultsList)
     return 0;
-  if (HIWORD(wparam) == LBN_SELCHANGE) {
-    ShowLogoOfLine(dialog, SendMessageA(GetDlgItem(dialog, kIdResultsList),
-                                        LB_GETCURSEL, 0, 0));
+  if (HIWORD(wparam) == LBN_SELCHANGE && session) {
+    const LRESULT line =
+        SendMessageW(GetDlgItem(dialog, kIdResultsList), LB_GETCURSEL, 0, 0);
+    SessionChanges changes = session->Choose(static_cast<int>(line));
+    // The list shows the person's choice already.
+    changes.chosen = false;
+    ShowChanges(dialog, changes);
   }
   return 1;
 }

@@ -3,19 +3,17 @@
 
 #include <windows.h>
 
-#include <string>
-
-#include "app/ConvertJob.h"
-#include "app/TonePlayer.h"
+#include "app/ConverterSession.h"
 
 namespace brassfinch {
 
-// The results area of the converter dialog, made at run time beside and
-// below the controls of the dialog's template, which stays as it is: the
-// preview of the last logo with its kind and size in words, a "Play" button
-// with the state of the sound beside it, the list of results, newest last,
-// and a progress line shown only while there is progress to show. One dialog per program, so the area's state is the
-// program's.
+// The results area of the converter dialog, a view of the dialog's
+// session, made at run time beside and below the controls of the dialog's
+// template, which stays as it is: the preview of the logo the session
+// shows with its kind and size in words, a "Play" button with the state of
+// the sound beside it, the list of results, newest last, and a progress
+// line shown only while there is progress to show. The area keeps no state
+// of its own: whatever it draws comes from the session.
 
 // Child control ids of the area, clear of the template's.
 enum ResultsControlId : int {
@@ -27,24 +25,19 @@ enum ResultsControlId : int {
   kIdResultsSound = 2006,
 };
 
+// The session a dialog shows, kept in its DWLP_USER; null before
+// WM_INITDIALOG stored it.
+inline ConverterSession* SessionOf(HWND dialog) {
+  return reinterpret_cast<ConverterSession*>(
+      GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
 // Grows the dialog, centred again, and makes the area's controls in it.
-// Call once, on WM_INITDIALOG. Ringtones play through `player`, which
-// outlives the dialog.
-void CreateResultsArea(HWND dialog, TonePlayer* player);
+// Call once, on WM_INITDIALOG, after the session is stored.
+void CreateResultsArea(HWND dialog);
 
-// Appends a result's line, scrolls to it, and shows its logo in the preview
-// when one was written.
-void ShowResult(HWND dialog, const JobResult& result, const std::string& line);
-
-// Shows `text` on the progress line; an empty text hides the line.
-void ShowProgress(HWND dialog, const std::string& text);
-
-// Ends the sound, as a new drop does.
-void StopSound(HWND dialog);
-// Shows how the sound is doing: "Stop" on the button while it plays,
-// "Play" once it is over, and the player's words beside. Called on the
-// dialog's timer.
-void ShowSound(HWND dialog);
+// Redraws what `changes` names, from the dialog's session.
+void ShowChanges(HWND dialog, const SessionChanges& changes);
 
 // Handles the area's part of WM_COMMAND (a line chosen in the list, Play
 // or Stop pressed); 1 when the command was the area's.

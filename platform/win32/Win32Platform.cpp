@@ -292,4 +292,19 @@ std::unique_ptr<Platform> MakeNativePlatform() {
   return std::make_unique<Win32Platform>();
 }
 
+std::wstring Utf8ToUtf16(const std::string& text) {
+  if (text.empty() || text.size() > static_cast<size_t>(INT_MAX))
+    return std::wstring();
+  const int length = static_cast<int>(text.size());
+  const int units =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  if (units <= 0)
+    return std::wstring();
+  std::wstring wide(static_cast<size_t>(units), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(),
+                          units) != units)
+    return std::wstring();
+  return wide;
+}
+
 }  // namespace brassfinch

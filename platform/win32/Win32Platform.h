@@ -35,6 +35,10 @@ class Win32Platform : public Platform {
 // which a file name may hold): turned into UTF-8 it would name another file.
 int Utf16ToUtf8(const wchar_t* text, size_t length, std::string* out);
 
+// UTF-8 text in UTF-16, for the wide calls that show it; a byte that is no
+// part of a character shows as U+FFFD.
+std::wstring Utf8ToUtf16(const std::string& text);
+
 }  // namespace brassfinch
 
 #endif  // BRASSFINCH_PLATFORM_WIN32_WIN32_PLATFORM_H_

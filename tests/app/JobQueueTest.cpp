@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/BmpFixtures.h"
+#include "tests/support/HeldPlatform.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {
@@ -82,74 +82,10 @@ TEST(JobQueueTest, ConvertsDropsInOrderEachWithItsOwnSettings) {
   EXPECT_EQ(0u, queue.Pending());
 }
 
-// The real platform, except that reads of one file wait, from their second
-// call on, until the test lets them go on: a job held in the middle of a
-// picture.
-class HeldPlatform : public TestPlatform {
- public:
-  explicit HeldPlatform(std::string held) : held_(std::move(held)) {}
-
-  std::unique_ptr<InputFile> OpenForReading(const char* path) override {
-    std::unique_ptr<InputFile> file = TestPlatform::OpenForReading(path);
-    if (file && held_ == path)
-      return std::make_unique<HeldFile>(std::move(file), this);
-    return file;
-  }
-
-  void WaitUntilHeld() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, seconds(10), [&] { return held_now_; });
-  }
-  void Release() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  class HeldFile : public InputFile {
-   public:
-    HeldFile(std::unique_ptr<InputFile> inner, HeldPlatform* owner)
-        : inner_(std::move(inner)), owner_(owner) {}
-    size_t Read(void* buffer, size_t size) override {
-      if (++reads_ == 2)
-        owner_->Hold();
-      return inner_->Read(buffer, size);
-    }
-    int Seek(uint64_t offset) override { return inner_->Seek(offset); }
-    uint64_t Size() const override { return inner_->Size(); }
-
-   private:
-    std::unique_ptr<InputFile> inner_;
-    HeldPlatform* owner_;
-    int reads_ = 0;
-  };
-
-  void Hold() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    held_now_ = true;
-    changed_.notify_all();
-    changed_.wait_for(lock, seconds(10), [&] { return released_; });
-  }
-
-  std::string held_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool held_now_ = false;
-  bool released_ = false;
-};
-
 TEST(JobQueueTest, StopAbandonsTheFileUnderWayAndStartsNoOther) {
   TempDir dir;
   const std::string large = dir.Path("large.bmp");
-  BmpLayout layout;
-  layout.width = 2000;
-  layout.height = 2000;
-  layout.bits = 1;
-  layout.palette = PaletteBytes({0xFFFFFF, 0});
-  Bytes file = MakeBmp(layout);
-  file.resize(file.size() + 252 * 2000, 0);
-  WriteFile(large, file);
+  WriteFile(large, LongJobBitmap());
   WriteFile(dir.Path("large.vkt"), std::string("the old output"));
   WriteFile(dir.Path("next.otb"), kOtb);
 

@@ -202,23 +202,6 @@ TEST(JobDetailsTest, LogoIsTheCanvasAsWritten) {
   EXPECT_EQ("group graphic 72 \xC3\x97 14", DescribeLogo(details.logo));
 }
 
-TEST(JobDetailsTest, PreviewZoomIsTheLargestWholeOneThatFits) {
-  static const struct {
-    int32_t width, height, room_width, room_height, zoom;
-  } kCases[] = {
-      {72, 14, 247, 124, 3}, {84, 48, 247, 124, 2}, {72, 28, 247, 124, 3},
-      {160, 80, 247, 124, 1}, {84, 48, 494, 248, 5}, {84, 48, 168, 96, 2},
-      {84, 48, 167, 96, 1},  {200, 10, 100, 100, 1}, {0, 14, 247, 124, 0},
-      {72, 0, 247, 124, 0},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in "
-                                    << c.room_width << "x" << c.room_height);
-    EXPECT_EQ(c.zoom,
-              PreviewZoom(c.width, c.height, c.room_width, c.room_height));
-  }
-}
-
 TEST(ResultTextTest, OnlyWrittenLogosArePreviewed) {
   static const struct {
     JobOutcome outcome;

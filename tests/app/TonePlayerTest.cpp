@@ -9,12 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "ringtone/ToneDetails.h"
 #include "app/TonePlayer.h"
 #include "base/SoundOutput.h"
 #include "ringtone/Tone.h"
+#include "ringtone/ToneDetails.h"
 #include "ringtone/TonePerformance.h"
 #include "ringtone/ToneWav.h"
+#include "tests/support/FakeSoundOutput.h"
 
 namespace brassfinch {
 namespace {
@@ -85,39 +86,6 @@ TEST(BuildToneWavTest, AnEmptyOrBrokenStreamIsSilence) {
   WavPcm pcm;
   EXPECT_TRUE(ReadWavPcm(wav.bytes.get(), wav.size, &pcm));
 }
-
-// A sound output that records what it was asked and answers as told.
-class FakeSoundOutput : public SoundOutput {
- public:
-  struct Log {
-    std::mutex mutex;
-    std::vector<std::vector<unsigned char>> played;
-    int stops = 0;
-    std::atomic<int> starts{1};       // what Play returns
-    std::atomic<int> playing{1};      // what IsPlaying says once started
-    std::atomic<int> play_delay_ms{0};
-  };
-  explicit FakeSoundOutput(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-
-  int Play(const unsigned char* wav, size_t size) override {
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(log_->play_delay_ms.load()));
-    std::lock_guard<std::mutex> lock(log_->mutex);
-    log_->played.emplace_back(wav, wav + size);
-    started_ = log_->starts.load();
-    return started_;
-  }
-  void Stop() override {
-    std::lock_guard<std::mutex> lock(log_->mutex);
-    ++log_->stops;
-    started_ = 0;
-  }
-  int IsPlaying() override { return started_ && log_->playing.load(); }
-
- private:
-  std::shared_ptr<Log> log_;
-  int started_ = 0;
-};
 
 // Waits, within a generous bound, for the player to reach `state`.
 bool Reaches(const TonePlayer& player, TonePlayer::State state) {

@@ -1,0 +1,108 @@
+#include "app/ConverterSession.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/ResultText.h"
+
+namespace brassfinch {
+
+ConverterSession::ConverterSession(Platform& platform,
+                                   std::unique_ptr<SoundOutput> sound,
+                                   std::function<void()> wake)
+    : platform_(platform),
+      player_(std::move(sound)),
+      queue_(platform, [this, wake = std::move(wake)](const JobResult& result) {
+        inbox_.Put(result);
+        if (wake)
+          wake();
+      }) {}
+
+ConverterSession::~ConverterSession() {
+  Close();
+}
+
+void ConverterSession::Close() {
+  queue_.Stop();
+  player_.Stop();
+}
+
+SessionChanges ConverterSession::Drop(std::vector<std::string> paths,
+                                      const JobRequest& settings,
+                                      Clock::time_point now) {
+  SessionChanges changes;
+  if (paths.empty())
+    return changes;
+  std::vector<JobRequest> requests;
+  requests.reserve(paths.size());
+  for (std::string& path : paths) {
+    requests.push_back(settings);
+    requests.back().path = std::move(path);
+  }
+  // A new drop ends the tune that was playing.
+  player_.Stop();
+  changes.sound = UpdateSound();
+  progress_.FilesAdded(requests.size(), now);
+  queue_.Add(std::move(requests));
+  return changes;
+}
+
+SessionChanges ConverterSession::Tick(Clock::time_point now) {
+  SessionChanges changes;
+  const size_t before = results_.size();
+  const int play_enabled = results_.play_enabled();
+  size_t taken = 0;
+  for (JobResult& result : inbox_.TakeAll()) {
+    changes.preview = changes.preview || ShowsLogo(result);
+    std::string line = DescribeResult(platform_.Paths(), result);
+    results_.Add(std::move(result), std::move(line));
+    progress_.FileFinished();
+    ++taken;
+  }
+  if (taken > 0) {
+    changes.lines_added = std::min(taken, results_.size());
+    changes.lines_removed = before + changes.lines_added - results_.size();
+    changes.chosen = true;
+    changes.play_enabled = results_.play_enabled() != play_enabled;
+  }
+  uint64_t done = 0, total = 0;
+  queue_.Progress(&done, &total);
+  std::string text = progress_.Text(done, total, now);
+  if (text != progress_text_) {
+    progress_text_ = std::move(text);
+    changes.progress = true;
+  }
+  changes.sound = UpdateSound();
+  return changes;
+}
+
+SessionChanges ConverterSession::Choose(int line) {
+  SessionChanges changes;
+  const int before = results_.chosen();
+  changes.preview = results_.Choose(line) != 0;
+  changes.chosen = results_.chosen() != before;
+  return changes;
+}
+
+SessionChanges ConverterSession::PressPlay() {
+  if (player_.Busy()) {
+    player_.Stop();
+  } else if (const JobResult* result = results_.ToneToPlay()) {
+    player_.Play(result->details.tone);
+  }
+  SessionChanges changes;
+  changes.sound = UpdateSound();
+  return changes;
+}
+
+bool ConverterSession::UpdateSound() {
+  const bool busy = player_.Busy() != 0;
+  std::string words = PlayerStateWords(player_.state());
+  if (busy == busy_ && words == sound_words_)
+    return false;
+  busy_ = busy;
+  sound_words_ = std::move(words);
+  return true;
+}
+
+}  // namespace brassfinch

@@ -1,0 +1,117 @@
+#ifndef BRASSFINCH_APP_CONVERTER_SESSION_H_
+#define BRASSFINCH_APP_CONVERTER_SESSION_H_
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DropProgress.h"
+#include "app/JobQueue.h"
+#include "app/JobRequest.h"
+#include "app/ResultInbox.h"
+#include "app/ResultsList.h"
+#include "app/TonePlayer.h"
+#include "base/Platform.h"
+#include "base/SoundOutput.h"
+
+namespace brassfinch {
+
+// What a call on the session changed, for a view to redraw just that.
+struct SessionChanges {
+  // Lines to take off the front of the list the view shows, then lines to
+  // append from the end of ResultsList (the last `lines_added` of it).
+  size_t lines_removed = 0;
+  size_t lines_added = 0;
+  // The chosen line, the preview and its caption, or whether Play can be
+  // used.
+  bool chosen = false;
+  bool preview = false;
+  bool play_enabled = false;
+  // The progress line's text.
+  bool progress = false;
+  // The Play button's label or the words on the sound beside it.
+  bool sound = false;
+
+  bool Any() const {
+    return lines_removed || lines_added || chosen || preview || play_enabled ||
+           progress || sound;
+  }
+};
+
+// One converter window's state and rules, apart from any toolkit: the
+// queue that converts the dropped files one after another on a thread of
+// its own, the inbox their results come back through, the progress of the
+// drops, the results list and the tune player. A view (the FLTK window, the
+// Windows dialog) hands it drops and what the person does, calls Tick on
+// its timer, and redraws what the returned changes name from the
+// accessors. Used on the window's thread only, except for `wake`.
+class ConverterSession {
+ public:
+  using Clock = DropProgress::Clock;
+
+  // Jobs run on `platform`; ringtones play through `sound` (none: no sound
+  // output). `wake` (may be empty) is called on the queue's thread after
+  // each result is in the inbox, so that the view can Tick soon; it must
+  // not call back into the session.
+  ConverterSession(Platform& platform,
+                   std::unique_ptr<SoundOutput> sound,
+                   std::function<void()> wake);
+  // Closes the session (see Close).
+  virtual ~ConverterSession();
+  ConverterSession(const ConverterSession&) = delete;
+  ConverterSession& operator=(const ConverterSession&) = delete;
+
+  // Queues the files of one drop, in order, each with `settings` (read from
+  // the window's controls when the drop arrived; their paths are
+  // replaced). A drop with files ends the tune that was playing; one
+  // without changes nothing.
+  SessionChanges Drop(std::vector<std::string> paths,
+                      const JobRequest& settings,
+                      Clock::time_point now);
+
+  // Takes the results that arrived into the list, and brings the progress
+  // line and the sound's state up to date for `now`.
+  SessionChanges Tick(Clock::time_point now);
+
+  // The person chose line `line` of the list (from 0; -1 for none).
+  SessionChanges Choose(int line);
+
+  // Play pressed: ends the sound while one starts or plays, else plays the
+  // tune of ResultsList::ToneToPlay, if any.
+  SessionChanges PressPlay();
+
+  // The window is closing: the file under way is abandoned at its next
+  // block of rows, no other is started, and the sound ends. Safe to call
+  // again.
+  void Close();
+
+  const ResultsList& results() const { return results_; }
+  // The progress line's text; empty while the line is hidden.
+  const std::string& progress_text() const { return progress_text_; }
+  // "Stop" while a tune starts or plays, else "Play".
+  const char* play_label() const { return busy_ ? "Stop" : "Play"; }
+  // The player's words on the sound: "", "playing", "no sound output", ...
+  const std::string& sound_words() const { return sound_words_; }
+  Platform& platform() { return platform_; }
+
+ private:
+  // Brings the sound's label and words up to date; 1 when they changed.
+  bool UpdateSound();
+
+  Platform& platform_;
+  ResultInbox inbox_;
+  TonePlayer player_;
+  DropProgress progress_;
+  ResultsList results_;
+  std::string progress_text_;
+  bool busy_ = false;
+  std::string sound_words_;
+  // Last, so that it ends first: its thread calls into the inbox.
+  JobQueue queue_;
+};
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_APP_CONVERTER_SESSION_H_

@@ -1,0 +1,57 @@
+#include "app/ResultsList.h"
+
+#include <utility>
+
+#include "app/ResultText.h"
+
+namespace brassfinch {
+
+int ResultsList::Add(JobResult result, std::string line) {
+  int dropped = 0;
+  if (results_.size() == kShownResults) {
+    results_.pop_front();
+    lines_.pop_front();
+    dropped = 1;
+  }
+  results_.push_back(std::move(result));
+  lines_.push_back(std::move(line));
+  chosen_ = static_cast<int>(results_.size()) - 1;
+  if (ShowsLogo(results_.back()))
+    ShowLogo(results_.back());
+  if (ToneToPlay())
+    play_enabled_ = 1;
+  return dropped;
+}
+
+int ResultsList::Choose(int line) {
+  chosen_ =
+      line >= 0 && static_cast<size_t>(line) < results_.size() ? line : -1;
+  if (chosen_ < 0 || !ShowsLogo(results_[static_cast<size_t>(chosen_)]))
+    return 0;
+  ShowLogo(results_[static_cast<size_t>(chosen_)]);
+  return 1;
+}
+
+void ResultsList::ShowLogo(const JobResult& result) {
+  logo_ = result.details.logo;
+  has_logo_ = true;
+  caption_ = DescribeLogo(logo_);
+}
+
+int ResultsList::ShownZoom(int32_t room_width, int32_t room_height) const {
+  if (!has_logo_)
+    return 0;
+  return PreviewZoom(logo_.width, logo_.height, room_width, room_height);
+}
+
+const JobResult* ResultsList::ToneToPlay() const {
+  if (chosen_ >= 0 && PlaysTone(results_[static_cast<size_t>(chosen_)]))
+    return &results_[static_cast<size_t>(chosen_)];
+  for (auto it = results_.rbegin(); it != results_.rend(); ++it) {
+    if (PlaysTone(*it))
+      return &*it;
+  }
+  return nullptr;
+}
+
+}  // namespace brassfinch

@@ -1,0 +1,194 @@
+// One converter window's state without a window: drops queued with their
+// settings, results taken in on the tick, the progress line, and Play.
+
+#include "app/ConverterSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/FakeSoundOutput.h"
+#include "tests/support/HeldPlatform.h"
+#include "tests/support/TestSupport.h"
+
+namespace brassfinch {
+namespace {
+
+using Clock = ConverterSession::Clock;
+using std::chrono::milliseconds;
+
+// Counts the session's wake calls, which come from the queue's thread.
+class Wakes {
+ public:
+  std::function<void()> Callback() {
+    return [this] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++count_;
+      changed_.notify_all();
+    };
+  }
+  // Waits up to ten seconds for `count` wakes in all.
+  bool WaitFor(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10),
+                             [&] { return count_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int count_ = 0;
+};
+
+// An OTA bitmap of 8 x 2 whose kind the output choice decides.
+const Bytes kOtb = {0x00, 8, 2, 1, 0xA5, 0x5A};
+constexpr char kTune[] = "Tune:d=4,o=5,b=63:c,e";
+
+// A session on the real files of a fresh folder, without sound.
+class ConverterSessionTest : public testing::Test {
+ protected:
+  TempDir dir_;
+  TestPlatform platform_;
+  Wakes wakes_;
+  ConverterSession session_{platform_, nullptr, wakes_.Callback()};
+};
+
+TEST_F(ConverterSessionTest,
+       ADropIsConvertedWithItsSettingsAndListedOnTheTick) {
+  WriteFile(dir_.Path("small.otb"), kOtb);
+  WriteFile(dir_.Path("tune.txt"), std::string(kTune));
+  JobRequest settings;
+  settings.choice = OutputChoice::StartupGraphic;
+  settings.path = "replaced";
+  const Clock::time_point start = Clock::now();
+  session_.Drop(
+      {dir_.Path("small.otb"), dir_.Path("tune.txt"), dir_.Path("none")},
+      settings, start);
+  ASSERT_TRUE(wakes_.WaitFor(3));
+
+  const SessionChanges changes = session_.Tick(start);
+  EXPECT_EQ(0u, changes.lines_removed);
+  EXPECT_EQ(3u, changes.lines_added);
+  EXPECT_TRUE(changes.chosen);
+  EXPECT_TRUE(changes.preview);
+  EXPECT_TRUE(changes.play_enabled);
+  const ResultsList& results = session_.results();
+  ASSERT_EQ(3u, results.size());
+  EXPECT_EQ("small.otb: small.vkt written, startup graphic 84 \xC3\x97 48",
+            results.Line(0));
+  EXPECT_EQ(0u, results.Line(1).find("tune.txt: tune.dat written, Tune: "));
+  EXPECT_EQ(0u, results.Line(2).find("none: "));
+  EXPECT_EQ(2, results.chosen());
+  EXPECT_EQ("startup graphic 84 \xC3\x97 48", results.caption());
+  EXPECT_EQ(2, ReadFile(dir_.Path("small.vkt"))[5]);
+  // Nothing new: nothing changed.
+  EXPECT_FALSE(session_.Tick(start).Any());
+  // A drop that brings no file changes nothing.
+  EXPECT_FALSE(session_.Drop({}, settings, start).Any());
+}
+
+TEST_F(ConverterSessionTest, ChoosingALineShowsItsLogo) {
+  WriteFile(dir_.Path("a.otb"), kOtb);
+  WriteFile(dir_.Path("b.otb"), kOtb);
+  JobRequest group;
+  group.choice = OutputChoice::GroupGraphic;
+  JobRequest tall;
+  tall.choice = OutputChoice::Logo3210;
+  session_.Drop({dir_.Path("a.otb")}, group, Clock::now());
+  session_.Drop({dir_.Path("b.otb")}, tall, Clock::now());
+  ASSERT_TRUE(wakes_.WaitFor(2));
+  session_.Tick(Clock::now());
+  EXPECT_EQ(28, session_.results().ShownLogo()->height);
+  SessionChanges changes = session_.Choose(0);
+  EXPECT_TRUE(changes.chosen);
+  EXPECT_TRUE(changes.preview);
+  EXPECT_EQ(14, session_.results().ShownLogo()->height);
+  changes = session_.Choose(-1);
+  EXPECT_TRUE(changes.chosen);
+  EXPECT_FALSE(changes.preview);
+  EXPECT_EQ(14, session_.results().ShownLogo()->height);
+}
+
+TEST_F(ConverterSessionTest, TheListKeepsTheNewestResults) {
+  // Names without an extension are passed over at once.
+  std::vector<std::string> names;
+  for (size_t i = 0; i < kShownResults - 2; ++i)
+    names.push_back(dir_.Path("n" + std::to_string(i)));
+  session_.Drop(names, JobRequest(), Clock::now());
+  ASSERT_TRUE(wakes_.WaitFor(static_cast<int>(names.size())));
+  session_.Tick(Clock::now());
+  session_.Drop({dir_.Path("x"), dir_.Path("y"), dir_.Path("z"), dir_.Path("w"),
+                 dir_.Path("v")},
+                JobRequest(), Clock::now());
+  ASSERT_TRUE(wakes_.WaitFor(static_cast<int>(names.size()) + 5));
+  const SessionChanges changes = session_.Tick(Clock::now());
+  EXPECT_EQ(3u, changes.lines_removed);
+  EXPECT_EQ(5u, changes.lines_added);
+  EXPECT_EQ(kShownResults, session_.results().size());
+  EXPECT_EQ(0u, session_.results().Line(0).find("n3: "));
+  EXPECT_EQ(0u, session_.results().Line(kShownResults - 1).find("v: "));
+}
+
+TEST(ConverterSessionProgressTest, TheProgressLineShowsALongDropOnly) {
+  TempDir dir;
+  const std::string large = dir.Path("large.bmp");
+  WriteFile(large, LongJobBitmap());
+  WriteFile(dir.Path("next.otb"), kOtb);
+  HeldPlatform platform(large);
+  Wakes wakes;
+  ConverterSession session(platform, nullptr, wakes.Callback());
+  JobRequest stretched;
+  stretched.stretch = 1;
+  const Clock::time_point start = Clock::now();
+  session.Drop({large, dir.Path("next.otb")}, stretched, start);
+  platform.WaitUntilHeld();
+  // Work shorter than the delay shows nothing.
+  EXPECT_FALSE(session.Tick(start + milliseconds(100)).progress);
+  EXPECT_EQ("", session.progress_text());
+  const SessionChanges changes = session.Tick(start + milliseconds(600));
+  EXPECT_TRUE(changes.progress);
+  EXPECT_EQ(0u, session.progress_text().find("file 1 of 2"));
+  platform.Release();
+  ASSERT_TRUE(wakes.WaitFor(2));
+  EXPECT_TRUE(session.Tick(start + milliseconds(700)).progress);
+  EXPECT_EQ("", session.progress_text());
+  EXPECT_EQ(2u, session.results().size());
+}
+
+TEST(ConverterSessionPlayTest, PlayStopAndANewDropEndTheTune) {
+  TempDir dir;
+  TestPlatform platform;
+  Wakes wakes;
+  auto log = std::make_shared<FakeSoundOutput::Log>();
+  ConverterSession session(platform, std::make_unique<FakeSoundOutput>(log),
+                           wakes.Callback());
+  EXPECT_STREQ("Play", session.play_label());
+  // Play with nothing to play changes nothing.
+  EXPECT_FALSE(session.PressPlay().sound);
+  WriteFile(dir.Path("tune.txt"), std::string(kTune));
+  session.Drop({dir.Path("tune.txt")}, JobRequest(), Clock::now());
+  ASSERT_TRUE(wakes.WaitFor(1));
+  session.Tick(Clock::now());
+  EXPECT_TRUE(session.PressPlay().sound);
+  EXPECT_STREQ("Stop", session.play_label());
+  // Pressed again, it stops.
+  EXPECT_TRUE(session.PressPlay().sound);
+  EXPECT_STREQ("Play", session.play_label());
+  session.PressPlay();
+  EXPECT_STREQ("Stop", session.play_label());
+  // A new drop ends it too.
+  WriteFile(dir.Path("b.otb"), kOtb);
+  EXPECT_TRUE(
+      session.Drop({dir.Path("b.otb")}, JobRequest(), Clock::now()).sound);
+  EXPECT_STREQ("Play", session.play_label());
+  EXPECT_EQ("", session.sound_words());
+}
+
+}  // namespace
+}  // namespace brassfinch
