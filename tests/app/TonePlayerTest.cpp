@@ -119,19 +119,9 @@ TEST(TonePlayerTest, TheEndOfTheSoundOrAStopMakesItIdle) {
   player.Stop();
   EXPECT_EQ(TonePlayer::State::kIdle, player.state());
   EXPECT_FALSE(player.Busy());
-  // The output hears the stop from the player's thread.
-  for (int i = 0; i < 500; ++i) {
-    {
-      std::lock_guard<std::mutex> lock(log->mutex);
-      if (log->stops >= 2)  // one before the Play, one for the Stop
-        break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  {
-    std::lock_guard<std::mutex> lock(log->mutex);
-    EXPECT_GE(log->stops, 2);
-  }
+  // The output hears the stop from the player's thread: one Stop before
+  // the Play, one for the stop.
+  EXPECT_TRUE(log->WaitUntil([&] { return log->stops >= 2; }));
   player.Play(DetailsOf(kTune));
   ASSERT_TRUE(Reaches(player, TonePlayer::State::kPlaying));
   log->playing = 0;
@@ -154,15 +144,20 @@ TEST(TonePlayerTest, SaysWhenThereIsNoSoundOutput) {
 
 TEST(TonePlayerTest, ASlowOutputNeverHoldsUpTheCaller) {
   auto log = std::make_shared<FakeSoundOutput::Log>();
-  log->play_delay_ms = 1500;
+  log->held = true;
   TonePlayer player(std::make_unique<FakeSoundOutput>(log));
   player.Play(DetailsOf(kTune));
   // Play has handed the work over: the output is still being reached.
+  ASSERT_TRUE(log->WaitUntil([&] { return log->play_waiting; }));
   EXPECT_EQ(TonePlayer::State::kStarting, player.state());
   // A stop while it is reached wins over the late start.
   player.Stop();
   EXPECT_EQ(TonePlayer::State::kIdle, player.state());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+  log->Release();
+  // The output's Play answered, and the player's thread went on to the
+  // stop: one Stop before the Play, one for the stop.
+  ASSERT_TRUE(log->WaitUntil([&] { return log->stops >= 2; }));
+  EXPECT_TRUE(log->WaitUntil([&] { return log->played.size() == 1; }));
   EXPECT_EQ(TonePlayer::State::kIdle, player.state());
   EXPECT_FALSE(player.Busy());
 }

@@ -3,10 +3,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,30 +14,50 @@
 
 namespace brassfinch {
 
-// A sound output that records what it was asked and answers as told.
+// A sound output that records what it was asked and answers as told. With
+// `held` set, Play waits, before it answers, until the test lets it go on:
+// a sound server that is slow to answer.
 class FakeSoundOutput : public SoundOutput {
  public:
   struct Log {
     std::mutex mutex;
+    std::condition_variable changed;
     std::vector<std::vector<unsigned char>> played;
     int stops = 0;
     std::atomic<int> starts{1};   // what Play returns
     std::atomic<int> playing{1};  // what IsPlaying says once started
-    std::atomic<int> play_delay_ms{0};
+    bool held = false;
+    bool play_waiting = false;
+
+    // Waits up to ten seconds for `done`, called under the lock.
+    template <typename Done>
+    bool WaitUntil(Done done) {
+      std::unique_lock<std::mutex> lock(mutex);
+      return changed.wait_for(lock, std::chrono::seconds(10), done);
+    }
+    void Release() {
+      std::lock_guard<std::mutex> lock(mutex);
+      held = false;
+      changed.notify_all();
+    }
   };
   explicit FakeSoundOutput(std::shared_ptr<Log> log) : log_(std::move(log)) {}
 
   int Play(const unsigned char* wav, size_t size) override {
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(log_->play_delay_ms.load()));
-    std::lock_guard<std::mutex> lock(log_->mutex);
+    std::unique_lock<std::mutex> lock(log_->mutex);
+    log_->play_waiting = true;
+    log_->changed.notify_all();
+    log_->changed.wait(lock, [this] { return !log_->held; });
+    log_->play_waiting = false;
     log_->played.emplace_back(wav, wav + size);
+    log_->changed.notify_all();
     started_ = log_->starts.load();
     return started_;
   }
   void Stop() override {
     std::lock_guard<std::mutex> lock(log_->mutex);
     ++log_->stops;
+    log_->changed.notify_all();
     started_ = 0;
   }
   int IsPlaying() override { return started_ && log_->playing.load(); }
