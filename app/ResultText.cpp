@@ -99,8 +99,8 @@ std::string DescribeTone(const ToneDetails& tone) {
   auto counted = [](int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
   };
-  return Latin1ToUtf8(tone.name) + ": " + counted(tone.notes, "note", "notes") + ", " +
-         counted(static_cast<int64_t>(tone.bytes), "byte", "bytes");
+  return Latin1ToUtf8(tone.name) + ": " + counted(tone.notes, "note", "notes") +
+         ", " + counted(static_cast<int64_t>(tone.bytes), "byte", "bytes");
 }
 
 std::string ShownName(const std::string& name) {

@@ -245,7 +245,7 @@ void BM_LargeBitmap(benchmark::State& state, const char* kind, bool stretch) {
   const std::string path = sources.Path(name);
   if (!std::filesystem::exists(path)) {
     WriteFile(path, std::string(kind) == "rle8" ? MakeRle8Bitmap(4000, 3000)
-                                                 : MakeBitmap(4000, 3000, 24));
+                                                : MakeBitmap(4000, 3000, 24));
     // On disk before anything is timed: pages still being written back
     // read more slowly than the clean pages of a file a user drops.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "testing/MemoryPlatform.h"
 #include "logo/LogoCanvas.h"
 #include "ringtone/Tone.h"
 #include "ringtone/ToneJob.h"
+#include "testing/MemoryPlatform.h"
 
 namespace brassfinch {
 

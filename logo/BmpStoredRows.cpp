@@ -72,9 +72,9 @@ BmpStoredRows::BmpStoredRows(std::unique_ptr<InputFile> file,
           const uint32_t v = (value & format_.masks[c]) >> mask_shift_[c];
           // Red and blue count once, green twice.
           // Masks wider than the table are scaled as Convert scales them.
-          const unsigned scaled =
-              mask_bits_[c] <= kMaxTableBits ? mask_scale_[c * kTableSize + v]
-                                             : ScaleChannel(v, mask_bits_[c]);
+          const unsigned scaled = mask_bits_[c] <= kMaxTableBits
+                                      ? mask_scale_[c * kTableSize + v]
+                                      : ScaleChannel(v, mask_bits_[c]);
           level += (c == 1 ? 2u : 1u) * scaled;
         }
         word_levels_[value] = static_cast<uint16_t>(level);

@@ -58,7 +58,8 @@ struct Playback {
 };
 
 void Run(std::shared_ptr<Playback> playback) {
-  const size_t bytes_per_ms = pa_bytes_per_second(&playback->sample_format) / 1000;
+  const size_t bytes_per_ms =
+      pa_bytes_per_second(&playback->sample_format) / 1000;
   const size_t frame = pa_frame_size(&playback->sample_format);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
@@ -70,9 +71,9 @@ void Run(std::shared_ptr<Playback> playback) {
   attr.minreq = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(-1);
   int error = 0;
-  pa_simple* stream = pa_simple_new(nullptr, "Brassfinch file converter",
-                                    PA_STREAM_PLAYBACK, nullptr, "Ringtone",
-                                    &playback->sample_format, nullptr, &attr, &error);
+  pa_simple* stream = pa_simple_new(
+      nullptr, "Brassfinch file converter", PA_STREAM_PLAYBACK, nullptr,
+      "Ringtone", &playback->sample_format, nullptr, &attr, &error);
   if (!stream) {
     playback->Set(Playback::kDone, false);
     return;

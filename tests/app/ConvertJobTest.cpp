@@ -58,9 +58,8 @@ const NothingCase kNothingCases[] = {
     {"gone.bmp", Source::kMissing, {}, "gone.vkt", BlankVkt(84, 48)},
     {"dir.nol", Source::kFolder, {}, "dir.vkt", BlankVkt(84, 48)},
     // Opens as a bitmap, but the pixel data is not there.
-    {"good.bmp", Source::kFile,
-     OneBitBmp(8, 8, 0),
-     "good.vkt", BlankVkt(84, 48)},
+    {"good.bmp", Source::kFile, OneBitBmp(8, 8, 0), "good.vkt",
+     BlankVkt(84, 48)},
     {"noise.bmp", Source::kFile, Text("BMnot really a bitmap"), "noise.vkt",
      BlankVkt(84, 48)},
     // Read as a bitmap whatever the window shows; its size stays 72 x 14.
@@ -68,8 +67,8 @@ const NothingCase kNothingCases[] = {
      BlankVkt(72, 14)},
     {"photo.jpg", Source::kFile, Bytes{0xFF, 0xD8, 0xFF, 0xE0}, "photo.vkt",
      BlankVkt(84, 48)},
-    {"song.dat", Source::kFile, HexBytes("02 4A 3A 51 51 D5 B9 94"),
-     "song.vkt", BlankVkt(84, 48)},
+    {"song.dat", Source::kFile, HexBytes("02 4A 3A 51 51 D5 B9 94"), "song.vkt",
+     BlankVkt(84, 48)},
     {"pic.tiff", Source::kFile, Text("II*"), "pic.vkt", BlankVkt(84, 48)},
     {"cut.otb", Source::kFile, Bytes{0x00, 72, 14, 1, 0xFF}, "cut.vkt",
      BlankVkt(84, 48)},
@@ -193,7 +192,8 @@ TEST_F(ConvertJobTest, SourceThatLoadsReplacesTheOutputWhole) {
   } kCases[] = {
       // A startup logo file with a picture in it: a body of 510 bytes,
       // a picture chunk of 504.
-      {"boot.nsl", [] {
+      {"boot.nsl",
+       [] {
          Bytes file = HexBytes("4E 53 4C 20 01 FE 4E 53 4C 44 01 F8");
          file.resize(file.size() + 504, 0x81);
          return file;
@@ -324,9 +324,8 @@ class StoppingControl : public JobControl {
 // to be drawn in many blocks of rows.
 void WriteLargeBitmap(const std::string& path) {
   constexpr int kSide = 4000;
-  WriteFile(path,
-            OneBitBmp(kSide, kSide, static_cast<size_t>(kSide + 31) / 32 * 4 *
-                                        kSide));
+  WriteFile(path, OneBitBmp(kSide, kSide,
+                            static_cast<size_t>(kSide + 31) / 32 * 4 * kSide));
 }
 
 TEST_F(ConvertJobTest, StopBetweenBlocksLeavesTheOldOutputAndNoTemporary) {

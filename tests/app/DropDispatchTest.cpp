@@ -48,16 +48,15 @@ TEST_F(DropDispatchTest, FileNameWithoutDotIsIgnored) {
 }
 
 TEST_F(DropDispatchTest, SourcesWithoutALoaderGiveABlankLogo) {
-  for (const char* name : {"song.txt.bak", "song.txts", "pic.jpeg", "pic.tiff",
-                           "x.b"}) {
+  for (const char* name :
+       {"song.txt.bak", "song.txts", "pic.jpeg", "pic.tiff", "x.b"}) {
     SCOPED_TRACE(name);
     WriteFile(dir_.Path(name), "anything at all");
     Drop(name);
   }
   const Bytes blank = BlankVkt(0, 84, 48);
   ASSERT_EQ(538u, blank.size());
-  for (const char* name :
-       {"song.txt.vkt", "song.vkt", "pic.vkt", "x.vkt"}) {
+  for (const char* name : {"song.txt.vkt", "song.vkt", "pic.vkt", "x.vkt"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(blank, ReadFile(dir_.Path(name)));
   }
@@ -92,10 +91,10 @@ TEST_F(DropDispatchTest, NativeSourceWithBadHeaderGivesABlankNetworkLogo) {
 TEST_F(DropDispatchTest, NativeSourceThatCannotBeReadIsItsOwnOutputAndStays) {
   WriteFile(dir_.Path("bad.vkt"), "VKT \x02 rest of a newer file");
   Drop("bad.vkt");
-  EXPECT_EQ(ReadFile(dir_.Path("bad.vkt")),
-            Bytes({'V', 'K', 'T', ' ', 2, ' ', 'r', 'e', 's', 't', ' ', 'o',
-                   'f', ' ', 'a', ' ', 'n', 'e', 'w', 'e', 'r', ' ', 'f', 'i',
-                   'l', 'e'}));
+  EXPECT_EQ(
+      ReadFile(dir_.Path("bad.vkt")),
+      Bytes({'V', 'K', 'T', ' ', 2,   ' ', 'r', 'e', 's', 't', ' ', 'o', 'f',
+             ' ', 'a', ' ', 'n', 'e', 'w', 'e', 'r', ' ', 'f', 'i', 'l', 'e'}));
   EXPECT_EQ(std::vector<std::string>{"bad.vkt"}, dir_.Entries());
 }
 

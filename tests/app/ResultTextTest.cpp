@@ -82,8 +82,9 @@ TEST(ResultTextTest, OneLinePerOutcome) {
        JobOutcome::kKept, kReasonCutShort, LogoOf(LogoKind::Network, 84, 48),
        "logo.vkt: not converted, cut short; old logo.vkt kept"},
       {"kept without a reason", kPosix, "x.ngg", "x.vkt", JobOutcome::kKept,
-       nullptr, JobDetails(), "x.ngg: not converted, nothing read; old x.vkt "
-                              "kept"},
+       nullptr, JobDetails(),
+       "x.ngg: not converted, nothing read; old x.vkt "
+       "kept"},
       {"protected output", kPosix, "s.bmp", "s.vkt", JobOutcome::kProtected,
        "output is read-only or a folder, left as it was",
        LogoOf(LogoKind::Startup, 84, 48),

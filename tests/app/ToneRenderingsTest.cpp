@@ -1,7 +1,7 @@
 // The MIDI and WAV files written beside a converted ringtone.
 
-#include "app/ToneRenderings.h"
 #include "app/ConvertJob.h"
+#include "app/ToneRenderings.h"
 
 #include <gtest/gtest.h>
 

@@ -26,8 +26,7 @@ struct stat StatOf(const std::string& path) {
 }
 
 int Replace(Platform& platform, const std::string& path) {
-  return WriteFileSafely(platform, path.c_str(), kNewBytes,
-                         sizeof(kNewBytes));
+  return WriteFileSafely(platform, path.c_str(), kNewBytes, sizeof(kNewBytes));
 }
 
 TEST(PosixPlatformTest, ReplacedFileKeepsItsPermissionBits) {
