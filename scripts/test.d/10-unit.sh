@@ -2,6 +2,13 @@
 # The whole build with warnings as errors, then the unit tests.
 set -euo pipefail
 cd "$BRASSFINCH_ROOT"
+# Every C++ file of the tree laid out as .clang-format says
+# (clang-format -i FILE lays one out so).
+if [ -d .git ] || [ -f .git ]; then
+  git ls-files -z '*.cpp' '*.h'
+else
+  find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 clang-format --dry-run -Werror
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRASSFINCH_WERROR=ON \
   -DBRASSFINCH_CORPUS_DIR="${BRASSFINCH_CORPUS_DIR-$BRASSFINCH_ROOT/../shared/corpus}"
