@@ -31,8 +31,8 @@ class BrowserPictureRows : public LevelRows {
 
  private:
   int BeginRows() override {
-    row_.reset(new (std::nothrow)
-                   unsigned char[4 * static_cast<size_t>(layout().width)]);
+    row_.reset(new (
+        std::nothrow) unsigned char[4 * static_cast<size_t>(layout().width)]);
     return row_ ? 1 : Fail("too large for the memory at hand");
   }
 
@@ -44,8 +44,8 @@ class BrowserPictureRows : public LevelRows {
       return Fail("the browser could not decode the picture");
     const unsigned char* p = row_.get();
     for (int32_t x = 0; x < layout().width; ++x, p += 4)
-      levels[x] = CompositeLevel(p[0] * 257u, p[1] * 257u, p[2] * 257u,
-                                 p[3] * 257u);
+      levels[x] =
+          CompositeLevel(p[0] * 257u, p[1] * 257u, p[2] * 257u, p[3] * 257u);
     return 1;
   }
 
