@@ -4,11 +4,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#include <emmintrin.h>
-#define BRASSFINCH_SCALER_SSE2 1
-#endif
-
 namespace brassfinch {
 namespace {
 
@@ -16,107 +11,6 @@ namespace {
 constexpr int32_t kMaxWholeRows = 65535 / 255;
 // Whole rows are added this many at a time where the data allows.
 constexpr uint64_t kGroupRows = 8;
-
-// Whole-row sums are kept in blocks of 16 bytes' worth, the sums for the
-// even bytes of the block first and those for the odd bytes after them, so
-// that bytes widen to 16 bits with a mask and a shift.
-inline size_t WholeIndex(size_t byte) {
-  return (byte & ~size_t{15}) | (byte & 1) << 3 | (byte & 15) >> 1;
-}
-
-#if BRASSFINCH_SCALER_SSE2
-// The sums of 16 bytes from each of kRows rows, `stride` apart, as 16-bit
-// lanes: `lanes` is the sum of the rows read as 16-bit lanes, which wraps,
-// and `odd` the exact sum of the odd bytes. The even bytes' sum is then
-// lanes - 256 x odd, exact since it stays below 65536; this takes one
-// operation less per row than widening both halves.
-template <int kRows>
-struct ColumnSums {
-  static void Add(const unsigned char* bytes,
-                  size_t stride,
-                  __m128i* lanes,
-                  __m128i* odd) {
-    __m128i lanes1, odd1, lanes2, odd2;
-    ColumnSums<kRows / 2>::Add(bytes, stride, &lanes1, &odd1);
-    ColumnSums<kRows / 2>::Add(bytes + kRows / 2 * stride, stride, &lanes2,
-                               &odd2);
-    *lanes = _mm_add_epi16(lanes1, lanes2);
-    *odd = _mm_add_epi16(odd1, odd2);
-  }
-};
-
-template <>
-struct ColumnSums<1> {
-  static void Add(const unsigned char* bytes,
-                  size_t,
-                  __m128i* lanes,
-                  __m128i* odd) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    *lanes = v;
-    *odd = _mm_srli_epi16(v, 8);
-  }
-};
-#endif
-
-// Adds the bytes of kRows rows (a power of 2), `stride` apart, to the
-// whole-row sums.
-template <int kRows>
-void AddBytes(uint16_t* sums,
-              const unsigned char* bytes,
-              size_t stride,
-              size_t size) {
-  size_t i = 0;
-#if BRASSFINCH_SCALER_SSE2
-  for (; i + 16 <= size; i += 16) {
-    __m128i lanes, odd;
-    ColumnSums<kRows>::Add(bytes + i, stride, &lanes, &odd);
-    const __m128i even = _mm_sub_epi16(lanes, _mm_slli_epi16(odd, 8));
-    __m128i* s = reinterpret_cast<__m128i*>(sums + i);
-    _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), even));
-    _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), odd));
-  }
-#endif
-  for (; i < size; ++i) {
-    unsigned sum = sums[WholeIndex(i)];
-    for (int k = 0; k < kRows; ++k)
-      sum += bytes[i + k * stride];
-    sums[WholeIndex(i)] = static_cast<uint16_t>(sum);
-  }
-}
-
-#if BRASSFINCH_SCALER_SSE2
-// out[0..7] += the eight unsigned 16-bit values times the 16-bit weight,
-// in 32 bits.
-inline void AddProducts(__m128i* out, __m128i values, __m128i weight) {
-  const __m128i low = _mm_mullo_epi16(values, weight);
-  const __m128i high = _mm_mulhi_epu16(values, weight);
-  _mm_storeu_si128(
-      out, _mm_add_epi32(_mm_loadu_si128(out), _mm_unpacklo_epi16(low, high)));
-  _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1),
-                                          _mm_unpackhi_epi16(low, high)));
-}
-#endif
-
-// sums[i] += weight * bytes[i], weight at most 65535.
-void AddWeightedBytes(uint32_t* sums,
-                      const unsigned char* bytes,
-                      size_t count,
-                      uint32_t weight) {
-  size_t i = 0;
-#if BRASSFINCH_SCALER_SSE2
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
-  for (; i + 16 <= count; i += 16) {
-    const __m128i v =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    __m128i* s = reinterpret_cast<__m128i*>(sums + i);
-    AddProducts(s, _mm_unpacklo_epi8(v, zero), w);
-    AddProducts(s + 2, _mm_unpackhi_epi8(v, zero), w);
-  }
-#endif
-  for (; i < count; ++i)
-    sums[i] += weight * bytes[i];
-}
 
 }  // namespace
 
@@ -288,80 +182,13 @@ void BitmapScaler::SetIndexBits(int bits) {
   }
 }
 
-namespace {
-
-// The number of set bits in `word`, without a call into the run-time
-// library where the processor's own instruction cannot be assumed.
-inline uint64_t CountOnes(uint64_t word) {
-  word -= word >> 1 & 0x5555555555555555u;
-  word = (word & 0x3333333333333333u) + (word >> 2 & 0x3333333333333333u);
-  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return word * 0x0101010101010101u >> 56;
-}
-
-// Eight bytes from `bytes` as one number, the first byte on top.
-inline uint64_t BigEndian64(const unsigned char* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, 8);
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  return __builtin_bswap64(word);
-#else
-  uint64_t value = 0;
-  for (int i = 0; i < 8; ++i)
-    value = value << 8 | bytes[i];
-  return value;
-#endif
-}
-
-// Counts the set bits of a row from its start, for positions asked in
-// increasing order, walking the row once: bit 0 is the top bit of the
-// first byte. The row must be followed by 8 readable bytes.
-template <uint64_t (*kCount)(uint64_t)>
-class OnesCursor {
- public:
-  explicit OnesCursor(const unsigned char* row) : row_(row) {}
-  // The set bits among bits [0, position).
-  uint64_t Before(size_t position) {
-    const size_t target = position >> 3;
-    for (; byte_ + 8 <= target; byte_ += 8) {
-      uint64_t word;
-      std::memcpy(&word, row_ + byte_, 8);
-      ones_ += kCount(word);
-    }
-    // The rest, fewer than 64 bits, through one load and a shift.
-    const unsigned bits = static_cast<unsigned>(position - 8 * byte_);
-    const uint64_t word = BigEndian64(row_ + byte_);
-    return ones_ + (bits ? kCount(word >> (64 - bits)) : 0);
-  }
-  uint64_t Bit(size_t position) const {
-    return row_[position >> 3] >> (7 - (position & 7)) & 1u;
-  }
-
- private:
-  const unsigned char* row_;
-  size_t byte_ = 0;  // ones_ counts the bits of the bytes before it
-  uint64_t ones_ = 0;
-};
-
-}  // namespace
-
 // The summed levels of pixels [first, end) of a row of indices.
 uint64_t BitmapScaler::IndexLevels(const unsigned char* row,
                                    size_t first,
                                    size_t end) const {
   const int bits = index_bits_;
-  if (bits == 16) {
-    const uint16_t* levels = word_levels_;
-    uint64_t part[2] = {0, 0};
-    size_t x = first;
-    for (; x + 2 <= end; x += 2) {
-      part[0] += levels[row[2 * x] | row[2 * x + 1] << 8];
-      part[1] += levels[row[2 * x + 2] | row[2 * x + 3] << 8];
-    }
-    for (; x < end; ++x)
-      part[0] += levels[row[2 * x] | row[2 * x + 1] << 8];
-    return part[0] + part[1];
-  }
+  if (bits == 16)
+    return SumWordLevels(word_levels_, row, first, end);
   // Pixels a byte: 1 << per_byte_shift.
   const int per_byte_shift = bits == 1 ? 3 : bits == 2 ? 2 : bits == 4 ? 1 : 0;
   const size_t in_byte = (size_t{1} << per_byte_shift) - 1;
@@ -376,77 +203,11 @@ uint64_t BitmapScaler::IndexLevels(const unsigned char* row,
     sum += palette_levels_[pixel(first)];
   size_t byte = first >> per_byte_shift;
   const size_t end_byte = end >> per_byte_shift;
-  // Four independent sums, so that the look-ups overlap.
-  uint64_t part[4] = {0, 0, 0, 0};
-  for (; byte + 4 <= end_byte; byte += 4) {
-    part[0] += byte_levels_[row[byte]];
-    part[1] += byte_levels_[row[byte + 1]];
-    part[2] += byte_levels_[row[byte + 2]];
-    part[3] += byte_levels_[row[byte + 3]];
-  }
-  for (; byte < end_byte; ++byte)
-    part[0] += byte_levels_[row[byte]];
-  sum += part[0] + part[1] + part[2] + part[3];
+  sum += SumByteLevels(byte_levels_, row, byte, end_byte);
   for (size_t x = std::max(first, end_byte << per_byte_shift); x < end; ++x)
     sum += palette_levels_[pixel(x)];
   return sum;
 }
-
-namespace {
-
-// What a one-bit row needs to be summed across the target columns.
-struct OneBitSums {
-  const BitmapScaler::ColumnSpan* spans;
-  int32_t columns;
-  uint64_t source_width;
-  uint64_t target_width;
-  uint64_t level0;
-  uint64_t level1;
-  uint64_t* levels;
-};
-
-// Two levels: the inner pixels of a column weigh alike, so only the number
-// of them that take the second level counts.
-template <uint64_t (*kCount)(uint64_t)>
-inline void OneBitLevels(const unsigned char* row, const OneBitSums& sums) {
-  OnesCursor<kCount> cursor(row);
-  const uint64_t level0 = sums.level0, step = sums.level1 - sums.level0;
-  for (int32_t j = 0; j < sums.columns; ++j) {
-    const BitmapScaler::ColumnSpan& span = sums.spans[j];
-    // Chosen by arithmetic (wrapping when the second level is lower): the
-    // bits of a scan are as good as random.
-    const uint64_t first = level0 + cursor.Bit(span.first) * step;
-    if (span.first == span.last) {
-      sums.levels[j] = sums.source_width * first;
-      continue;
-    }
-    const uint64_t last = level0 + cursor.Bit(span.last) * step;
-    const uint64_t inner = span.last - span.first - 1;
-    // Asked in increasing order, as the cursor needs.
-    uint64_t ones = 0;
-    if (inner) {
-      const uint64_t before = cursor.Before(span.first + 1);
-      ones = cursor.Before(span.last) - before;
-    }
-    sums.levels[j] = span.first_weight * first + span.last_weight * last +
-                     sums.target_width * (level0 * inner + step * ones);
-  }
-}
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define BRASSFINCH_SCALER_POPCNT 1
-// The processor's own bit count, on processors that have one.
-__attribute__((target("popcnt"))) inline uint64_t CountOnesFast(uint64_t word) {
-  return static_cast<uint64_t>(__builtin_popcountll(word));
-}
-__attribute__((target("popcnt"))) void OneBitLevelsFast(
-    const unsigned char* row,
-    const OneBitSums& sums) {
-  OneBitLevels<CountOnesFast>(row, sums);
-}
-#endif
-
-}  // namespace
 
 void BitmapScaler::OneBitRowLevels(const unsigned char* row) {
   // A copy with room after it for the cursor's loads.
@@ -459,15 +220,7 @@ void BitmapScaler::OneBitRowLevels(const unsigned char* row) {
                         palette_levels_[0],
                         palette_levels_[1],
                         row_levels_};
-#if BRASSFINCH_SCALER_POPCNT
-  static const bool have_popcount =
-      (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
-  if (have_popcount) {
-    OneBitLevelsFast(one_bit_row_.get(), sums);
-    return;
-  }
-#endif
-  OneBitLevels<CountOnes>(one_bit_row_.get(), sums);
+  brassfinch::OneBitRowLevels(one_bit_row_.get(), sums);
 }
 
 void BitmapScaler::AddIndexRows(const unsigned char* rows,
@@ -602,35 +355,17 @@ void BitmapScaler::AddWholeRows(const unsigned char* pixels,
     FoldWholeRows();
   whole_rows_ += count;
   uint16_t* sums = whole_sums_.get();
-  for (; count >= 8; count -= 8, pixels += 8 * stride)
-    AddBytes<8>(sums, pixels, stride, sum_count_);
-  for (; count >= 4; count -= 4, pixels += 4 * stride)
-    AddBytes<4>(sums, pixels, stride, sum_count_);
-  for (; count >= 2; count -= 2, pixels += 2 * stride)
-    AddBytes<2>(sums, pixels, stride, sum_count_);
-  if (count)
-    AddBytes<1>(sums, pixels, stride, sum_count_);
+  for (int rows = 8; count > 0; rows /= 2) {
+    for (; count >= rows; count -= rows, pixels += rows * stride)
+      AddByteRows(sums, pixels, stride, rows, sum_count_);
+  }
 }
 
 void BitmapScaler::FoldWholeRows() {
   const uint32_t weight = static_cast<uint32_t>(target_height_);
   uint32_t* weighted = weighted_sums_.get();
   const uint16_t* whole = whole_sums_.get();
-  size_t i = 0;
-#if BRASSFINCH_SCALER_SSE2
-  const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
-  for (; i + 16 <= sum_count_; i += 16) {
-    const __m128i* block = reinterpret_cast<const __m128i*>(whole + i);
-    const __m128i even = _mm_loadu_si128(block);
-    const __m128i odd = _mm_loadu_si128(block + 1);
-    // Back in byte order, then times the weight in 32 bits.
-    __m128i* out = reinterpret_cast<__m128i*>(weighted + i);
-    AddProducts(out, _mm_unpacklo_epi16(even, odd), w);
-    AddProducts(out + 2, _mm_unpackhi_epi16(even, odd), w);
-  }
-#endif
-  for (; i < sum_count_; ++i)
-    weighted[i] += weight * whole[WholeIndex(i)];
+  FoldWholeSums(weighted, whole, sum_count_, weight);
   std::memset(whole_sums_.get(), 0, whole_count_ * sizeof(uint16_t));
   whole_rows_ = 0;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "logo/PictureRows.h"
+#include "logo/ScalerKernels.h"
 
 namespace brassfinch {
 
@@ -160,17 +161,8 @@ class BitmapScaler {
   uint64_t row_levels_[kMaxTargetWidth] = {};
   uint64_t run_sums_[kMaxTargetWidth] = {};
 
- public:
   // Per target column, worked out once in Start: the first and last source
   // pixels it covers and how much of each lies in it.
-  struct ColumnSpan {
-    size_t first;
-    size_t last;
-    uint64_t first_weight;
-    uint64_t last_weight;
-  };
-
- private:
   ColumnSpan spans_[kMaxTargetWidth];
   // Per target pixel, kMaxTargetWidth a row, the weighted sum of its
   // levels; only completed rows are written, and only they are read.

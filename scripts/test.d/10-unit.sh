@@ -14,3 +14,10 @@ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRASSFINCH_CORPUS_DIR="${BRASSFINCH_CORPUS_DIR-$BRASSFINCH_ROOT/../shared/corpus}"
 cmake --build build/ci -j "$BRASSFINCH_JOBS"
 ctest --test-dir build/ci -j "$BRASSFINCH_JOBS" --output-on-failure
+# The same unit tests once more with the scaler's vector loops turned off,
+# so that the plain forms every build keeps are tested too.
+cmake -S . -B build/ci-plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBRASSFINCH_WERROR=ON -DBRASSFINCH_SIMD=OFF \
+  -DBRASSFINCH_CORPUS_DIR="${BRASSFINCH_CORPUS_DIR-$BRASSFINCH_ROOT/../shared/corpus}"
+cmake --build build/ci-plain -j "$BRASSFINCH_JOBS" --target brassfinch_tests
+build/ci-plain/tests/brassfinch_tests --gtest_brief=1

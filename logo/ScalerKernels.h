@@ -1,0 +1,84 @@
+#ifndef BRASSFINCH_LOGO_SCALER_KERNELS_H_
+#define BRASSFINCH_LOGO_SCALER_KERNELS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brassfinch {
+
+// The scaler's inner loops. Each has a plain form, always built; where the
+// build allows it (BRASSFINCH_SIMD, on unless the build turns it off) a
+// vector form is used instead, and the processor's own bit count where the
+// processor has one. Both forms give the same sums.
+
+// Whole-row sums are kept in blocks of 16 bytes' worth, the sums for the
+// even bytes of the block first and those for the odd bytes after them, so
+// that bytes widen to 16 bits with a mask and a shift.
+inline size_t WholeIndex(size_t byte) {
+  return (byte & ~size_t{15}) | (byte & 1) << 3 | (byte & 15) >> 1;
+}
+
+// Adds the bytes of `rows` rows (1, 2, 4 or 8), `stride` apart, `size`
+// bytes each, to 16-bit sums in the order of WholeIndex.
+void AddByteRows(uint16_t* sums,
+                 const unsigned char* bytes,
+                 size_t stride,
+                 int rows,
+                 size_t size);
+
+// sums[i] += weight * bytes[i], weight at most 65535.
+void AddWeightedBytes(uint32_t* sums,
+                      const unsigned char* bytes,
+                      size_t count,
+                      uint32_t weight);
+
+// weighted[i] += weight * whole[WholeIndex(i)], weight at most 65535.
+void FoldWholeSums(uint32_t* weighted,
+                   const uint16_t* whole,
+                   size_t count,
+                   uint32_t weight);
+
+// The summed levels of bytes [begin, end) of a row, each byte's level
+// from `table` (256 entries).
+uint64_t SumByteLevels(const unsigned* table,
+                       const unsigned char* row,
+                       size_t begin,
+                       size_t end);
+
+// The summed levels of the 16-bit little-endian pixels [begin, end) of a
+// row, from `table` (65536 entries).
+uint64_t SumWordLevels(const uint16_t* table,
+                       const unsigned char* row,
+                       size_t begin,
+                       size_t end);
+
+// Where a target column's pixels lie in a source row, and how much of
+// each end pixel lies in the column.
+struct ColumnSpan {
+  size_t first;
+  size_t last;
+  uint64_t first_weight;
+  uint64_t last_weight;
+};
+
+// What a one-bit row needs to be summed across the target columns.
+struct OneBitSums {
+  const ColumnSpan* spans;
+  int32_t columns;
+  uint64_t source_width;
+  uint64_t target_width;
+  uint64_t level0;
+  uint64_t level1;
+  // Out: per target column, the row's levels weighted by their horizontal
+  // overlap.
+  uint64_t* levels;
+};
+
+// Sums a one-bit row across the target columns (`sums.levels`): bit 0 is
+// the top bit of the first byte. The row must be followed by 8 readable
+// bytes.
+void OneBitRowLevels(const unsigned char* row, const OneBitSums& sums);
+
+}  // namespace brassfinch
+
+#endif  // BRASSFINCH_LOGO_SCALER_KERNELS_H_
