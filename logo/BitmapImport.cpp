@@ -95,9 +95,9 @@ void CopyPicture(BitmapPicture& picture,
   const int32_t columns = std::min(picture.width(), LogoCanvas::kSurfaceWidth);
   const int32_t rows = std::min(picture.height(), LogoCanvas::kSurfaceHeight);
   const PictureLayout& layout = picture.layout();
-  const RowForm form = layout.index_bits == 1 ? RowForm::kIndices
-                       : layout.offers_levels ? RowForm::kLevels
-                                              : RowForm::kColours;
+  const RowForm form = layout.offers_levels    ? RowForm::kLevels
+                       : layout.index_bits == 1 ? RowForm::kIndices
+                                                : RowForm::kColours;
   LevelGrid grid = NewGrid();
   if (!grid) {
     picture.MarkFailed();
@@ -214,10 +214,15 @@ void StretchPicture(BitmapPicture& picture,
   const bool whole_bytes =
       layout.index_bits >= 8 ||
       (layout.index_bits && place.source_x % (8 / layout.index_bits) == 0);
-  const RowForm form = layout.offers_runs     ? RowForm::kRuns
-                       : layout.offers_levels ? RowForm::kLevels
-                       : whole_bytes          ? RowForm::kIndices
-                                              : RowForm::kColours;
+  // Sources of level rows may also offer the file's own indices or colours,
+  // which sum faster; level rows only where they offer nothing narrower.
+  const bool file_indices =
+      whole_bytes && (!layout.offers_levels || layout.index_levels);
+  const bool file_colours = !layout.offers_levels || layout.offers_colours;
+  const RowForm form = layout.offers_runs ? RowForm::kRuns
+                       : file_indices     ? RowForm::kIndices
+                       : file_colours     ? RowForm::kColours
+                                          : RowForm::kLevels;
   if (!picture.Start(form, picture.width(), picture.height()))
     return;
   BitmapScaler scaler;
@@ -230,6 +235,8 @@ void StretchPicture(BitmapPicture& picture,
   scaler.SetWordLevels(layout.word_levels);
   if (form == RowForm::kLevels)
     scaler.UseLevels();
+  if (form == RowForm::kIndices && layout.index_levels)
+    scaler.SetIndexLevels(layout.index_levels);
   const size_t left = static_cast<size_t>(place.source_x);
   std::vector<PaletteRun> cut_runs;
   BitmapRows batch;

@@ -106,6 +106,13 @@ void BitmapScaler::SetPalette(const unsigned char (&palette)[256][3]) {
   }
 }
 
+void BitmapScaler::SetIndexLevels(const uint32_t* levels) {
+  index_bits_ = 0;
+  for (int i = 0; i < 256; ++i)
+    palette_levels_[i] = levels[i];
+  UseLevels();
+}
+
 void BitmapScaler::AddRunRows(const PaletteRun* runs,
                               int32_t run_count,
                               int32_t count) {

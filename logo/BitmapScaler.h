@@ -73,6 +73,10 @@ class BitmapScaler {
                     size_t stride,
                     int32_t count,
                     int bits);
+  // Sets the levels of the palette indices of AddIndexRows (1 to 8 bits)
+  // as kLevels rows give them (256 of them), in place of SetPalette's
+  // colours; the averages are then in the units of level rows.
+  void SetIndexLevels(const uint32_t* levels);
   // Sets the levels of 16-bit pixels for AddIndexRows with 16 bits: the
   // level of pixel value v (little-endian as stored) is levels[v]. The
   // table must outlive the rows added.

@@ -43,9 +43,14 @@ int LevelRows::SetSize(int64_t width, int64_t height, bool interlaced) {
 }
 
 int LevelRows::Start(RowForm form, int32_t columns, int32_t rows) {
-  if (failed_ || started_ || form != RowForm::kLevels)
+  const bool offered =
+      form == RowForm::kLevels ||
+      (!interlaced_ && form == RowForm::kIndices && layout_.index_levels) ||
+      (!interlaced_ && form == RowForm::kColours && layout_.offers_colours);
+  if (failed_ || started_ || !offered)
     return Fail(nullptr);
   started_ = true;
+  form_ = form;
   columns_ = std::clamp(columns, 0, layout_.width);
   rows_ = std::clamp(rows, 0, layout_.height);
   const size_t width = static_cast<size_t>(layout_.width);
@@ -84,24 +89,21 @@ int LevelRows::NextRows(BitmapRows* out) {
     next_ = layout_.height;
     return 1;
   }
-  if (next_ < rows_) {
-    int32_t count = rows_ - next_;
-    if (!DecodeRows(levels_.get(), &count) || count < 1 ||
-        count > rows_ - next_)
-      return Fail(nullptr);
-    out->count = count;
+  if (next_ >= rows_)
+    return 0;
+  int32_t count = rows_ - next_;
+  int decoded = 0;
+  if (form_ == RowForm::kLevels) {
+    decoded = DecodeRows(levels_.get(), &count);
     out->levels = levels_.get();
     RowSpan(&out->span_begin, &out->span_end, &out->outside_level);
-    next_ += count;
-    return 1;
+  } else {
+    decoded = DecodeFileRows(&out->pixels, &count);
   }
-  for (int i = 0; i < kPiecesPerBatch && next_ < layout_.height; ++i) {
-    int32_t count = layout_.height - next_;
-    if (!DecodeRows(levels_.get(), &count) || count < 1 ||
-        count > layout_.height - next_)
-      return Fail(nullptr);
-    next_ += count;
-  }
+  if (!decoded || count < 1 || count > rows_ - next_)
+    return Fail(nullptr);
+  out->count = count;
+  next_ += count;
   return 1;
 }
 

@@ -10,12 +10,13 @@ namespace brassfinch {
 // The part every decoder of level rows shares (the system's PNG and GIF
 // decoders): which rows are wanted, blocks of rows between which a caller
 // may stop, and the whole picture held for interlaced files. A decoder
-// supplies the rows, in order, or the pieces of an interlaced picture.
+// supplies the rows, in order, or the pieces of an interlaced picture; where
+// the file holds its rows as indices or colours a decoder may offer them as
+// they are (see PictureLayout::index_levels and offers_colours).
 //
-// Rows past the wanted ones are still decoded, so that damage anywhere in
-// the file refuses the picture whatever part of it is used; while they are
-// decoded, and while an interlaced picture is gathered, NextRows hands out
-// batches of no rows.
+// Decoding stops after the wanted rows: damage in rows past them is not
+// seen, as for bitmaps. While an interlaced picture is gathered, NextRows
+// hands out batches of no rows.
 class LevelRows : public PictureRows {
  public:
   // `control`, when given, hears why a picture is refused.
@@ -34,6 +35,8 @@ class LevelRows : public PictureRows {
   int SetSize(int64_t width, int64_t height, bool interlaced);
   // Marks the picture failed for `reason` (words with static lifetime).
   int Fail(const char* reason);
+  // What the decoder offers beside kLevels rows, set before Start.
+  PictureLayout& mutable_layout() { return layout_; }
 
   // Called once, from Start, before any row is decoded.
   virtual int BeginRows() = 0;
@@ -42,6 +45,13 @@ class LevelRows : public PictureRows {
   // one row, or up to `*count` rows that are all the same, as the decoder
   // can tell; sets `*count` to how many.
   virtual int DecodeRows(uint32_t* levels, int32_t* count) = 0;
+  // The same for kIndices and kColours rows, as the file holds them: sets
+  // `*row` to the decoder's own buffer, valid until the next call.
+  virtual int DecodeFileRows(const unsigned char** row, int32_t* count) {
+    (void)row;
+    (void)count;
+    return 0;
+  }
   // Where the rows decoded last may differ from one level held by every
   // other column (see BitmapRows::span_begin); the whole row unless a
   // decoder says otherwise.
@@ -61,6 +71,7 @@ class LevelRows : public PictureRows {
   int failed_ = 0;
   bool started_ = false;
   bool gathered_ = false;
+  RowForm form_ = RowForm::kLevels;
   int32_t columns_ = 0;
   int32_t rows_ = 0;
   // Rows decoded (and, up to rows_, handed out) so far.

@@ -107,9 +107,15 @@ struct PictureLayout {
   // of every pixel value. Valid as long as the source.
   const uint16_t* word_levels = nullptr;
   // Whether kRuns and kLevels rows are offered; kColours are offered
-  // whenever kLevels are not.
+  // whenever kLevels are not, and beside them when `offers_colours` says
+  // so (a picture whose file holds them as they are).
   bool offers_runs = false;
   bool offers_levels = false;
+  bool offers_colours = false;
+  // For a source of kLevels rows that also offers kIndices rows (index_bits
+  // of 1 to 8) at the file's own depth: the level of each index, as a
+  // kLevels row would give it. Valid as long as the source.
+  const uint32_t* index_levels = nullptr;
   // Blue, green, red of each palette index; unused indices are black.
   unsigned char palette[256][3] = {};
 };

@@ -85,6 +85,13 @@ class GifPictureRows : public LevelRows {
     }
     if (transparent_ >= 0 && transparent_ < 256)
       levels_[transparent_] = kBackgroundLevel;
+    // A frame that fills the screen hands out its lines of indices as they
+    // are, their levels from the colour table.
+    if (!frame.Interlace && left_ == 0 && top_ == 0 &&
+        frame_width_ == gif_->SWidth && frame_height_ == gif_->SHeight) {
+      mutable_layout().index_bits = 8;
+      mutable_layout().index_levels = levels_;
+    }
     return 1;
   }
 
@@ -92,7 +99,7 @@ class GifPictureRows : public LevelRows {
   static int Read(GifFileType* gif, GifByteType* dest, int length) {
     auto* self = static_cast<GifPictureRows*>(gif->UserData);
     return length <= 0 ? 0
-                       : static_cast<int>(self->file_->Read(
+                       : static_cast<int>(self->file_.Read(
                              dest, static_cast<size_t>(length)));
   }
 
@@ -130,7 +137,7 @@ class GifPictureRows : public LevelRows {
 
   int BeginRows() override {
     line_.reset(new (std::nothrow)
-                    GifPixelType[static_cast<size_t>(frame_width_) + 1]);
+                    GifPixelType[static_cast<size_t>(frame_width_) + 8]());
     if (!line_)
       return Fail("too large for the memory at hand");
     return 1;
@@ -147,6 +154,14 @@ class GifPictureRows : public LevelRows {
     const int64_t end = std::min<int64_t>(left_ + frame_width_, layout().width);
     for (int64_t x = left_; x < end; ++x)
       row[x] = levels_[line_[x - left_]];
+    return 1;
+  }
+
+  int DecodeFileRows(const unsigned char** row, int32_t* count) override {
+    *count = 1;
+    if (DGifGetLine(gif_, line_.get(), frame_width_) == GIF_ERROR)
+      return Fail(ReasonFor(gif_->Error));
+    *row = line_.get();
     return 1;
   }
 
@@ -237,7 +252,7 @@ class GifPictureRows : public LevelRows {
     return 1;
   }
 
-  std::unique_ptr<InputFile> file_;
+  BufferedInput file_;
   GifFileType* gif_ = nullptr;
   int transparent_ = NO_TRANSPARENT_COLOR;
   int64_t left_ = 0;

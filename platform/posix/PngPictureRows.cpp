@@ -1,10 +1,17 @@
-// PNG pictures through libspng: every colour type and depth, decoded to
-// 16-bit red, green, blue and alpha so that no precision is lost, with the
+// PNG pictures through libspng: every colour type and depth, with the
 // transparency chunk applied and gamma and colour profiles left alone (the
-// samples as stored).
+// samples as stored). Rows are decoded in the narrowest form that holds the
+// picture exactly: palette and grey pictures of up to 8 bits as their
+// indices, with each index's level worked out once; 8-bit colour without
+// transparency as its bytes; 16-bit grey without it as its samples; other
+// 8-bit pictures as 8-bit red, green, blue and alpha, and other 16-bit ones
+// as 16-bit red, green, blue and alpha.
+// Every form gives the same levels as the 16-bit one.
 
 #include <spng.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -51,6 +58,15 @@ class PngPictureRows : public LevelRows {
  public:
   PngPictureRows(std::unique_ptr<InputFile> file, JobControl* control)
       : LevelRows(control), file_(std::move(file)) {}
+
+  // The forms rows are decoded in.
+  enum class Form {
+    kIndices,  // as stored, each index's level in index_levels_
+    kBytes,    // 8-bit red, green and blue as stored
+    kGrey16,   // 16-bit grey as libspng gives it (in the host's order)
+    kRgba8,    // 8-bit red, green, blue and alpha, transparency applied
+    kRgba16,   // the same in 16 bits
+  };
   ~PngPictureRows() override {
     if (ctx_)
       spng_ctx_free(ctx_);
@@ -67,25 +83,110 @@ class PngPictureRows : public LevelRows {
     const int error = spng_get_ihdr(ctx_, &ihdr);
     if (error)
       return Fail(ReasonFor(error));
-    return SetSize(ihdr.width, ihdr.height, ihdr.interlace_method != 0);
+    if (!SetSize(ihdr.width, ihdr.height, ihdr.interlace_method != 0))
+      return 0;
+    return ChooseForm(ihdr);
   }
 
  private:
   static int Read(spng_ctx*, void* user, void* dest, size_t length) {
     auto* self = static_cast<PngPictureRows*>(user);
-    return self->file_->Read(dest, length) == length ? 0 : SPNG_IO_EOF;
+    return self->file_.Read(dest, length) == length ? 0 : SPNG_IO_EOF;
+  }
+
+  // Reads the chunks up to the picture data and picks the form of the rows
+  // from the colour type, depth and transparency.
+  int ChooseForm(const spng_ihdr& ihdr) {
+    spng_trns trns;
+    int error = spng_get_trns(ctx_, &trns);
+    const bool has_trns = error == 0;
+    if (error && error != SPNG_ECHUNKAVAIL)
+      return Fail(ReasonFor(error));
+    const int depth = ihdr.bit_depth;
+    PictureLayout& layout = mutable_layout();
+    if (ihdr.interlace_method != 0) {
+      // Pass rows are put together as levels in any case.
+      form_ = depth <= 8 ? Form::kRgba8 : Form::kRgba16;
+    } else if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
+      spng_plte plte;
+      error = spng_get_plte(ctx_, &plte);
+      if (error)
+        return Fail(ReasonFor(error));
+      // Indices past the palette are opaque black, as libspng decodes them;
+      // entries past the transparency chunk's are opaque.
+      const uint32_t entries = std::min<uint32_t>(plte.n_entries, 256);
+      for (uint32_t i = 0; i < entries; ++i) {
+        const spng_plte_entry& e = plte.entries[i];
+        const uint32_t alpha =
+            has_trns && i < trns.n_type3_entries ? trns.type3_alpha[i] : 255;
+        index_levels_[i] = CompositeLevel(e.red * 257u, e.green * 257u,
+                                          e.blue * 257u, alpha * 257u);
+      }
+      form_ = Form::kIndices;
+    } else if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && depth <= 8) {
+      // Each grey value widened to 16 bits as libspng widens it.
+      const uint32_t top = (1u << depth) - 1;
+      for (uint32_t v = 0; v <= top; ++v) {
+        const uint32_t grey = v * 65535 / top;
+        const bool clear = has_trns && trns.gray == v;
+        index_levels_[v] = CompositeLevel(grey, grey, grey, clear ? 0 : 65535);
+      }
+      form_ = Form::kIndices;
+    } else if (depth == 8) {
+      form_ = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR && !has_trns
+                  ? Form::kBytes
+                  : Form::kRgba8;
+    } else if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && !has_trns) {
+      form_ = Form::kGrey16;
+    } else {
+      form_ = Form::kRgba16;
+    }
+    if (form_ == Form::kIndices) {
+      layout.index_bits = depth;
+      layout.index_levels = index_levels_;
+    }
+    if (form_ == Form::kBytes) {
+      // Red, green, blue: the level rule weighs red and blue alike, so the
+      // bytes serve as they are.
+      layout.offers_colours = true;
+      layout.pixel_bytes = 3;
+    }
+    return 1;
   }
 
   int BeginRows() override {
+    const spng_format format = form_ == Form::kRgba8    ? SPNG_FMT_RGBA8
+                               : form_ == Form::kRgba16 ? SPNG_FMT_RGBA16
+                                                        : SPNG_FMT_PNG;
+    const int flags = form_ == Form::kRgba8 || form_ == Form::kRgba16
+                          ? SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE
+                          : SPNG_DECODE_PROGRESSIVE;
     size_t size = 0;
-    int error = spng_decoded_image_size(ctx_, SPNG_FMT_RGBA16, &size);
+    int error = spng_decoded_image_size(ctx_, format, &size);
     if (!error)
-      error = spng_decode_image(ctx_, nullptr, 0, SPNG_FMT_RGBA16,
-                                SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+      error = spng_decode_image(ctx_, nullptr, 0, format, flags);
     if (error)
       return Fail(ReasonFor(error));
-    row_bytes_ = static_cast<size_t>(layout().width) * 8;
-    row_.reset(new (std::nothrow) uint16_t[row_bytes_ / 2]);
+    const size_t width = static_cast<size_t>(layout().width);
+    switch (form_) {
+      case Form::kIndices:
+        row_bytes_ = (width * static_cast<size_t>(layout().index_bits) + 7) / 8;
+        break;
+      case Form::kBytes:
+        row_bytes_ = width * 3;
+        break;
+      case Form::kGrey16:
+        row_bytes_ = width * 2;
+        break;
+      case Form::kRgba8:
+        row_bytes_ = width * 4;
+        break;
+      case Form::kRgba16:
+        row_bytes_ = width * 8;
+        break;
+    }
+    // Room for the scaler's word loads past the end of a row.
+    row_.reset(new (std::nothrow) unsigned char[row_bytes_ + 8]());
     if (!row_)
       return Fail("too large for the memory at hand");
     return 1;
@@ -123,11 +224,52 @@ class PngPictureRows : public LevelRows {
     return error;
   }
 
+  // The levels of the row decoded last, into every `step`th column of
+  // `levels` from `first`; libspng puts the pixels of a pass row of an
+  // interlaced picture at their places in the row, and only those.
   void ToLevels(uint32_t* levels, int first, int step) const {
-    const uint16_t* p = row_.get();
-    for (int32_t x = first; x < layout().width; x += step)
-      levels[x] =
-          CompositeLevel(p[4 * x], p[4 * x + 1], p[4 * x + 2], p[4 * x + 3]);
+    const int32_t width = layout().width;
+    const unsigned char* bytes = row_.get();
+    switch (form_) {
+      case Form::kIndices: {
+        const int bits = layout().index_bits;
+        const unsigned mask = (1u << bits) - 1;
+        for (int32_t x = first; x < width; x += step) {
+          const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);
+          levels[x] = index_levels_[bytes[bit >> 3] >>
+                                        (8 - bits - static_cast<int>(bit & 7)) &
+                                    mask];
+        }
+        break;
+      }
+      case Form::kBytes:
+        for (int32_t x = first; x < width; x += step) {
+          const unsigned char* p = bytes + 3 * x;
+          levels[x] = (p[0] + 2u * p[1] + p[2]) * 257;
+        }
+        break;
+      case Form::kGrey16:
+        for (int32_t x = first; x < width; x += step) {
+          uint16_t grey;
+          std::memcpy(&grey, bytes + 2 * x, 2);
+          levels[x] = 4u * grey;
+        }
+        break;
+      case Form::kRgba8:
+        for (int32_t x = first; x < width; x += step) {
+          const unsigned char* p = bytes + 4 * x;
+          levels[x] = CompositeLevel(p[0] * 257u, p[1] * 257u, p[2] * 257u,
+                                     p[3] * 257u);
+        }
+        break;
+      case Form::kRgba16:
+        for (int32_t x = first; x < width; x += step) {
+          uint16_t p[4];
+          std::memcpy(p, bytes + 8 * x, 8);
+          levels[x] = CompositeLevel(p[0], p[1], p[2], p[3]);
+        }
+        break;
+    }
   }
 
   int DecodeRows(uint32_t* levels, int32_t* count) override {
@@ -140,6 +282,19 @@ class PngPictureRows : public LevelRows {
     if (!decoded)
       return 0;
     ToLevels(levels, 0, 1);
+    return 1;
+  }
+
+  int DecodeFileRows(const unsigned char** row, int32_t* count) override {
+    *count = 1;
+    spng_row_info info;
+    bool done = false;
+    const int decoded = DecodeScanline(&info, &done);
+    if (decoded == 2)
+      return Fail("cut short");
+    if (!decoded)
+      return 0;
+    *row = row_.get();
     return 1;
   }
 
@@ -156,10 +311,12 @@ class PngPictureRows : public LevelRows {
     return 1;
   }
 
-  std::unique_ptr<InputFile> file_;
+  BufferedInput file_;
   spng_ctx* ctx_ = nullptr;
   size_t row_bytes_ = 0;
-  std::unique_ptr<uint16_t[]> row_;
+  Form form_ = Form::kRgba16;
+  uint32_t index_levels_[256] = {};
+  std::unique_ptr<unsigned char[]> row_;
 };
 
 }  // namespace

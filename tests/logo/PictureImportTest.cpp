@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "tests/support/GifFixtures.h"
 #include "tests/support/PictureChecks.h"
@@ -207,6 +208,56 @@ TEST_F(PictureImportTest, SizesAreRefusedBeforeAnythingLargeIsRead) {
       << (control.reason() ? control.reason() : "");
   EXPECT_EQ(1, canvas.GetPixel(0, 0));
   EXPECT_EQ(1, canvas.GetPixel(83, 47));
+}
+
+TEST_F(PictureImportTest, CopyingReadsOnlyTheRowsThatReachTheCanvas) {
+  SKIP_WITHOUT_SYSTEM_PICTURES();
+  // A grey PNG whose row 150 has a filter type that does not exist, and a
+  // GIF cut off halfway through its pixels: both damaged well below the
+  // 48 rows a copy takes.
+  Bytes rows;
+  for (uint32_t y = 0; y < 200; ++y) {
+    rows.push_back(y == 150 ? 9 : 0);
+    for (uint32_t x = 0; x < 100; ++x)
+      rows.push_back(static_cast<unsigned char>(x < 50 ? 0 : 255));
+  }
+  const Bytes png = MakePng(100, 200, 8, 0, false, rows);
+  GifLayout layout{100, 200, {0x000000, 0xFFFFFF}, {}};
+  GifFrame frame;
+  frame.width = 100;
+  frame.height = 200;
+  for (int i = 0; i < 100 * 200; ++i)
+    frame.indices.push_back(static_cast<unsigned char>((i * 7 + i / 100) % 2));
+  layout.frames.push_back(frame);
+  Bytes gif = MakeGif(layout);
+  gif.resize(gif.size() / 2);
+  for (const auto& [name, file, reason] :
+       {std::tuple<const char*, const Bytes*, const char*>{"p.png", &png,
+                                                           "damaged PNG data"},
+        std::tuple<const char*, const Bytes*, const char*>{"p.gif", &gif,
+                                                           "cut short"}}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir_.Path(name);
+    WriteFile(path, *file);
+    LogoCanvas copied;
+    JobControl copy_control;
+    ASSERT_EQ(1, copied.LoadLogoFile(platform_, path.c_str(), 0,
+                                     OutputChoice::Auto, &copy_control));
+    LogoCanvas stretched;
+    JobControl stretch_control;
+    EXPECT_EQ(0, stretched.LoadLogoFile(platform_, path.c_str(), 1,
+                                        OutputChoice::Auto, &stretch_control));
+    EXPECT_STREQ(reason, stretch_control.reason());
+  }
+  // The PNG's copied rows are its pixels: black on the left, background on
+  // the right.
+  const std::string path = dir_.Path("p.png");
+  WriteFile(path, png);
+  LogoCanvas canvas;
+  ASSERT_EQ(
+      1, canvas.LoadLogoFile(platform_, path.c_str(), 0, OutputChoice::Auto));
+  EXPECT_EQ(1, canvas.GetPixel(49, 47));
+  EXPECT_EQ(0, canvas.GetPixel(50, 47));
 }
 
 // Stops at the first block boundary after `after` reports.
