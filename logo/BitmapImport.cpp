@@ -35,7 +35,8 @@ int NextRowsUnlessStopped(BitmapPicture& picture,
   }
   if (!picture.NextRows(batch))
     return 0;
-  *rows_seen += static_cast<uint64_t>(batch->count);
+  *rows_seen += static_cast<uint64_t>(
+      batch->progress_rows >= 0 ? batch->progress_rows : batch->count);
   return 1;
 }
 
@@ -95,7 +96,7 @@ void CopyPicture(BitmapPicture& picture,
   const int32_t columns = std::min(picture.width(), LogoCanvas::kSurfaceWidth);
   const int32_t rows = std::min(picture.height(), LogoCanvas::kSurfaceHeight);
   const PictureLayout& layout = picture.layout();
-  const RowForm form = layout.offers_levels    ? RowForm::kLevels
+  const RowForm form = layout.offers_levels     ? RowForm::kLevels
                        : layout.index_bits == 1 ? RowForm::kIndices
                                                 : RowForm::kColours;
   LevelGrid grid = NewGrid();
@@ -121,7 +122,10 @@ void CopyPicture(BitmapPicture& picture,
       uint64_t* out = grid.get() + static_cast<size_t>(y) * kGridWidth;
       if (form == RowForm::kLevels) {
         const uint32_t* row = batch.levels + batch.stride * i;
-        std::copy(row, row + columns, out);
+        // The pass rows of an interlaced picture hold some columns only.
+        const int32_t by = std::max(batch.column_step, 1);
+        for (int32_t x = batch.column_first; x < columns; x += by)
+          out[x] = row[x];
         continue;
       }
       const unsigned char* row = batch.pixels + batch.stride * i;
@@ -251,6 +255,15 @@ void StretchPicture(BitmapPicture& picture,
       CutRuns(batch.runs, batch.run_count, place.source_x, &cut_runs);
       scaler.AddRunRows(cut_runs.data(), static_cast<int32_t>(cut_runs.size()),
                         count);
+    } else if (batch.levels && batch.column_step > 0) {
+      // A pass row of an interlaced picture, at its place in the part used.
+      const int32_t step = batch.column_step;
+      const int32_t column =
+          ((batch.column_first - place.source_x) % step + step) % step;
+      scaler.AddLevelRowsAt(
+          batch.y + first - place.source_y, batch.levels + left, count, column,
+          step, batch.span_begin - place.source_x,
+          batch.span_end - place.source_x, batch.outside_level);
     } else if (batch.levels) {
       scaler.AddLevelRows(batch.levels + batch.stride * first + left,
                           batch.stride, count,

@@ -48,6 +48,9 @@ int BitmapScaler::Start(int32_t source_width,
   }
   std::memset(whole_sums_.get(), 0, whole_count_ * sizeof(uint16_t));
   std::memset(weighted_sums_.get(), 0, sum_count_ * sizeof(uint32_t));
+  // Rows added at their places add into these.
+  std::memset(sums_.get(), 0,
+              sizeof(uint64_t) * kMaxTargetWidth * kMaxTargetHeight);
   // Source pixel i spans [i * target_width, (i + 1) * target_width) and
   // target pixel j spans [j * source_width, (j + 1) * source_width).
   const uint64_t source = static_cast<uint64_t>(source_width_);
@@ -146,36 +149,110 @@ void BitmapScaler::AddLevelRows(const uint32_t* levels,
                                 uint32_t outside) {
   if (!weighted_sums_ || count <= 0)
     return;
-  const uint64_t source_width = static_cast<uint64_t>(source_width_);
-  const uint64_t target_width = static_cast<uint64_t>(target_width_);
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   while (count > 0 && position_ < total) {
     // Equal rows go across once.
     const int32_t rows = stride == 0 ? count : 1;
-    for (int32_t j = 0; j < target_width_; ++j) {
-      const ColumnSpan& span = spans_[j];
-      if (span.last < static_cast<size_t>(std::max(span_begin, 0)) ||
-          span.first >= static_cast<size_t>(std::max(span_end, 0))) {
-        // Every pixel of the column holds the outside level; the weights
-        // of a column add up to the source width.
-        row_levels_[j] = source_width * outside;
-        continue;
-      }
-      if (span.first == span.last) {
-        row_levels_[j] = source_width * levels[span.first];
-        continue;
-      }
-      uint64_t inner = 0;
-      for (size_t i = span.first + 1; i < span.last; ++i)
-        inner += levels[i];
-      row_levels_[j] = span.first_weight * levels[span.first] +
-                       span.last_weight * levels[span.last] +
-                       target_width * inner;
-    }
+    LevelRowAcross(levels, span_begin, span_end, outside);
     AddRowLevels(rows);
     levels += stride;
     count -= rows;
   }
+}
+
+// Sets row_levels_ from one row of levels, of which only [span_begin,
+// span_end) may differ from `outside`.
+void BitmapScaler::LevelRowAcross(const uint32_t* levels,
+                                  int32_t span_begin,
+                                  int32_t span_end,
+                                  uint32_t outside) {
+  const uint64_t source_width = static_cast<uint64_t>(source_width_);
+  const uint64_t target_width = static_cast<uint64_t>(target_width_);
+  for (int32_t j = 0; j < target_width_; ++j) {
+    const ColumnSpan& span = spans_[j];
+    if (span.last < static_cast<size_t>(std::max(span_begin, 0)) ||
+        span.first >= static_cast<size_t>(std::max(span_end, 0))) {
+      // Every pixel of the column holds the outside level; the weights
+      // of a column add up to the source width.
+      row_levels_[j] = source_width * outside;
+      continue;
+    }
+    if (span.first == span.last) {
+      row_levels_[j] = source_width * levels[span.first];
+      continue;
+    }
+    uint64_t inner = 0;
+    for (size_t i = span.first + 1; i < span.last; ++i)
+      inner += levels[i];
+    row_levels_[j] = span.first_weight * levels[span.first] +
+                     span.last_weight * levels[span.last] +
+                     target_width * inner;
+  }
+}
+
+// Sets row_levels_ from the columns first, first + step, ... of a row of
+// levels, each weighing as it would in the whole row.
+void BitmapScaler::SteppedRowAcross(const uint32_t* levels,
+                                    int32_t first,
+                                    int32_t step) {
+  const uint64_t source_width = static_cast<uint64_t>(source_width_);
+  const uint64_t target_width = static_cast<uint64_t>(target_width_);
+  const size_t from = static_cast<size_t>(first);
+  const size_t by = static_cast<size_t>(step);
+  // The first column of the pass at or after `x`.
+  auto next = [from, by](size_t x) {
+    return x <= from ? from : from + (x - from + by - 1) / by * by;
+  };
+  for (int32_t j = 0; j < target_width_; ++j) {
+    const ColumnSpan& span = spans_[j];
+    uint64_t sum = 0;
+    if (span.first == span.last) {
+      if (next(span.first) == span.first)
+        sum = source_width * levels[span.first];
+    } else {
+      if (next(span.first) == span.first)
+        sum += span.first_weight * levels[span.first];
+      if (next(span.last) == span.last)
+        sum += span.last_weight * levels[span.last];
+      uint64_t inner = 0;
+      for (size_t i = next(span.first + 1); i < span.last; i += by)
+        inner += levels[i];
+      sum += target_width * inner;
+    }
+    row_levels_[j] = sum;
+  }
+}
+
+void BitmapScaler::AddLevelRowsAt(int32_t y,
+                                  const uint32_t* levels,
+                                  int32_t count,
+                                  int32_t first,
+                                  int32_t step,
+                                  int32_t span_begin,
+                                  int32_t span_end,
+                                  uint32_t outside) {
+  if (!weighted_sums_ || count <= 0 || y < 0 || y >= source_height_ ||
+      first < 0 || step < 1)
+    return;
+  count = std::min(count, source_height_ - y);
+  if (step == 1)
+    LevelRowAcross(levels, span_begin, span_end, outside);
+  else
+    SteppedRowAcross(levels, first, step);
+  // The rows span [y, y + count) x target_height in the units of
+  // AddRowLevels; each target row they overlap takes them weighted by the
+  // overlap.
+  const uint64_t source_height = static_cast<uint64_t>(source_height_);
+  const uint64_t begin = static_cast<uint64_t>(y) * target_height_;
+  const uint64_t end = begin + static_cast<uint64_t>(count) * target_height_;
+  for (uint64_t row = begin / source_height; row * source_height < end; ++row) {
+    const uint64_t piece = std::min(end, (row + 1) * source_height) -
+                           std::max(begin, row * source_height);
+    uint64_t* out = sums_.get() + row * kMaxTargetWidth;
+    for (int32_t j = 0; j < target_width_; ++j)
+      out[j] += piece * row_levels_[j];
+  }
+  rows_done_ = target_height_;
 }
 
 void BitmapScaler::SetIndexBits(int bits) {

@@ -95,6 +95,21 @@ class BitmapScaler {
                     int32_t span_end = 65535,
                     uint32_t outside = 0);
 
+  // Adds `count` equal rows of levels from source row `y` down, wherever
+  // they lie: rows may come in any order and more than once (the passes of
+  // an interlaced picture), each adding into the sums at its own place.
+  // Only columns first, first + step, ... are this row's: the others
+  // belong to other passes and are not read. A span as for AddLevelRows
+  // (step 1 only). rows_done() then counts every target row as done.
+  void AddLevelRowsAt(int32_t y,
+                      const uint32_t* levels,
+                      int32_t count,
+                      int32_t first,
+                      int32_t step,
+                      int32_t span_begin = 0,
+                      int32_t span_end = 65535,
+                      uint32_t outside = 0);
+
   // The target rows completed so far.
   int32_t rows_done() const { return rows_done_; }
   // Whether target pixel `x` of completed row `row` (in arrival order) is
@@ -118,6 +133,11 @@ class BitmapScaler {
   uint64_t Level(size_t pixel) const;
   void FinishRow();
   void AddRowLevels(int32_t count);
+  void LevelRowAcross(const uint32_t* levels,
+                      int32_t span_begin,
+                      int32_t span_end,
+                      uint32_t outside);
+  void SteppedRowAcross(const uint32_t* levels, int32_t first, int32_t step);
   void SetIndexBits(int bits);
   void OneBitRowLevels(const unsigned char* row);
   uint64_t IndexLevels(const unsigned char* row,

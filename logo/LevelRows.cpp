@@ -6,13 +6,7 @@
 #include "base/JobControl.h"
 
 namespace brassfinch {
-namespace {
-
-// Rows decoded and dropped, or interlaced pieces decoded, between two
-// chances to stop.
-constexpr int kPiecesPerBatch = 64;
-
-}  // namespace
+namespace {}  // namespace
 
 LevelRows::LevelRows(JobControl* control) : control_(control) {
   layout_.offers_levels = true;
@@ -33,9 +27,6 @@ int LevelRows::SetSize(int64_t width, int64_t height, bool interlaced) {
     return Fail("an empty picture");
   if (width > kMaxPictureSide || height > kMaxPictureSide)
     return Fail("larger than 65535 pixels a side");
-  if (interlaced &&
-      static_cast<uint64_t>(width * height) > kMaxInterlacedPixels)
-    return Fail("interlaced and larger than 4,194,304 pixels");
   layout_.width = static_cast<int32_t>(width);
   layout_.height = static_cast<int32_t>(height);
   interlaced_ = interlaced;
@@ -53,10 +44,8 @@ int LevelRows::Start(RowForm form, int32_t columns, int32_t rows) {
   form_ = form;
   columns_ = std::clamp(columns, 0, layout_.width);
   rows_ = std::clamp(rows, 0, layout_.height);
-  const size_t width = static_cast<size_t>(layout_.width);
-  const size_t count =
-      interlaced_ ? width * static_cast<size_t>(layout_.height) : width;
-  levels_.reset(new (std::nothrow) uint32_t[count]);
+  levels_.reset(new (std::nothrow)
+                    uint32_t[static_cast<size_t>(layout_.width)]);
   if (!levels_)
     return Fail("too large for the memory at hand");
   return BeginRows() ? 1 : Fail(nullptr);
@@ -70,23 +59,37 @@ int LevelRows::NextRows(BitmapRows* out) {
   out->stride = 0;
   out->count = 0;
   out->y = next_;
-  if (failed_ || !started_ || next_ >= layout_.height)
+  out->column_first = 0;
+  out->column_step = 0;
+  out->progress_rows = -1;
+  if (failed_ || !started_)
     return 0;
-  const size_t width = static_cast<size_t>(layout_.width);
   if (interlaced_) {
-    if (!gathered_) {
-      for (int i = 0; i < kPiecesPerBatch && !gathered_; ++i) {
-        if (!DecodePiece(levels_.get(), &gathered_))
-          return Fail(nullptr);
-      }
-      return 1;
-    }
-    // The wanted rows together, from the picture held.
-    RowSpan(&out->span_begin, &out->span_end, &out->outside_level);
-    out->count = rows_;
+    if (passes_done_)
+      return 0;
+    PassRow row;
+    if (!DecodePassRow(levels_.get(), rows_, &row) || row.step < 1 ||
+        row.first < 0 || row.count < 0 || row.y < 0)
+      return Fail(nullptr);
+    passes_done_ = row.done;
+    // Rows past the wanted ones are dropped.
+    const int32_t count =
+        row.y < rows_ ? std::min(row.count, rows_ - row.y) : 0;
+    out->y = row.y;
+    out->count = count;
     out->levels = levels_.get();
-    out->stride = width;
-    next_ = layout_.height;
+    out->column_first = row.first;
+    out->column_step = row.step;
+    RowSpan(&out->span_begin, &out->span_end, &out->outside_level);
+    // Progress in rows' worth of the wanted pixels.
+    const uint64_t width = static_cast<uint64_t>(layout_.width);
+    const uint64_t before = pixels_done_ / width;
+    if (row.first < layout_.width)
+      pixels_done_ += static_cast<uint64_t>(count) *
+                      ((width - static_cast<uint64_t>(row.first) +
+                        static_cast<uint64_t>(row.step) - 1) /
+                       static_cast<uint64_t>(row.step));
+    out->progress_rows = static_cast<int32_t>(pixels_done_ / width - before);
     return 1;
   }
   if (next_ >= rows_)

@@ -8,15 +8,16 @@
 namespace brassfinch {
 
 // The part every decoder of level rows shares (the system's PNG and GIF
-// decoders): which rows are wanted, blocks of rows between which a caller
-// may stop, and the whole picture held for interlaced files. A decoder
-// supplies the rows, in order, or the pieces of an interlaced picture; where
+// decoders): which rows are wanted, and batches of rows between which a
+// caller may stop. A decoder supplies the rows, in order, or the pass rows
+// of an interlaced picture, each at its own place (one row of memory
+// whatever the picture's size); where
 // the file holds its rows as indices or colours a decoder may offer them as
 // they are (see PictureLayout::index_levels and offers_colours).
 //
-// Decoding stops after the wanted rows: damage in rows past them is not
-// seen, as for bitmaps. While an interlaced picture is gathered, NextRows
-// hands out batches of no rows.
+// Decoding stops after the wanted rows (for interlaced pictures, once the
+// last pass is past them): damage in rows past them is not seen, as for
+// bitmaps.
 class LevelRows : public PictureRows {
  public:
   // `control`, when given, hears why a picture is refused.
@@ -30,8 +31,8 @@ class LevelRows : public PictureRows {
   void MarkFailed() override { failed_ = 1; }
 
  protected:
-  // Sets the picture's size; 0, with a reason, when it is out of range or,
-  // for an interlaced one, larger than kMaxInterlacedPixels.
+  // Sets the picture's size; 0, with a reason, when it is out of range.
+  // Interlaced pictures are then decoded by DecodePassRow.
   int SetSize(int64_t width, int64_t height, bool interlaced);
   // Marks the picture failed for `reason` (words with static lifetime).
   int Fail(const char* reason);
@@ -60,9 +61,26 @@ class LevelRows : public PictureRows {
     *end = layout_.width;
     *outside = 0;
   }
-  // Interlaced pictures: decodes the next piece into `image` (height rows
-  // of width levels); sets `*done` after the last one.
-  virtual int DecodePiece(uint32_t* image, bool* done) = 0;
+  // Where a pass row of an interlaced picture goes: `count` equal rows
+  // from picture row `y` down (0 when nothing of it shows), of which the
+  // columns first, first + step, ... were decoded. `done` after the last
+  // row the wanted ones need.
+  struct PassRow {
+    int32_t y = 0;
+    int32_t count = 0;
+    int32_t first = 0;
+    int32_t step = 1;
+    bool done = false;
+  };
+  // Interlaced pictures: decodes the next pass row into `levels` (width of
+  // them, the same buffer on every call); `wanted` is how many of the top
+  // rows are asked for, so that decoding may stop once they are complete.
+  virtual int DecodePassRow(uint32_t* levels, int32_t wanted, PassRow* row) {
+    (void)levels;
+    (void)wanted;
+    (void)row;
+    return 0;
+  }
 
  private:
   PictureLayout layout_;
@@ -70,7 +88,9 @@ class LevelRows : public PictureRows {
   bool interlaced_ = false;
   int failed_ = 0;
   bool started_ = false;
-  bool gathered_ = false;
+  bool passes_done_ = false;
+  // Pixels of the wanted rows decoded so far, for the progress of passes.
+  uint64_t pixels_done_ = 0;
   RowForm form_ = RowForm::kLevels;
   int32_t columns_ = 0;
   int32_t rows_ = 0;

@@ -16,10 +16,6 @@ class JobControl;
 // keeps every size computed from them far from overflowing.
 constexpr int32_t kMaxPictureSide = 65535;
 
-// Interlaced pictures arrive in passes and are held whole until the last
-// pass; beyond this many pixels they are refused.
-constexpr uint64_t kMaxInterlacedPixels = 4 * 1024 * 1024;
-
 // Levels of kLevels rows: a pixel is black when its level (or the exact
 // average level of the pixels stretched into it) is below this, the
 // two-colour rule of the canvas in 16-bit channels.
@@ -89,6 +85,16 @@ struct BitmapRows {
   // null. Valid until the next call.
   const PaletteRun* runs = nullptr;
   int32_t run_count = 0;
+  // For the kLevels rows of an interlaced picture, which come in passes,
+  // each batch at its own place `y`, downwards: 1 or more, and only the
+  // columns column_first, column_first + column_step, ... of these rows
+  // are given (the other columns belong to other passes). 0 for rows in
+  // order.
+  int32_t column_first = 0;
+  int32_t column_step = 0;
+  // How far these rows bring the picture, in rows' worth of its pixels;
+  // -1 when that is `count`.
+  int32_t progress_rows = -1;
 };
 
 // What a row source says of its picture before any row is read.
@@ -123,7 +129,7 @@ struct PictureLayout {
 // The rows of one picture, decoded as they are read. A source hands out its
 // rows once, in one form, from the top `rows` rows cut to their leftmost
 // `columns` pixels; only a few rows' worth of memory is held whatever the
-// picture's size, except for interlaced pictures (kMaxInterlacedPixels).
+// picture's size, interlaced ones included.
 class PictureRows {
  public:
   virtual ~PictureRows() = default;

@@ -26,6 +26,8 @@ class BrowserPictureRows : public LevelRows {
     int height = 0;
     if (!bf_js_picture_size(file_, &width, &height))
       return Fail("the browser could not decode the picture");
+    // The browser hands out whole pictures, interlaced or not: rows in
+    // order.
     return SetSize(width, height, false);
   }
 
@@ -48,9 +50,6 @@ class BrowserPictureRows : public LevelRows {
           CompositeLevel(p[0] * 257u, p[1] * 257u, p[2] * 257u, p[3] * 257u);
     return 1;
   }
-
-  // The browser hands out whole pictures, interlaced or not.
-  int DecodePiece(uint32_t*, bool*) override { return 0; }
 
   int file_;
   int32_t y_ = 0;

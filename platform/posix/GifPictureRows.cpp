@@ -223,32 +223,59 @@ class GifPictureRows : public LevelRows {
     *outside = kBackgroundLevel;
   }
 
-  int DecodePiece(uint32_t* image, bool* done) override {
-    if (piece_ == 0)
-      std::fill(image,
-                image + static_cast<size_t>(layout().width) * layout().height,
-                kBackgroundLevel);
+  // The screen rows above and below the frame first, as background, then
+  // the frame's lines in the order of the passes, each at its row.
+  int DecodePassRow(uint32_t* levels, int32_t wanted, PassRow* row) override {
+    const int64_t height = layout().height;
+    if (!filled_) {
+      std::fill(levels, levels + layout().width, kBackgroundLevel);
+      filled_ = true;
+    }
+    const int64_t frame_top = std::min(top_, height);
+    const int64_t frame_end = std::min(top_ + frame_height_, height);
+    if (piece_ == 0 && pass_ == 0 && !background_done_) {
+      background_done_ = true;
+      if (frame_top > 0) {
+        row->y = 0;
+        row->count = static_cast<int32_t>(frame_top);
+        return 1;
+      }
+    }
+    if (below_pending_) {
+      below_pending_ = false;
+      if (frame_end < height) {
+        row->y = static_cast<int32_t>(frame_end);
+        row->count = static_cast<int32_t>(height - frame_end);
+        return 1;
+      }
+    }
     // The frame row of this piece, in the order of the passes.
-    int64_t row = -1;
+    int64_t line = -1;
     while (pass_ < 4) {
-      row = kPassFirstRow[pass_] +
-            static_cast<int64_t>(pass_row_) * kPassRowStep[pass_];
-      if (row < frame_height_)
+      line = kPassFirstRow[pass_] +
+             static_cast<int64_t>(pass_row_) * kPassRowStep[pass_];
+      if (line < frame_height_)
         break;
       ++pass_;
       pass_row_ = 0;
     }
-    if (pass_ < 4) {
-      ++pass_row_;
-      ++piece_;
-      const int64_t y = top_ + row;
-      if (!ReadLine(y < layout().height
-                        ? image + static_cast<size_t>(y) * layout().width
-                        : nullptr))
-        return 0;
+    // The last pass past the wanted rows: they are complete.
+    if (pass_ >= 4 || (pass_ == 3 && top_ + line >= wanted)) {
+      row->done = true;
+      return 1;
+    }
+    ++pass_row_;
+    ++piece_;
+    const int64_t y = top_ + line;
+    const bool shows = y < height;
+    if (!ReadLine(shows ? levels : nullptr))
+      return 0;
+    if (shows) {
+      row->y = static_cast<int32_t>(y);
+      row->count = 1;
     }
     if (piece_ >= frame_height_)
-      *done = true;
+      row->done = true;
     return 1;
   }
 
@@ -267,6 +294,8 @@ class GifPictureRows : public LevelRows {
   int pass_ = 0;
   int pass_row_ = 0;
   int64_t piece_ = 0;
+  bool background_done_ = false;
+  bool below_pending_ = true;
 };
 
 }  // namespace

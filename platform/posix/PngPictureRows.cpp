@@ -298,16 +298,26 @@ class PngPictureRows : public LevelRows {
     return 1;
   }
 
-  int DecodePiece(uint32_t* image, bool* done) override {
+  int DecodePassRow(uint32_t* levels, int32_t wanted, PassRow* row) override {
     spng_row_info info;
-    const int decoded = DecodeScanline(&info, done);
+    int error = spng_get_row_info(ctx_, &info);
+    if (!error && info.pass == 6 &&
+        info.row_num >= static_cast<uint32_t>(wanted)) {
+      // The last pass is past the wanted rows: they are complete.
+      row->done = true;
+      return 1;
+    }
+    const int decoded = DecodeScanline(&info, &row->done);
     if (decoded != 1)
       return decoded;
     if (info.pass < 0 || info.pass > 6 ||
         info.row_num >= static_cast<uint32_t>(layout().height))
       return Fail("damaged PNG data");
-    ToLevels(image + static_cast<size_t>(info.row_num) * layout().width,
-             kPassFirstColumn[info.pass], kPassColumnStep[info.pass]);
+    row->y = static_cast<int32_t>(info.row_num);
+    row->count = 1;
+    row->first = kPassFirstColumn[info.pass];
+    row->step = kPassColumnStep[info.pass];
+    ToLevels(levels, row->first, row->step);
     return 1;
   }
 

@@ -220,8 +220,8 @@ class WicPictureRows : public LevelRows {
       return Fail("cut short");
     if (!std::equal(head + 12, head + 16, "IHDR"))
       return Fail("damaged PNG data");
-    return SetSize(BigEndian32(head + 16), BigEndian32(head + 20),
-                   head[28] != 0);
+    // Interlaced or not, the decoder gives rows in order.
+    return SetSize(BigEndian32(head + 16), BigEndian32(head + 20), false);
   }
 
   // The signature and the logical screen's size.
@@ -377,20 +377,17 @@ class WicPictureRows : public LevelRows {
   }
 
   int OpenGifFrame(UINT width, UINT height) {
-    // The interlace flag and the place of the frame on the screen.
+    // The place of the frame on the screen. Interlaced or not, the decoder
+    // gives the frame's rows in order.
     IWICMetadataQueryReader* query = nullptr;
     frame_->GetMetadataQueryReader(&query);
     left_ = MetadataNumber(query, L"/imgdesc/Left");
     top_ = MetadataNumber(query, L"/imgdesc/Top");
-    const bool interlaced = MetadataNumber(query, L"/imgdesc/InterlaceFlag");
     if (query)
       query->Release();
     frame_width_ = width;
     frame_height_ = height;
-    // An interlaced frame is held whole only when some of it shows.
-    const bool shows = width > 0 && height > 0 && left_ < screen_width_ &&
-                       top_ < screen_height_;
-    if (!SetSize(screen_width_, screen_height_, interlaced && shows))
+    if (!SetSize(screen_width_, screen_height_, false))
       return 0;
     IWICPalette* palette = nullptr;
     if (FAILED(factory_->CreatePalette(&palette)))
@@ -493,16 +490,6 @@ class WicPictureRows : public LevelRows {
                : GifRow(y, levels);
   }
 
-  // Interlaced pictures come deinterlaced from the decoder: rows in order.
-  int DecodePiece(uint32_t* image, bool* done) override {
-    const int64_t y = next_row_;
-    if (!DecodeRows(image + static_cast<size_t>(y) * layout().width, &dummy_))
-      return 0;
-    if (next_row_ >= layout().height)
-      *done = true;
-    return 1;
-  }
-
   SystemPicture format_;
   // How PNG rows come from the decoder.
   enum Pixels { kRgba16, kRgb16, kGrey16, kBgra8 } pixels_ = kBgra8;
@@ -522,7 +509,6 @@ class WicPictureRows : public LevelRows {
   UINT frame_height_ = 0;
   uint32_t levels_[256] = {};
   int64_t next_row_ = 0;
-  int32_t dummy_ = 0;
 };
 
 }  // namespace

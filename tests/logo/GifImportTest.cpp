@@ -109,6 +109,15 @@ TEST_F(GifImportTest, FirstFrameOnItsScreen) {
     // A frame reaching past the screen is cut at its edge.
     GifLayout layout{10, 6, Colours(4), {Frame(6, 4, 8, 5, 4)}};
     cases.push_back({"frame past the screen", layout, false});
+    layout.frames[0].interlaced = true;
+    cases.push_back({"interlaced frame past the screen", layout, false});
+  }
+  {
+    // Interlaced lines go in at their rows: no picture is held, whatever
+    // the screen's size (this one is over 4,194,304 pixels).
+    GifLayout layout{4100, 1100, Colours(16), {Frame(700, 300, 301, 203, 16)}};
+    layout.frames[0].interlaced = true;
+    cases.push_back({"interlaced frame on a large screen", layout});
   }
   {
     // Indices past a table of two colours are black.
@@ -196,13 +205,6 @@ TEST_F(GifImportTest, DamagedFilesAreRefused) {
     GifLayout colourless{4, 4, {}, {Frame(0, 0, 4, 4, 2)}};
     cases.push_back({"no colour table", MakeGif(colourless),
                      "a GIF picture without colours"});
-  }
-  {
-    // Interlaced rows are held whole, up to a limit.
-    GifLayout big{4096, 1025, Colours(2), {Frame(0, 0, 1, 1, 2)}};
-    big.frames[0].interlaced = true;
-    cases.push_back({"interlaced, too large", MakeGif(big),
-                     "interlaced and larger than 4,194,304 pixels"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <tuple>
 
 #include "tests/support/GifFixtures.h"
 #include "tests/support/PictureChecks.h"
@@ -172,8 +171,6 @@ TEST_F(PictureImportTest, SizesAreRefusedBeforeAnythingLargeIsRead) {
        "larger than 65535 pixels a side"},
       {"png taller than 65535", MakePng(1, 65536, 1, 0, false, {}),
        "larger than 65535 pixels a side"},
-      {"png interlaced past the limit", MakePng(4096, 1025, 1, 0, true, {0}),
-       "interlaced and larger than 4,194,304 pixels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,29 +182,46 @@ TEST_F(PictureImportTest, SizesAreRefusedBeforeAnythingLargeIsRead) {
                                      OutputChoice::Auto, &control));
     EXPECT_STREQ(c.reason, control.reason());
   }
-  // At the limit, an interlaced picture is taken: 4096 x 1024 at one bit,
-  // all black, its seven passes stored one after another.
+}
+
+TEST_F(PictureImportTest, InterlacedPicturesOfAnySizeGoInPassByPass) {
+  SKIP_WITHOUT_SYSTEM_PICTURES();
+  // 2100 x 2001 grey (over 4,194,304 pixels), its seven passes stored one
+  // after another; each pass row goes into the sums at its own place, so
+  // the result is that of the whole picture.
+  constexpr int kWidth = 2100, kHeight = 2001;
+  auto grey = [](int x, int y) {
+    return static_cast<unsigned char>((x / 37 + y / 23) % 2 ? 40 + x % 50
+                                                            : 200 - y % 60);
+  };
   Bytes passes;
   static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
                                   {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
                                   {0, 1, 1, 2}};
   for (const auto& [x0, y0, dx, dy] : kPass) {
-    const int columns = (4096 - x0 + dx - 1) / dx;
-    const int rows = (1024 - y0 + dy - 1) / dy;
-    for (int r = 0; r < rows; ++r) {
+    for (int y = y0; y < kHeight; y += dy) {
+      if (x0 >= kWidth)
+        continue;
       passes.push_back(0);  // no filter
-      passes.insert(passes.end(), static_cast<size_t>((columns + 7) / 8), 0);
+      for (int x = x0; x < kWidth; x += dx)
+        passes.push_back(grey(x, y));
     }
   }
-  const std::string path = dir_.Path("limit.png");
-  WriteFile(path, MakePng(4096, 1024, 1, 0, true, passes));
-  LogoCanvas canvas;
-  JobControl control;
-  ASSERT_EQ(1, canvas.LoadLogoFile(platform_, path.c_str(), 1,
-                                   OutputChoice::Auto, &control))
-      << (control.reason() ? control.reason() : "");
-  EXPECT_EQ(1, canvas.GetPixel(0, 0));
-  EXPECT_EQ(1, canvas.GetPixel(83, 47));
+  const Bytes file = MakePng(kWidth, kHeight, 8, 0, true, passes);
+  const std::string path = dir_.Path("large.png");
+  WriteFile(path, file);
+  LevelPicture reference;
+  std::string error;
+  ASSERT_TRUE(StbLevels(file, &reference, &error)) << error;
+  for (int stretch : {0, 1}) {
+    SCOPED_TRACE(stretch ? "stretched" : "copied");
+    LogoCanvas canvas;
+    JobControl control;
+    ASSERT_EQ(1, canvas.LoadLogoFile(platform_, path.c_str(), stretch,
+                                     OutputChoice::Auto, &control))
+        << (control.reason() ? control.reason() : "");
+    EXPECT_EQ(0, CountCanvasDifferences(canvas, reference, stretch));
+  }
 }
 
 TEST_F(PictureImportTest, CopyingReadsOnlyTheRowsThatReachTheCanvas) {
@@ -231,24 +245,36 @@ TEST_F(PictureImportTest, CopyingReadsOnlyTheRowsThatReachTheCanvas) {
   layout.frames.push_back(frame);
   Bytes gif = MakeGif(layout);
   gif.resize(gif.size() / 2);
-  for (const auto& [name, file, reason] :
-       {std::tuple<const char*, const Bytes*, const char*>{"p.png", &png,
-                                                           "damaged PNG data"},
-        std::tuple<const char*, const Bytes*, const char*>{"p.gif", &gif,
-                                                           "cut short"}}) {
-    SCOPED_TRACE(name);
-    const std::string path = dir_.Path(name);
-    WriteFile(path, *file);
+  // The Windows imaging component decodes a whole PNG frame on the first
+  // rows asked of it, so there damage anywhere refuses a PNG copy too.
+#ifdef _WIN32
+  const int png_copies = 0;
+#else
+  const int png_copies = 1;
+#endif
+  struct Case {
+    const char* name;
+    const Bytes* file;
+    int copies;
+    const char* reason;
+  } cases[] = {{"p.png", &png, png_copies, "damaged PNG data"},
+               {"p.gif", &gif, 1, "cut short"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.Path(c.name);
+    WriteFile(path, *c.file);
     LogoCanvas copied;
     JobControl copy_control;
-    ASSERT_EQ(1, copied.LoadLogoFile(platform_, path.c_str(), 0,
-                                     OutputChoice::Auto, &copy_control));
+    EXPECT_EQ(c.copies, copied.LoadLogoFile(platform_, path.c_str(), 0,
+                                            OutputChoice::Auto, &copy_control));
     LogoCanvas stretched;
     JobControl stretch_control;
     EXPECT_EQ(0, stretched.LoadLogoFile(platform_, path.c_str(), 1,
                                         OutputChoice::Auto, &stretch_control));
-    EXPECT_STREQ(reason, stretch_control.reason());
+    EXPECT_STREQ(c.reason, stretch_control.reason());
   }
+  if (!png_copies)
+    return;
   // The PNG's copied rows are its pixels: black on the left, background on
   // the right.
   const std::string path = dir_.Path("p.png");

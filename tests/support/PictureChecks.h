@@ -56,9 +56,11 @@ inline int DecodeLevels(Platform& platform,
       const int y = batch.y + direction * i;
       if (y < 0 || y >= out->height)
         return 0;
-      std::copy(batch.levels + batch.stride * i,
-                batch.levels + batch.stride * i + out->width,
-                out->levels.begin() + static_cast<size_t>(y) * out->width);
+      // The pass rows of an interlaced picture hold some columns only.
+      const int step = batch.column_step > 0 ? batch.column_step : 1;
+      const uint32_t* row = batch.levels + batch.stride * i;
+      for (int x = batch.column_first; x < out->width; x += step)
+        out->levels[static_cast<size_t>(y) * out->width + x] = row[x];
     }
   }
   return !picture.failed();
