@@ -245,20 +245,20 @@ TEST_F(PictureImportTest, CopyingReadsOnlyTheRowsThatReachTheCanvas) {
   layout.frames.push_back(frame);
   Bytes gif = MakeGif(layout);
   gif.resize(gif.size() / 2);
-  // The Windows imaging component decodes a whole PNG frame on the first
-  // rows asked of it, so there damage anywhere refuses a PNG copy too.
+  // The Windows imaging component decodes a whole frame on the first rows
+  // asked of it, so there damage anywhere refuses a copy too.
 #ifdef _WIN32
-  const int png_copies = 0;
+  const int copies = 0;
 #else
-  const int png_copies = 1;
+  const int copies = 1;
 #endif
   struct Case {
     const char* name;
     const Bytes* file;
     int copies;
     const char* reason;
-  } cases[] = {{"p.png", &png, png_copies, "damaged PNG data"},
-               {"p.gif", &gif, 1, "cut short"}};
+  } cases[] = {{"p.png", &png, copies, "damaged PNG data"},
+               {"p.gif", &gif, copies, "cut short"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir_.Path(c.name);
@@ -273,7 +273,7 @@ TEST_F(PictureImportTest, CopyingReadsOnlyTheRowsThatReachTheCanvas) {
                                         OutputChoice::Auto, &stretch_control));
     EXPECT_STREQ(c.reason, stretch_control.reason());
   }
-  if (!png_copies)
+  if (!copies)
     return;
   // The PNG's copied rows are its pixels: black on the left, background on
   // the right.
