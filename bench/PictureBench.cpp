@@ -114,20 +114,41 @@ void WriteSparseOneBit(const std::string& path) {
   }
 }
 
-void WritePng(const std::string& path, int width, int height) {
-  std::vector<unsigned char> image(static_cast<size_t>(width) * height * 3);
+// A PNG of the given colour type and depth (RGB, RGBA, 16-bit grey or a
+// palette of 256), optionally interlaced.
+void WritePng(const std::string& path,
+              int width,
+              int height,
+              uint8_t colour_type,
+              uint8_t depth,
+              bool interlaced) {
+  const int channels = colour_type == SPNG_COLOR_TYPE_TRUECOLOR         ? 3
+                       : colour_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? 4
+                                                                        : 1;
+  const size_t row = static_cast<size_t>(width) * channels * depth / 8;
+  std::vector<unsigned char> image(row * height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < 3 * width; ++x)
-      image[static_cast<size_t>(y) * width * 3 + x] =
-          PatternByte(static_cast<uint64_t>(x / 3), static_cast<uint64_t>(y));
+    for (size_t i = 0; i < row; ++i)
+      image[static_cast<size_t>(y) * row + i] = PatternByte(
+          i / static_cast<size_t>(channels * depth / 8) + (i % 4 == 3 ? 40 : 0),
+          static_cast<uint64_t>(y));
   spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
   spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
   spng_ihdr ihdr = {};
   ihdr.width = static_cast<uint32_t>(width);
   ihdr.height = static_cast<uint32_t>(height);
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+  ihdr.bit_depth = depth;
+  ihdr.color_type = colour_type;
+  ihdr.interlace_method = interlaced ? 1 : 0;
   spng_set_ihdr(ctx, &ihdr);
+  if (colour_type == SPNG_COLOR_TYPE_INDEXED) {
+    spng_plte plte = {};
+    plte.n_entries = 256;
+    for (uint32_t i = 0; i < 256; ++i)
+      plte.entries[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                         static_cast<uint8_t>(i * 7), 255};
+    spng_set_plte(ctx, &plte);
+  }
   spng_encode_image(ctx, image.data(), image.size(), SPNG_FMT_PNG,
                     SPNG_ENCODE_FINALIZE);
   size_t size = 0;
@@ -178,7 +199,15 @@ class Pictures {
     if (name == "bmp1-65535.bmp")
       WriteSparseOneBit(path);
     else if (name == "picture.png")
-      WritePng(path, 4000, 3000);
+      WritePng(path, 4000, 3000, SPNG_COLOR_TYPE_TRUECOLOR, 8, false);
+    else if (name == "rgba.png")
+      WritePng(path, 4000, 3000, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, false);
+    else if (name == "grey16.png")
+      WritePng(path, 4000, 3000, SPNG_COLOR_TYPE_GRAYSCALE, 16, false);
+    else if (name == "palette.png")
+      WritePng(path, 4000, 3000, SPNG_COLOR_TYPE_INDEXED, 8, false);
+    else if (name == "adam7.png")
+      WritePng(path, 4000, 3000, SPNG_COLOR_TYPE_TRUECOLOR, 8, true);
     else if (name == "picture.gif")
       WriteGif(path, 4000, 3000);
     else {
@@ -205,39 +234,33 @@ class Pictures {
   std::filesystem::path folder_;
 };
 
-// The decoders alone: every row of the file as the conversion asks for it.
-void DecodePngRows(Platform& platform, const std::string& path) {
-  std::unique_ptr<InputFile> file = platform.OpenForReading(path.c_str());
+// The decoders alone, each reading the file in its own way: libspng
+// turning every row into the file's own format (its samples as stored, no
+// transparency applied), giflib every line of the frame into indices.
+void DecodePngRows(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file)
+    return;
   spng_ctx* ctx = spng_ctx_new(0);
-  spng_set_png_stream(
-      ctx,
-      [](spng_ctx*, void* user, void* dest, size_t length) {
-        return static_cast<InputFile*>(user)->Read(dest, length) == length
-                   ? 0
-                   : SPNG_IO_EOF;
-      },
-      file.get());
+  spng_set_png_file(ctx, file);
+  size_t size = 0;
   spng_ihdr ihdr;
   spng_get_ihdr(ctx, &ihdr);
-  spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA16,
-                    SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
-  std::vector<uint16_t> row(static_cast<size_t>(ihdr.width) * 4);
-  while (spng_decode_row(ctx, row.data(), row.size() * 2) == 0) {
+  spng_decoded_image_size(ctx, SPNG_FMT_PNG, &size);
+  spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE);
+  std::vector<unsigned char> row(size / ihdr.height);
+  while (spng_decode_row(ctx, row.data(), row.size()) == 0) {
   }
   benchmark::DoNotOptimize(row.data());
   spng_ctx_free(ctx);
+  std::fclose(file);
 }
 
-void DecodeGifRows(Platform& platform, const std::string& path) {
-  std::unique_ptr<InputFile> file = platform.OpenForReading(path.c_str());
+void DecodeGifRows(const std::string& path) {
   int error = 0;
-  GifFileType* gif = DGifOpen(
-      file.get(),
-      [](GifFileType* g, GifByteType* dest, int length) {
-        return static_cast<int>(static_cast<InputFile*>(g->UserData)
-                                    ->Read(dest, static_cast<size_t>(length)));
-      },
-      &error);
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif)
+    return;
   GifRecordType type;
   while (DGifGetRecordType(gif, &type) == GIF_OK &&
          type != IMAGE_DESC_RECORD_TYPE) {
@@ -260,9 +283,9 @@ void BM_LargePicture(benchmark::State& state,
   std::vector<unsigned char> chunk(1 << 20);
   auto floor = [&] {
     if (name.ends_with(".png")) {
-      DecodePngRows(platform, path);
+      DecodePngRows(path);
     } else if (name.ends_with(".gif")) {
-      DecodeGifRows(platform, path);
+      DecodeGifRows(path);
     } else {
       std::unique_ptr<InputFile> file = platform.OpenForReading(path.c_str());
       while (file->Read(chunk.data(), chunk.size()) == chunk.size()) {
@@ -287,7 +310,8 @@ void BM_LargePicture(benchmark::State& state,
 int RegisterPictureBenchmarks() {
   for (const char* name :
        {"bmp1-65535.bmp", "bmp1.bmp", "bmp4.bmp", "bmp8.bmp", "bmp16.bmp",
-        "bmp24.bmp", "bmp32.bmp", "picture.png", "picture.gif"}) {
+        "bmp24.bmp", "bmp32.bmp", "picture.png", "rgba.png", "grey16.png",
+        "palette.png", "adam7.png", "picture.gif"}) {
     for (bool stretch : {false, true}) {
       const std::string label =
           std::string("picture/") + name + (stretch ? "-stretch" : "-copy");
