@@ -3,6 +3,8 @@
 #include <new>
 #include <string>
 
+#include "base/JobReasons.h"
+
 namespace brassfinch {
 
 int ReadFileHead(Platform& platform,
@@ -54,21 +56,21 @@ JobOutcome WriteJobOutput(Platform& platform,
   if (!control)
     control = &fallback;
   if (control->StopRequested()) {
-    control->SetReason("stopped before the output was written");
+    control->SetReason(kReasonStoppedBeforeOutput);
     return JobOutcome::kStopped;
   }
   // A loader that refused its source may have said why; if none did, say
   // at least this much.
   if (!loaded)
-    control->SetReason("nothing could be read from the file");
+    control->SetReason(kReasonNothingRead);
   if (!loaded && platform.Exists(path))
     return JobOutcome::kKept;
   if (platform.IsProtected(path)) {
-    control->SetReason("the output is read-only or a folder");
+    control->SetReason(kReasonOutputProtected);
     return JobOutcome::kProtected;
   }
   if (!WriteFileSafely(platform, path, data, size)) {
-    control->SetReason("the output could not be written");
+    control->SetReason(kReasonOutputNotWritten);
     return JobOutcome::kNotWritten;
   }
   return loaded ? JobOutcome::kWritten : JobOutcome::kBlankWritten;

@@ -1,10 +1,12 @@
 #ifndef BRASSFINCH_BASE_JOB_REASONS_H_
 #define BRASSFINCH_BASE_JOB_REASONS_H_
 
-// The words a result shows for why a source gave nothing, or what of it was
-// left out. Every loader takes them from here, so that one fault reads the
-// same whatever the format. Sizes are written with the multiplication sign
-// (U+00D7, as its UTF-8 bytes).
+// The words a result shows for why a source gave nothing, why its output
+// was left alone, or what of it was left out. Every loader, every back end
+// (the POSIX, Windows and browser decoders alike) and every front end takes
+// them from here, so that one fault reads the same whatever the format and
+// the system; code never spells them out. Sizes are written with the
+// multiplication sign (U+00D7, as its UTF-8 bytes).
 
 namespace brassfinch {
 
@@ -21,10 +23,58 @@ inline constexpr char kReasonNoStartupPicture[] =
     "no picture in the startup logo";
 inline constexpr char kReasonNoTune[] = "no tune in the text";
 inline constexpr char kReasonNoSong[] = "no song in the stream";
+// Why a picture gave nothing: its file, its headers, its data.
+inline constexpr char kReasonNotBmp[] = "not a BMP picture";
+inline constexpr char kReasonUnknownBmpHeader[] = "an unknown BMP header";
+inline constexpr char kReasonBmpPlanes[] = "more than one plane";
+inline constexpr char kReasonBmpDepth[] =
+    "a colour depth that BMP pictures do not have";
+inline constexpr char kReasonRunCodingDepth[] =
+    "a run-length coding of the wrong depth";
+inline constexpr char kReasonRunCodingTopDown[] =
+    "run-length coding of a top-down picture";
+inline constexpr char kReasonNoBmpDecoder[] =
+    "a BMP coding without a decoder here";
+inline constexpr char kReasonBmpMasks[] =
+    "colour masks that are not one run of bits";
+inline constexpr char kReasonPixelsOutside[] = "pixel data outside the file";
+inline constexpr char kReasonNotPng[] = "not a PNG picture";
+inline constexpr char kReasonDamagedPng[] = "damaged PNG data";
+inline constexpr char kReasonDamagedPngChunk[] = "a damaged PNG chunk";
+inline constexpr char kReasonNotGif[] = "not a GIF picture";
+inline constexpr char kReasonDamagedGif[] = "damaged GIF data";
+inline constexpr char kReasonGifLzw[] = "bad LZW code in the GIF picture";
+inline constexpr char kReasonGifNoPicture[] = "a GIF file without a picture";
+inline constexpr char kReasonGifNoColours[] = "a GIF picture without colours";
+inline constexpr char kReasonEmptyPicture[] = "an empty picture";
+inline constexpr char kReasonSideTooLong[] = "larger than 65535 pixels a side";
+inline constexpr char kReasonInterlacedTooLarge[] =
+    "interlaced and larger than 4,194,304 pixels";
+inline constexpr char kReasonNoMemory[] = "too large for the memory at hand";
+inline constexpr char kReasonNoSystemDecoders[] =
+    "the system's picture decoders are not available";
+inline constexpr char kReasonNoPictureDecoder[] =
+    "no decoder for this kind of picture here";
+inline constexpr char kReasonBrowserCouldNotDecode[] =
+    "the browser could not decode the picture";
+inline constexpr char kReasonStopped[] = "stopped before the end";
+
 // Why a source was passed over before it was read.
+inline constexpr char kReasonNoSuchFile[] = "no such file";
+inline constexpr char kReasonFolder[] = "a folder, not searched";
 inline constexpr char kReasonNoExtension[] = "the name has no extension";
 inline constexpr char kReasonOutputNameTooLong[] =
     "the output name would be too long";
+
+// Why the output was left alone.
+inline constexpr char kReasonStoppedBeforeOutput[] =
+    "stopped before the output was written";
+inline constexpr char kReasonNothingRead[] =
+    "nothing could be read from the file";
+inline constexpr char kReasonOutputProtected[] =
+    "the output is read-only or a folder";
+inline constexpr char kReasonOutputNotWritten[] =
+    "the output could not be written";
 
 // What of a source that loaded was left out.
 inline constexpr char kNoteTextCut[] =

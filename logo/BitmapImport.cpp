@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "logo/BitmapScaler.h"
 #include "logo/BmpDecoder.h"
 #include "logo/LogoCanvas.h"
@@ -28,7 +29,7 @@ int NextRowsUnlessStopped(BitmapPicture& picture,
     control->ReportProgress(*rows_seen,
                             static_cast<uint64_t>(picture.height()));
     if (control->StopRequested()) {
-      control->SetReason("stopped before the end");
+      control->SetReason(kReasonStopped);
       picture.MarkFailed();
       return 0;
     }

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "base/ByteReader.h"
+#include "base/JobReasons.h"
 
 namespace brassfinch {
 namespace {
@@ -84,12 +85,12 @@ int ReadFileHeader(ByteReader& reader,
   unsigned char b, m;
   uint32_t ignored;
   if (!reader.ReadByte(&b) || !reader.ReadByte(&m) || b != 'B' || m != 'M')
-    return Refuse(reason, "not a BMP picture");
+    return Refuse(reason, kReasonNotBmp);
   if (!reader.ReadLittleEndian32(&ignored) ||
       !reader.ReadLittleEndian32(&ignored) ||
       !reader.ReadLittleEndian32(offset) ||
       !reader.ReadLittleEndian32(&fields->header_size))
-    return Refuse(reason, "cut short");
+    return Refuse(reason, kReasonCutShort);
   return 1;
 }
 
@@ -103,10 +104,10 @@ int ReadHeaderFields(ByteReader& reader,
       size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
   const bool long_core = !fields->info && size >= 16 && size <= kLongCoreHeader;
   if (!fields->core && !fields->info && !long_core)
-    return Refuse(reason, "an unknown BMP header");
+    return Refuse(reason, kReasonUnknownBmpHeader);
   const unsigned char* span;
   if (!reader.ReadSpan(size - 4, &span))
-    return Refuse(reason, "cut short");
+    return Refuse(reason, kReasonCutShort);
   std::memcpy(fields->bytes, span, size - 4);
   const unsigned char* f = fields->bytes;
   if (fields->core) {
@@ -134,11 +135,11 @@ int TakeSize(const HeaderFields& fields,
   if (height < 0)
     height = -height;
   if (fields.planes != 1)
-    return Refuse(reason, "more than one plane");
+    return Refuse(reason, kReasonBmpPlanes);
   if (fields.width < 1 || height < 1)
-    return Refuse(reason, "an empty picture");
+    return Refuse(reason, kReasonEmptyPicture);
   if (fields.width > kMaxBmpSide || height > kMaxBmpSide)
-    return Refuse(reason, "larger than 65535 pixels a side");
+    return Refuse(reason, kReasonSideTooLong);
   format->width = static_cast<int32_t>(fields.width);
   format->height = static_cast<int32_t>(height);
   format->bits_per_pixel = static_cast<int>(fields.bits);
@@ -171,7 +172,7 @@ int TakeStoredDepth(uint32_t bits, BmpFormat* format, const char** reason) {
       format->masks[2] = 0x0000FF;
       return 1;
     default:
-      return Refuse(reason, "a colour depth that BMP pictures do not have");
+      return Refuse(reason, kReasonBmpDepth);
   }
 }
 
@@ -192,9 +193,9 @@ int TakeCoding(ByteReader& reader,
     case kCompressRle4: {
       const bool eight = fields.compression == kCompressRle8;
       if (bits != (eight ? 8u : 4u))
-        return Refuse(reason, "a run-length coding of the wrong depth");
+        return Refuse(reason, kReasonRunCodingDepth);
       if (format->top_down)
-        return Refuse(reason, "run-length coding of a top-down picture");
+        return Refuse(reason, kReasonRunCodingTopDown);
       format->encoding = eight ? BmpEncoding::kRle8 : BmpEncoding::kRle4;
       return 1;
     }
@@ -202,14 +203,14 @@ int TakeCoding(ByteReader& reader,
     case kCompressAlphaBitFields:
       // The 64-byte header family uses these codes for codings of its own.
       if (!fields.info || (bits != 16 && bits != 32))
-        return Refuse(reason, "a BMP coding without a decoder here");
+        return Refuse(reason, kReasonNoBmpDecoder);
       format->encoding = BmpEncoding::kMasked;
       if (fields.header_size == 40) {
         // The masks follow the header; the alpha mask is not needed.
         *mask_bytes = fields.compression == kCompressBitFields ? 12 : 16;
         const unsigned char* masks;
         if (!reader.ReadSpan(*mask_bytes, &masks))
-          return Refuse(reason, "cut short");
+          return Refuse(reason, kReasonCutShort);
         for (int i = 0; i < 3; ++i)
           format->masks[i] = LittleEndian32(masks + 4 * i);
       } else {
@@ -218,12 +219,12 @@ int TakeCoding(ByteReader& reader,
       }
       for (uint32_t mask : format->masks) {
         if (!IsContiguous(mask))
-          return Refuse(reason, "colour masks that are not one run of bits");
+          return Refuse(reason, kReasonBmpMasks);
       }
       return 1;
     default:
       // Embedded JPEG or PNG, and codings without a decoder here.
-      return Refuse(reason, "a BMP coding without a decoder here");
+      return Refuse(reason, kReasonNoBmpDecoder);
   }
 }
 
@@ -249,7 +250,7 @@ int TakePalette(ByteReader& reader,
     count = room / entry_bytes;
   const unsigned char* entries;
   if (!reader.ReadSpan(count * entry_bytes, &entries))
-    return Refuse(reason, "cut short");
+    return Refuse(reason, kReasonCutShort);
   for (uint64_t i = 0; i < count; ++i)
     std::memcpy(format->palette[i], entries + i * entry_bytes, 3);
   format->palette_count = static_cast<int>(count);
@@ -270,7 +271,7 @@ int CheckRowsFit(uint64_t file_size, BmpFormat* format, const char** reason) {
                        format->row_bytes * (format->height - 1) +
                        (row_bits + 7) / 8;
   if (end > file_size)
-    return Refuse(reason, "cut short");
+    return Refuse(reason, kReasonCutShort);
   return 1;
 }
 
@@ -293,7 +294,7 @@ int ParseBmpHeader(const unsigned char* data,
   // The pixel data must start past the headers and inside the file.
   const uint64_t palette_start = 14 + fields.header_size + mask_bytes;
   if (offset < palette_start || offset >= file_size)
-    return Refuse(reason, "pixel data outside the file");
+    return Refuse(reason, kReasonPixelsOutside);
   format.data_offset = offset;
   if (!TakePalette(reader, fields, palette_start, &format, reason) ||
       !CheckRowsFit(file_size, &format, reason))

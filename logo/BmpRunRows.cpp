@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/JobControl.h"
+#include "base/JobReasons.h"
 
 namespace brassfinch {
 namespace {
@@ -41,7 +42,7 @@ int BmpRunRows::Fail() {
 
 int BmpRunRows::CutShort() {
   if (control_)
-    control_->SetReason("cut short");
+    control_->SetReason(kReasonCutShort);
   return Fail();
 }
 

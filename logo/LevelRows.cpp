@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/JobControl.h"
+#include "base/JobReasons.h"
 
 namespace brassfinch {
 namespace {}  // namespace
@@ -24,9 +25,9 @@ int LevelRows::Fail(const char* reason) {
 
 int LevelRows::SetSize(int64_t width, int64_t height, bool interlaced) {
   if (width < 1 || height < 1)
-    return Fail("an empty picture");
+    return Fail(kReasonEmptyPicture);
   if (width > kMaxPictureSide || height > kMaxPictureSide)
-    return Fail("larger than 65535 pixels a side");
+    return Fail(kReasonSideTooLong);
   layout_.width = static_cast<int32_t>(width);
   layout_.height = static_cast<int32_t>(height);
   interlaced_ = interlaced;
@@ -47,7 +48,7 @@ int LevelRows::Start(RowForm form, int32_t columns, int32_t rows) {
   levels_.reset(new (std::nothrow)
                     uint32_t[static_cast<size_t>(layout_.width)]);
   if (!levels_)
-    return Fail("too large for the memory at hand");
+    return Fail(kReasonNoMemory);
   return BeginRows() ? 1 : Fail(nullptr);
 }
 

@@ -2,6 +2,7 @@
 // refused like any file that cannot be decoded.
 
 #include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "logo/PictureRows.h"
 
 namespace brassfinch {
@@ -10,7 +11,7 @@ std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture,
                                                std::unique_ptr<InputFile>,
                                                JobControl* control) {
   if (control)
-    control->SetReason("no decoder for this kind of picture here");
+    control->SetReason(kReasonNoPictureDecoder);
   return nullptr;
 }
 

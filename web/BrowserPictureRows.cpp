@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "logo/LevelRows.h"
 #include "logo/PictureRows.h"
 #include "web/BrowserFiles.h"
@@ -25,7 +26,7 @@ class BrowserPictureRows : public LevelRows {
     int width = 0;
     int height = 0;
     if (!bf_js_picture_size(file_, &width, &height))
-      return Fail("the browser could not decode the picture");
+      return Fail(kReasonBrowserCouldNotDecode);
     // The browser hands out whole pictures, interlaced or not: rows in
     // order.
     return SetSize(width, height, false);
@@ -35,7 +36,7 @@ class BrowserPictureRows : public LevelRows {
   int BeginRows() override {
     row_.reset(new (
         std::nothrow) unsigned char[4 * static_cast<size_t>(layout().width)]);
-    return row_ ? 1 : Fail("too large for the memory at hand");
+    return row_ ? 1 : Fail(kReasonNoMemory);
   }
 
   // The browser's pixels are 8 bits a channel; widened to 16 bits as a
@@ -43,7 +44,7 @@ class BrowserPictureRows : public LevelRows {
   int DecodeRows(uint32_t* levels, int32_t* count) override {
     *count = 1;
     if (!bf_js_picture_row(file_, y_++, row_.get()))
-      return Fail("the browser could not decode the picture");
+      return Fail(kReasonBrowserCouldNotDecode);
     const unsigned char* p = row_.get();
     for (int32_t x = 0; x < layout().width; ++x, p += 4)
       levels[x] =

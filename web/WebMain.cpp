@@ -15,6 +15,7 @@
 #include "app/ResultText.h"
 #include "app/TonePlayer.h"
 #include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "base/PathNames.h"
 #include "platform/cli/ResultJson.h"
 #include "web/BrowserFiles.h"
@@ -134,7 +135,7 @@ EMSCRIPTEN_KEEPALIVE const char* bf_describe_folder(const char* name) {
   brassfinch::JobResult result;
   result.source = name;
   result.outcome = brassfinch::JobOutcome::kSkipped;
-  result.reason = "a folder, not searched";
+  result.reason = kReasonFolder;
   page.json = brassfinch::ResultJson(page.platform.Paths(), result);
   return page.json.c_str();
 }

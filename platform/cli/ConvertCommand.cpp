@@ -12,6 +12,7 @@
 #include "app/ResultText.h"
 #include "app/ToneRenderings.h"
 #include "base/ForwardingPlatform.h"
+#include "base/JobReasons.h"
 #include "base/PathNames.h"
 #include "base/Platform.h"
 #include "platform/cli/CommandOptions.h"
@@ -84,9 +85,9 @@ const char* NotAFile(const std::string& path) {
   const std::filesystem::file_status status =
       std::filesystem::status(SystemPath(path), error);
   if (status.type() == std::filesystem::file_type::not_found)
-    return "no such file";
+    return kReasonNoSuchFile;
   if (status.type() == std::filesystem::file_type::directory)
-    return "a folder, not searched";
+    return kReasonFolder;
   return nullptr;
 }
 

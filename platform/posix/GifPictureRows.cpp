@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "base/JobReasons.h"
 #include "logo/LevelRows.h"
 #include "platform/posix/PosixPictures.h"
 
@@ -26,19 +27,19 @@ constexpr int kPassRowStep[4] = {8, 8, 4, 2};
 const char* ReasonFor(int error) {
   switch (error) {
     case D_GIF_ERR_NOT_GIF_FILE:
-      return "not a GIF picture";
+      return kReasonNotGif;
     // The screen or frame header could not be read whole.
     case D_GIF_ERR_NO_SCRN_DSCR:
     case D_GIF_ERR_NO_IMAG_DSCR:
     case D_GIF_ERR_READ_FAILED:
     case D_GIF_ERR_EOF_TOO_SOON:
-      return "cut short";
+      return kReasonCutShort;
     case D_GIF_ERR_IMAGE_DEFECT:
-      return "bad LZW code in the GIF picture";
+      return kReasonGifLzw;
     case D_GIF_ERR_NOT_ENOUGH_MEM:
-      return "too large for the memory at hand";
+      return kReasonNoMemory;
     default:
-      return "damaged GIF data";
+      return kReasonDamagedGif;
   }
 }
 
@@ -75,7 +76,7 @@ class GifPictureRows : public LevelRows {
     const ColorMapObject* map =
         frame.ColorMap ? frame.ColorMap : gif_->SColorMap;
     if (!map || !map->Colors)
-      return Fail("a GIF picture without colours");
+      return Fail(kReasonGifNoColours);
     // Indices past the colour table are black.
     std::fill(std::begin(levels_), std::end(levels_), 0u);
     const int count = std::clamp(map->ColorCount, 0, 256);
@@ -116,9 +117,9 @@ class GifPictureRows : public LevelRows {
         return 1;
       }
       if (type == TERMINATE_RECORD_TYPE)
-        return Fail("a GIF file without a picture");
+        return Fail(kReasonGifNoPicture);
       if (type != EXTENSION_RECORD_TYPE)
-        return Fail("damaged GIF data");
+        return Fail(kReasonDamagedGif);
       int code = 0;
       GifByteType* block = nullptr;
       if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR)
@@ -139,7 +140,7 @@ class GifPictureRows : public LevelRows {
     line_.reset(new (std::nothrow)
                     GifPixelType[static_cast<size_t>(frame_width_) + 8]());
     if (!line_)
-      return Fail("too large for the memory at hand");
+      return Fail(kReasonNoMemory);
     return 1;
   }
 

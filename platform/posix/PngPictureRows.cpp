@@ -16,6 +16,7 @@
 #include <new>
 #include <utility>
 
+#include "base/JobReasons.h"
 #include "logo/LevelRows.h"
 #include "platform/posix/PosixPictures.h"
 
@@ -34,23 +35,23 @@ constexpr int kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
 const char* ReasonFor(int error) {
   switch (error) {
     case SPNG_ESIGNATURE:
-      return "not a PNG picture";
+      return kReasonNotPng;
     case SPNG_EWIDTH:
     case SPNG_EHEIGHT:
     case SPNG_EUSER_WIDTH:
     case SPNG_EUSER_HEIGHT:
-      return "larger than 65535 pixels a side";
+      return kReasonSideTooLong;
     case SPNG_IO_EOF:
     case SPNG_IO_ERROR:
     case SPNG_EIDAT_TOO_SHORT:
     case SPNG_EOF:
-      return "cut short";
+      return kReasonCutShort;
     case SPNG_EMEM:
-      return "too large for the memory at hand";
+      return kReasonNoMemory;
     case SPNG_ECHUNK_CRC:
-      return "a damaged PNG chunk";
+      return kReasonDamagedPngChunk;
     default:
-      return "damaged PNG data";
+      return kReasonDamagedPng;
   }
 }
 
@@ -75,7 +76,7 @@ class PngPictureRows : public LevelRows {
   int Open() {
     ctx_ = spng_ctx_new(0);
     if (!ctx_)
-      return Fail("too large for the memory at hand");
+      return Fail(kReasonNoMemory);
     spng_set_image_limits(ctx_, kMaxPictureSide, kMaxPictureSide);
     spng_set_chunk_limits(ctx_, kMaxChunkBytes, kMaxCachedBytes);
     spng_set_png_stream(ctx_, Read, this);
@@ -188,7 +189,7 @@ class PngPictureRows : public LevelRows {
     // Room for the scaler's word loads past the end of a row.
     row_.reset(new (std::nothrow) unsigned char[row_bytes_ + 8]());
     if (!row_)
-      return Fail("too large for the memory at hand");
+      return Fail(kReasonNoMemory);
     return 1;
   }
 
@@ -278,7 +279,7 @@ class PngPictureRows : public LevelRows {
     bool done = false;
     const int decoded = DecodeScanline(&info, &done);
     if (decoded == 2)
-      return Fail("cut short");
+      return Fail(kReasonCutShort);
     if (!decoded)
       return 0;
     ToLevels(levels, 0, 1);
@@ -291,7 +292,7 @@ class PngPictureRows : public LevelRows {
     bool done = false;
     const int decoded = DecodeScanline(&info, &done);
     if (decoded == 2)
-      return Fail("cut short");
+      return Fail(kReasonCutShort);
     if (!decoded)
       return 0;
     *row = row_.get();
@@ -312,7 +313,7 @@ class PngPictureRows : public LevelRows {
       return decoded;
     if (info.pass < 0 || info.pass > 6 ||
         info.row_num >= static_cast<uint32_t>(layout().height))
-      return Fail("damaged PNG data");
+      return Fail(kReasonDamagedPng);
     row->y = static_cast<int32_t>(info.row_num);
     row->count = 1;
     row->first = kPassFirstColumn[info.pass];

@@ -16,6 +16,7 @@
 #include <new>
 #include <utility>
 
+#include "base/JobReasons.h"
 #include "logo/LevelRows.h"
 
 namespace brassfinch {
@@ -166,27 +167,27 @@ class WicPictureRows : public LevelRows {
               : ReadGifHeader() && ScanGifFrame()))
       return 0;
     if (!file_->Seek(0))
-      return Fail("cut short");
+      return Fail(kReasonCutShort);
     const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     com_started_ = SUCCEEDED(started);
     if (FAILED(started) && started != RPC_E_CHANGED_MODE)
-      return Fail("the system's picture decoders are not available");
-    const char* damaged = png ? "damaged PNG data" : "damaged GIF data";
+      return Fail(kReasonNoSystemDecoders);
+    const char* damaged = png ? kReasonDamagedPng : kReasonDamagedGif;
     IWICImagingFactory* factory = nullptr;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
                                 CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(&factory))))
-      return Fail("the system's picture decoders are not available");
+      return Fail(kReasonNoSystemDecoders);
     factory_.reset(factory);
     IWICBitmapDecoder* decoder = nullptr;
     if (FAILED(factory->CreateDecoder(
             png ? GUID_ContainerFormatPng : GUID_ContainerFormatGif, nullptr,
             &decoder)))
-      return Fail("the system's picture decoders are not available");
+      return Fail(kReasonNoSystemDecoders);
     decoder_.reset(decoder);
     FileStream* stream = new (std::nothrow) FileStream(file_.get());
     if (!stream)
-      return Fail("too large for the memory at hand");
+      return Fail(kReasonNoMemory);
     const HRESULT opened =
         decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand);
     stream->Release();
@@ -215,11 +216,11 @@ class WicPictureRows : public LevelRows {
                                                 '\r', '\n', 0x1A, '\n'};
     const size_t got = file_->Read(head, sizeof(head));
     if (got < 8 || !std::equal(kSignature, kSignature + 8, head))
-      return Fail("not a PNG picture");
+      return Fail(kReasonNotPng);
     if (got < sizeof(head))
-      return Fail("cut short");
+      return Fail(kReasonCutShort);
     if (!std::equal(head + 12, head + 16, "IHDR"))
-      return Fail("damaged PNG data");
+      return Fail(kReasonDamagedPng);
     // Interlaced or not, the decoder gives rows in order.
     return SetSize(BigEndian32(head + 16), BigEndian32(head + 20), false);
   }
@@ -230,9 +231,9 @@ class WicPictureRows : public LevelRows {
     const size_t got = file_->Read(head, sizeof(head));
     if (got < 6 || !(std::equal(head, head + 6, "GIF87a") ||
                      std::equal(head, head + 6, "GIF89a")))
-      return Fail("not a GIF picture");
+      return Fail(kReasonNotGif);
     if (got < sizeof(head))
-      return Fail("cut short");
+      return Fail(kReasonCutShort);
     screen_width_ = head[6] | head[7] << 8;
     screen_height_ = head[8] | head[9] << 8;
     head_flags_ = head[10];
@@ -247,7 +248,7 @@ class WicPictureRows : public LevelRows {
   // A file that ends early is left to the decoder.
   int ScanPngChunks() {
     if (!file_->Seek(8))
-      return Fail("cut short");
+      return Fail(kReasonCutShort);
     unsigned char buffer[4096];
     for (;;) {
       unsigned char head[8];
@@ -255,7 +256,7 @@ class WicPictureRows : public LevelRows {
         return 1;
       const uint32_t length = BigEndian32(head);
       if (length > 0x7FFFFFFFu)
-        return Fail("damaged PNG data");
+        return Fail(kReasonDamagedPng);
       uint32_t crc = Crc(head + 4, 4, 0xFFFFFFFFu);
       for (uint32_t left = length; left > 0;) {
         const size_t want = std::min<size_t>(left, sizeof(buffer));
@@ -268,7 +269,7 @@ class WicPictureRows : public LevelRows {
       if (file_->Read(stored, 4) != 4)
         return 1;
       if ((crc ^ 0xFFFFFFFFu) != BigEndian32(stored))
-        return Fail("a damaged PNG chunk");
+        return Fail(kReasonDamagedPngChunk);
       if (std::equal(head + 4, head + 8, "IEND"))
         return 1;
     }
@@ -312,35 +313,35 @@ class WicPictureRows : public LevelRows {
       }
     };
     if (!file_->Seek(13))
-      return Fail("cut short");
+      return Fail(kReasonCutShort);
     const bool global = head_flags_ & 0x80;
     unsigned char table[768];
     if (global && !read(table, 3u << ((head_flags_ & 7) + 1)))
-      return Fail("cut short");
+      return Fail(kReasonCutShort);
     for (;;) {
       if (!read(&byte, 1))
-        return Fail("cut short");
+        return Fail(kReasonCutShort);
       if (byte == 0x3B)
-        return Fail("a GIF file without a picture");
+        return Fail(kReasonGifNoPicture);
       if (byte == 0x21) {
         unsigned char label;
         if (!read(&label, 1) || !skip_blocks())
-          return Fail("cut short");
+          return Fail(kReasonCutShort);
         continue;
       }
       if (byte != 0x2C)
-        return Fail("damaged GIF data");
+        return Fail(kReasonDamagedGif);
       unsigned char descriptor[9];
       if (!read(descriptor, 9))
-        return Fail("cut short");
+        return Fail(kReasonCutShort);
       const bool local = descriptor[8] & 0x80;
       if (local && !read(table, 3u << ((descriptor[8] & 7) + 1)))
-        return Fail("cut short");
+        return Fail(kReasonCutShort);
       if (!global && !local)
-        return Fail("a GIF picture without colours");
+        return Fail(kReasonGifNoColours);
       unsigned char code_size;
       if (!read(&code_size, 1) || !skip_blocks())
-        return Fail("cut short");
+        return Fail(kReasonCutShort);
       return 1;
     }
   }
@@ -348,10 +349,10 @@ class WicPictureRows : public LevelRows {
   int OpenPngFrame(UINT width, UINT height) {
     if (static_cast<int32_t>(width) != layout().width ||
         static_cast<int32_t>(height) != layout().height)
-      return Fail("damaged PNG data");
+      return Fail(kReasonDamagedPng);
     WICPixelFormatGUID format;
     if (FAILED(frame_->GetPixelFormat(&format)))
-      return Fail("damaged PNG data");
+      return Fail(kReasonDamagedPng);
     if (IsEqualGUID(format, GUID_WICPixelFormat64bppRGBA)) {
       pixels_ = kRgba16;
     } else if (IsEqualGUID(format, GUID_WICPixelFormat48bppRGB)) {
@@ -362,13 +363,13 @@ class WicPictureRows : public LevelRows {
       pixels_ = kBgra8;
       IWICFormatConverter* converter = nullptr;
       if (FAILED(factory_->CreateFormatConverter(&converter)))
-        return Fail("too large for the memory at hand");
+        return Fail(kReasonNoMemory);
       source_.reset(converter);
       if (FAILED(converter->Initialize(frame_.get(),
                                        GUID_WICPixelFormat32bppBGRA,
                                        WICBitmapDitherTypeNone, nullptr, 0.0,
                                        WICBitmapPaletteTypeCustom)))
-        return Fail("damaged PNG data");
+        return Fail(kReasonDamagedPng);
       return 1;
     }
     source_.reset(frame_.get());
@@ -391,14 +392,14 @@ class WicPictureRows : public LevelRows {
       return 0;
     IWICPalette* palette = nullptr;
     if (FAILED(factory_->CreatePalette(&palette)))
-      return Fail("too large for the memory at hand");
+      return Fail(kReasonNoMemory);
     WICColor colours[256];
     UINT count = 0;
     const bool have = SUCCEEDED(frame_->CopyPalette(palette)) &&
                       SUCCEEDED(palette->GetColors(256, colours, &count));
     palette->Release();
     if (!have || count == 0)
-      return Fail("a GIF picture without colours");
+      return Fail(kReasonGifNoColours);
     // Indices past the colour table are black; a colour with no alpha is
     // the transparent one.
     std::fill(std::begin(levels_), std::end(levels_), 0u);
@@ -420,7 +421,7 @@ class WicPictureRows : public LevelRows {
                              : static_cast<size_t>(frame_width_) + 1;
     row_.reset(new (std::nothrow) unsigned char[bytes]);
     if (!row_)
-      return Fail("too large for the memory at hand");
+      return Fail(kReasonNoMemory);
     return 1;
   }
 
@@ -428,8 +429,8 @@ class WicPictureRows : public LevelRows {
   int CopyRow(int32_t y, UINT width, UINT bytes) {
     const WICRect rect = {0, y, static_cast<INT>(width), 1};
     if (FAILED(source_->CopyPixels(&rect, bytes, bytes, row_.get())))
-      return Fail(format_ == SystemPicture::kPng ? "damaged PNG data"
-                                                 : "damaged GIF data");
+      return Fail(format_ == SystemPicture::kPng ? kReasonDamagedPng
+                                                 : kReasonDamagedGif);
     return 1;
   }
 
