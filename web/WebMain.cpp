@@ -135,7 +135,7 @@ EMSCRIPTEN_KEEPALIVE const char* bf_describe_folder(const char* name) {
   brassfinch::JobResult result;
   result.source = name;
   result.outcome = brassfinch::JobOutcome::kSkipped;
-  result.reason = kReasonFolder;
+  result.reason = brassfinch::kReasonFolder;
   page.json = brassfinch::ResultJson(page.platform.Paths(), result);
   return page.json.c_str();
 }
