@@ -29,6 +29,16 @@ class ByteReader {
     pos_ += 2;
     return 1;
   }
+  int ReadBigEndian32(uint32_t* out) {
+    if (Remaining() < 4)
+      return 0;
+    *out = static_cast<uint32_t>(data_[pos_]) << 24 |
+           static_cast<uint32_t>(data_[pos_ + 1]) << 16 |
+           static_cast<uint32_t>(data_[pos_ + 2]) << 8 |
+           static_cast<uint32_t>(data_[pos_ + 3]);
+    pos_ += 4;
+    return 1;
+  }
   int ReadLittleEndian16(uint32_t* out) {
     if (Remaining() < 2)
       return 0;

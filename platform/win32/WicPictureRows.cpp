@@ -18,6 +18,7 @@
 
 #include "base/JobReasons.h"
 #include "logo/LevelRows.h"
+#include "logo/PictureStructure.h"
 
 namespace brassfinch {
 namespace {
@@ -124,11 +125,6 @@ class FileStream : public IStream {
   uint64_t position_ = 0;
 };
 
-uint32_t BigEndian32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
 unsigned MetadataNumber(IWICMetadataQueryReader* query, const wchar_t* name) {
   PROPVARIANT value;
   PropVariantInit(&value);
@@ -163,8 +159,7 @@ class WicPictureRows : public LevelRows {
 
   int Open() {
     const bool png = format_ == SystemPicture::kPng;
-    if (!(png ? ReadPngHeader() && ScanPngChunks()
-              : ReadGifHeader() && ScanGifFrame()))
+    if (!(png ? CheckPng() : CheckGif()))
       return 0;
     if (!file_->Seek(0))
       return Fail(kReasonCutShort);
@@ -209,141 +204,33 @@ class WicPictureRows : public LevelRows {
     void operator()(IUnknown* p) const { p->Release(); }
   };
 
-  // The signature and the header chunk, which every PNG file starts with.
-  int ReadPngHeader() {
-    unsigned char head[29];
-    static const unsigned char kSignature[8] = {0x89, 'P',  'N',  'G',
-                                                '\r', '\n', 0x1A, '\n'};
-    const size_t got = file_->Read(head, sizeof(head));
-    if (got < 8 || !std::equal(kSignature, kSignature + 8, head))
-      return Fail(kReasonNotPng);
-    if (got < sizeof(head))
-      return Fail(kReasonCutShort);
-    if (!std::equal(head + 12, head + 16, "IHDR"))
-      return Fail(kReasonDamagedPng);
+  // The structure checks that the system's decoders, more lenient, would
+  // not make: a damaged chunk, a file cut short before the first frame's
+  // data, a GIF without a frame or without colours.
+  int CheckPng() {
+    PngHead head;
+    const char* reason = nullptr;
+    if (!ReadPngHead(*file_, &head, &reason))
+      return Fail(reason);
     // Interlaced or not, the decoder gives rows in order.
-    return SetSize(BigEndian32(head + 16), BigEndian32(head + 20), false);
-  }
-
-  // The signature and the logical screen's size.
-  int ReadGifHeader() {
-    unsigned char head[13];
-    const size_t got = file_->Read(head, sizeof(head));
-    if (got < 6 || !(std::equal(head, head + 6, "GIF87a") ||
-                     std::equal(head, head + 6, "GIF89a")))
-      return Fail(kReasonNotGif);
-    if (got < sizeof(head))
+    if (!SetSize(head.width, head.height, false))
+      return 0;
+    if (!file_->Seek(8))
       return Fail(kReasonCutShort);
-    screen_width_ = head[6] | head[7] << 8;
-    screen_height_ = head[8] | head[9] << 8;
-    head_flags_ = head[10];
+    if (!CheckPngChunks(*file_, &reason))
+      return Fail(reason);
     return 1;
   }
 
-  // Sixteen-bit samples are read as the decoder gives them, so that none
-  // of their precision is lost; everything else is converted to 8-bit red,
-  // green, blue and alpha, which holds all of it.
-  // Every whole chunk's checksum, read once through the file before the
-  // decoder sees it: the system's decoder may let a damaged chunk pass.
-  // A file that ends early is left to the decoder.
-  int ScanPngChunks() {
-    if (!file_->Seek(8))
-      return Fail(kReasonCutShort);
-    unsigned char buffer[4096];
-    for (;;) {
-      unsigned char head[8];
-      if (file_->Read(head, 8) != 8)
-        return 1;
-      const uint32_t length = BigEndian32(head);
-      if (length > 0x7FFFFFFFu)
-        return Fail(kReasonDamagedPng);
-      uint32_t crc = Crc(head + 4, 4, 0xFFFFFFFFu);
-      for (uint32_t left = length; left > 0;) {
-        const size_t want = std::min<size_t>(left, sizeof(buffer));
-        if (file_->Read(buffer, want) != want)
-          return 1;
-        crc = Crc(buffer, want, crc);
-        left -= static_cast<uint32_t>(want);
-      }
-      unsigned char stored[4];
-      if (file_->Read(stored, 4) != 4)
-        return 1;
-      if ((crc ^ 0xFFFFFFFFu) != BigEndian32(stored))
-        return Fail(kReasonDamagedPngChunk);
-      if (std::equal(head + 4, head + 8, "IEND"))
-        return 1;
-    }
-  }
-
-  static uint32_t Crc(const unsigned char* data, size_t size, uint32_t crc) {
-    static const struct Table {
-      uint32_t entries[256];
-      Table() {
-        for (uint32_t n = 0; n < 256; ++n) {
-          uint32_t c = n;
-          for (int k = 0; k < 8; ++k)
-            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-          entries[n] = c;
-        }
-      }
-    } table;
-    for (size_t i = 0; i < size; ++i)
-      crc = table.entries[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
-  }
-
-  // The blocks up to the end of the first frame's data, read through the
-  // file before the decoder sees it, so that a file cut short, one without
-  // a frame and one without colours are told apart as everywhere else.
-  int ScanGifFrame() {
-    unsigned char byte;
-    auto read = [this](void* out, size_t size) {
-      return file_->Read(out, size) == size;
-    };
-    auto skip_blocks = [&]() {
-      for (;;) {
-        unsigned char size;
-        if (!read(&size, 1))
-          return false;
-        if (size == 0)
-          return true;
-        unsigned char block[255];
-        if (!read(block, size))
-          return false;
-      }
-    };
-    if (!file_->Seek(13))
-      return Fail(kReasonCutShort);
-    const bool global = head_flags_ & 0x80;
-    unsigned char table[768];
-    if (global && !read(table, 3u << ((head_flags_ & 7) + 1)))
-      return Fail(kReasonCutShort);
-    for (;;) {
-      if (!read(&byte, 1))
-        return Fail(kReasonCutShort);
-      if (byte == 0x3B)
-        return Fail(kReasonGifNoPicture);
-      if (byte == 0x21) {
-        unsigned char label;
-        if (!read(&label, 1) || !skip_blocks())
-          return Fail(kReasonCutShort);
-        continue;
-      }
-      if (byte != 0x2C)
-        return Fail(kReasonDamagedGif);
-      unsigned char descriptor[9];
-      if (!read(descriptor, 9))
-        return Fail(kReasonCutShort);
-      const bool local = descriptor[8] & 0x80;
-      if (local && !read(table, 3u << ((descriptor[8] & 7) + 1)))
-        return Fail(kReasonCutShort);
-      if (!global && !local)
-        return Fail(kReasonGifNoColours);
-      unsigned char code_size;
-      if (!read(&code_size, 1) || !skip_blocks())
-        return Fail(kReasonCutShort);
-      return 1;
-    }
+  int CheckGif() {
+    GifHead head;
+    const char* reason = nullptr;
+    if (!ReadGifHead(*file_, &head, &reason) ||
+        !CheckGifFirstFrame(*file_, head, &reason))
+      return Fail(reason);
+    screen_width_ = head.screen_width;
+    screen_height_ = head.screen_height;
+    return 1;
   }
 
   int OpenPngFrame(UINT width, UINT height) {
@@ -503,7 +390,6 @@ class WicPictureRows : public LevelRows {
   std::unique_ptr<unsigned char[]> row_;
   unsigned screen_width_ = 0;
   unsigned screen_height_ = 0;
-  unsigned head_flags_ = 0;
   int64_t left_ = 0;
   int64_t top_ = 0;
   UINT frame_width_ = 0;

@@ -38,6 +38,9 @@ TEST(ByteReaderTest, AShortReadChangesNothing) {
       "big-endian 16", 2, 0xDEADBEEF,
       [](ByteReader& r, uint32_t* out) { return r.ReadBigEndian16(out); });
   ExpectShortReadChangesNothing<uint32_t>(
+      "big-endian 32", 4, 0xDEADBEEF,
+      [](ByteReader& r, uint32_t* out) { return r.ReadBigEndian32(out); });
+  ExpectShortReadChangesNothing<uint32_t>(
       "little-endian 16", 2, 0xDEADBEEF,
       [](ByteReader& r, uint32_t* out) { return r.ReadLittleEndian16(out); });
   ExpectShortReadChangesNothing<uint32_t>(
@@ -91,6 +94,10 @@ TEST(ByteReaderTest, ReadsUpToTheExactEnd) {
   ASSERT_EQ(1, last_four.ReadLittleEndian32(&little));
   EXPECT_EQ(0x08070605u, little);
   EXPECT_EQ(0u, last_four.Remaining());
+  ByteReader first_four(kData, 4);
+  ASSERT_EQ(1, first_four.ReadBigEndian32(&big));
+  EXPECT_EQ(0x01020304u, big);
+  EXPECT_EQ(0u, first_four.Remaining());
 }
 
 // A count so large that position + count wraps around to a small number
