@@ -266,33 +266,6 @@ void BitmapScaler::SetIndexBits(int bits) {
   }
 }
 
-// The summed levels of pixels [first, end) of a row of indices.
-uint64_t BitmapScaler::IndexLevels(const unsigned char* row,
-                                   size_t first,
-                                   size_t end) const {
-  const int bits = index_bits_;
-  if (bits == 16)
-    return SumWordLevels(word_levels_, row, first, end);
-  // Pixels a byte: 1 << per_byte_shift.
-  const int per_byte_shift = bits == 1 ? 3 : bits == 2 ? 2 : bits == 4 ? 1 : 0;
-  const size_t in_byte = (size_t{1} << per_byte_shift) - 1;
-  const unsigned mask = (1u << bits) - 1;
-  auto pixel = [row, bits, mask](size_t x) {
-    const size_t bit = x * static_cast<size_t>(bits);
-    return row[bit >> 3] >> (8 - bits - static_cast<int>(bit & 7)) & mask;
-  };
-  uint64_t sum = 0;
-  // Pixels up to a byte boundary one by one, then whole bytes.
-  for (; first < end && (first & in_byte) != 0; ++first)
-    sum += palette_levels_[pixel(first)];
-  size_t byte = first >> per_byte_shift;
-  const size_t end_byte = end >> per_byte_shift;
-  sum += SumByteLevels(byte_levels_, row, byte, end_byte);
-  for (size_t x = std::max(first, end_byte << per_byte_shift); x < end; ++x)
-    sum += palette_levels_[pixel(x)];
-  return sum;
-}
-
 void BitmapScaler::OneBitRowLevels(const unsigned char* row) {
   // A copy with room after it for the cursor's loads.
   const size_t bytes = (static_cast<size_t>(source_width_) + 7) / 8;
@@ -325,8 +298,15 @@ void BitmapScaler::AddIndexRows(const unsigned char* rows,
     if (!one_bit_row_)
       return;
   }
-  const uint64_t source_width = static_cast<uint64_t>(source_width_);
-  const uint64_t target_width = static_cast<uint64_t>(target_width_);
+  const IndexSums sums{spans_,
+                       target_width_,
+                       static_cast<uint64_t>(source_width_),
+                       static_cast<uint64_t>(target_width_),
+                       bits,
+                       palette_levels_,
+                       byte_levels_,
+                       word_levels_,
+                       row_levels_};
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   while (count > 0 && position_ < total) {
     const int32_t equal = stride == 0 ? count : 1;
@@ -337,18 +317,7 @@ void BitmapScaler::AddIndexRows(const unsigned char* rows,
       count -= equal;
       continue;
     }
-    for (int32_t j = 0; j < target_width_; ++j) {
-      const ColumnSpan& span = spans_[j];
-      if (span.first == span.last) {
-        row_levels_[j] =
-            source_width * IndexLevels(rows, span.first, span.first + 1);
-        continue;
-      }
-      row_levels_[j] =
-          span.first_weight * IndexLevels(rows, span.first, span.first + 1) +
-          span.last_weight * IndexLevels(rows, span.last, span.last + 1) +
-          target_width * IndexLevels(rows, span.first + 1, span.last);
-    }
+    IndexRowLevels(rows, sums);
     AddRowLevels(equal);
     rows += stride;
     count -= equal;

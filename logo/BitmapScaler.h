@@ -140,9 +140,6 @@ class BitmapScaler {
   void SteppedRowAcross(const uint32_t* levels, int32_t first, int32_t step);
   void SetIndexBits(int bits);
   void OneBitRowLevels(const unsigned char* row);
-  uint64_t IndexLevels(const unsigned char* row,
-                       size_t first,
-                       size_t end) const;
   void AddRunLevels(uint64_t begin,
                     uint64_t end,
                     unsigned first,

@@ -1,5 +1,6 @@
 #include "logo/ScalerKernels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if BRASSFINCH_SIMD && \
@@ -249,24 +250,6 @@ void FoldWholeSums(uint32_t* weighted,
 #define BRASSFINCH_NO_VECTORS
 #endif
 
-BRASSFINCH_NO_VECTORS uint64_t SumByteLevels(const unsigned* table,
-                                             const unsigned char* row,
-                                             size_t begin,
-                                             size_t end) {
-  // Four independent sums, so that the look-ups overlap.
-  uint64_t part[4] = {0, 0, 0, 0};
-  size_t byte = begin;
-  for (; byte + 4 <= end; byte += 4) {
-    part[0] += table[row[byte]];
-    part[1] += table[row[byte + 1]];
-    part[2] += table[row[byte + 2]];
-    part[3] += table[row[byte + 3]];
-  }
-  for (; byte < end; ++byte)
-    part[0] += table[row[byte]];
-  return part[0] + part[1] + part[2] + part[3];
-}
-
 BRASSFINCH_NO_VECTORS uint64_t SumWordLevels(const uint16_t* table,
                                              const unsigned char* row,
                                              size_t begin,
@@ -286,6 +269,83 @@ BRASSFINCH_NO_VECTORS uint64_t SumWordLevels(const uint16_t* table,
   for (; x < end; ++x)
     part[0] += table[row[2 * x] | row[2 * x + 1] << 8];
   return part[0] + part[1];
+}
+
+namespace {
+
+// IndexRowLevels for one depth: per column its two end pixels in part and
+// those between them whole, the whole bytes among them through the byte
+// table.
+template <int kBits>
+BRASSFINCH_NO_VECTORS void IndexLevelsOf(const unsigned char* row,
+                                         const IndexSums& sums) {
+  auto pixel = [row, &sums](size_t x) -> uint64_t {
+    if constexpr (kBits == 16) {
+      return sums.word_levels[row[2 * x] | row[2 * x + 1] << 8];
+    } else if constexpr (kBits == 8) {
+      return sums.index_levels[row[x]];
+    } else {
+      const size_t bit = x * kBits;
+      return sums.index_levels[row[bit >> 3] >>
+                                   (8 - kBits - static_cast<int>(bit & 7)) &
+                               ((1u << kBits) - 1)];
+    }
+  };
+  // The summed levels of pixels [first, end).
+  auto span_sum = [row, &sums, &pixel](size_t first, size_t end) {
+    if constexpr (kBits == 16) {
+      return SumWordLevels(sums.word_levels, row, first, end);
+    } else {
+      constexpr size_t kPerByte = 8 / kBits;
+      uint64_t sum = 0;
+      for (; first < end && first % kPerByte != 0; ++first)
+        sum += pixel(first);
+      const size_t end_byte = end / kPerByte;
+      size_t byte = first / kPerByte;
+      uint64_t part[4] = {0, 0, 0, 0};
+      for (; byte + 4 <= end_byte; byte += 4) {
+        part[0] += sums.byte_levels[row[byte]];
+        part[1] += sums.byte_levels[row[byte + 1]];
+        part[2] += sums.byte_levels[row[byte + 2]];
+        part[3] += sums.byte_levels[row[byte + 3]];
+      }
+      for (; byte < end_byte; ++byte)
+        part[0] += sums.byte_levels[row[byte]];
+      sum += part[0] + part[1] + part[2] + part[3];
+      for (size_t x = std::max(first, end_byte * kPerByte); x < end; ++x)
+        sum += pixel(x);
+      return sum;
+    }
+  };
+  for (int32_t j = 0; j < sums.columns; ++j) {
+    const ColumnSpan& span = sums.spans[j];
+    if (span.first == span.last) {
+      sums.levels[j] = sums.source_width * pixel(span.first);
+      continue;
+    }
+    sums.levels[j] = span.first_weight * pixel(span.first) +
+                     span.last_weight * pixel(span.last) +
+                     sums.target_width * span_sum(span.first + 1, span.last);
+  }
+}
+
+}  // namespace
+
+void IndexRowLevels(const unsigned char* row, const IndexSums& sums) {
+  switch (sums.bits) {
+    case 2:
+      IndexLevelsOf<2>(row, sums);
+      break;
+    case 4:
+      IndexLevelsOf<4>(row, sums);
+      break;
+    case 8:
+      IndexLevelsOf<8>(row, sums);
+      break;
+    default:
+      IndexLevelsOf<16>(row, sums);
+      break;
+  }
 }
 
 void OneBitRowLevels(const unsigned char* row, const OneBitSums& sums) {

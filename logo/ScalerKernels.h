@@ -38,13 +38,6 @@ void FoldWholeSums(uint32_t* weighted,
                    size_t count,
                    uint32_t weight);
 
-// The summed levels of bytes [begin, end) of a row, each byte's level
-// from `table` (256 entries).
-uint64_t SumByteLevels(const unsigned* table,
-                       const unsigned char* row,
-                       size_t begin,
-                       size_t end);
-
 // The summed levels of the 16-bit little-endian pixels [begin, end) of a
 // row, from `table` (65536 entries).
 uint64_t SumWordLevels(const uint16_t* table,
@@ -73,6 +66,27 @@ struct OneBitSums {
   // overlap.
   uint64_t* levels;
 };
+
+// What a row of indices of 2, 4, 8 or 16 bits needs to be summed across
+// the target columns.
+struct IndexSums {
+  const ColumnSpan* spans;
+  int32_t columns;
+  uint64_t source_width;
+  uint64_t target_width;
+  int bits;
+  // Per index (2 to 8 bits), per byte value (2 to 8 bits: the summed
+  // levels of its pixels), per 16-bit pixel value (16 bits).
+  const unsigned* index_levels;
+  const unsigned* byte_levels;
+  const uint16_t* word_levels;
+  // Out: as for OneBitSums.
+  uint64_t* levels;
+};
+
+// Sums a row of indices, as stored (the leftmost pixel in the top bits of
+// its byte; 16-bit pixels little-endian), across the target columns.
+void IndexRowLevels(const unsigned char* row, const IndexSums& sums);
 
 // Sums a one-bit row across the target columns (`sums.levels`): bit 0 is
 // the top bit of the first byte. The row must be followed by 8 readable
