@@ -21,6 +21,15 @@ constexpr int32_t kMaxPictureSide = 65535;
 // two-colour rule of the canvas in 16-bit channels.
 constexpr uint32_t kLevelDarkBelow = 306 * 257;
 
+// One 16-bit channel value at 16-bit `alpha` over an 8-bit background
+// channel, rounded to the nearest 16-bit value; the value itself when
+// opaque.
+inline uint32_t MixOverBackground(uint32_t value,
+                                  uint32_t alpha,
+                                  uint32_t background) {
+  return (value * alpha + background * 257 * (65535 - alpha) + 32767) / 65535;
+}
+
 // The level of a 16-bit red, green, blue and alpha (65535 opaque) put over
 // the canvas's background, red 0x66, green 0xCC, blue 0x66: each channel
 // mixed by the alpha and rounded to the nearest 16-bit value.
@@ -30,11 +39,9 @@ inline uint32_t CompositeLevel(uint32_t red,
                                uint32_t alpha) {
   if (alpha >= 65535)
     return red + 2 * green + blue;
-  const uint32_t clear = 65535 - alpha;
-  auto mix = [alpha, clear](uint32_t value, uint32_t background) {
-    return (value * alpha + background * 257 * clear + 32767) / 65535;
-  };
-  return mix(red, 0x66) + 2 * mix(green, 0xCC) + mix(blue, 0x66);
+  return MixOverBackground(red, alpha, 0x66) +
+         2 * MixOverBackground(green, alpha, 0xCC) +
+         MixOverBackground(blue, alpha, 0x66);
 }
 
 // The forms in which a row source can hand out its rows.

@@ -190,6 +190,20 @@ class PngPictureRows : public LevelRows {
     row_.reset(new (std::nothrow) unsigned char[row_bytes_ + 8]());
     if (!row_)
       return Fail(kReasonNoMemory);
+    // Large pictures with alpha: each channel value over the background at
+    // each alpha worked out once (as CompositeLevel mixes it), the red and
+    // blue table first, then the green one.
+    if (form_ == Form::kRgba8 &&
+        width * static_cast<size_t>(layout().height) >= size_t{1} << 16) {
+      mixed_.reset(new (std::nothrow) uint16_t[2 * 65536]);
+      for (uint32_t at = 0; mixed_ && at < 65536; ++at) {
+        const uint32_t alpha = (at >> 8) * 257, value = (at & 0xFF) * 257;
+        mixed_[at] =
+            static_cast<uint16_t>(MixOverBackground(value, alpha, 0x66));
+        mixed_[65536 + at] =
+            static_cast<uint16_t>(MixOverBackground(value, alpha, 0xCC));
+      }
+    }
     return 1;
   }
 
@@ -257,6 +271,17 @@ class PngPictureRows : public LevelRows {
         }
         break;
       case Form::kRgba8:
+        if (mixed_) {
+          const uint16_t* rb = mixed_.get();
+          const uint16_t* g = rb + 65536;
+          for (int32_t x = first; x < width; x += step) {
+            const unsigned char* p = bytes + 4 * x;
+            const unsigned alpha = p[3] << 8u;
+            levels[x] =
+                rb[alpha | p[0]] + 2u * g[alpha | p[1]] + rb[alpha | p[2]];
+          }
+          break;
+        }
         for (int32_t x = first; x < width; x += step) {
           const unsigned char* p = bytes + 4 * x;
           levels[x] = CompositeLevel(p[0] * 257u, p[1] * 257u, p[2] * 257u,
@@ -328,6 +353,7 @@ class PngPictureRows : public LevelRows {
   Form form_ = Form::kRgba16;
   uint32_t index_levels_[256] = {};
   std::unique_ptr<unsigned char[]> row_;
+  std::unique_ptr<uint16_t[]> mixed_;
 };
 
 }  // namespace

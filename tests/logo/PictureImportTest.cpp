@@ -224,6 +224,39 @@ TEST_F(PictureImportTest, InterlacedPicturesOfAnySizeGoInPassByPass) {
   }
 }
 
+TEST_F(PictureImportTest, LargePicturesWithAlphaMixLikeSmallOnes) {
+  SKIP_WITHOUT_SYSTEM_PICTURES();
+  // 300 x 220 8-bit red, green, blue and alpha: large enough that each
+  // channel's mix over the background comes from a table, checked against
+  // the reference decoder put over the background pixel by pixel.
+  Bytes rows;
+  for (uint32_t y = 0; y < 220; ++y) {
+    rows.push_back(0);  // no filter
+    for (uint32_t x = 0; x < 300; ++x) {
+      rows.push_back(static_cast<unsigned char>(x * 7 + y));
+      rows.push_back(static_cast<unsigned char>(x * 3 + y * 5));
+      rows.push_back(static_cast<unsigned char>(y * 11 + x));
+      rows.push_back(static_cast<unsigned char>((x * 13 + y * 17) % 256));
+    }
+  }
+  const Bytes file = MakePng(300, 220, 8, 6, false, rows);
+  const std::string path = dir_.Path("alpha.png");
+  WriteFile(path, file);
+  LevelPicture reference;
+  std::string error;
+  ASSERT_TRUE(StbLevels(file, &reference, &error)) << error;
+  LevelPicture decoded;
+  ASSERT_EQ(1, DecodeLevels(platform_, path, PictureFormat::kPng, &decoded));
+  EXPECT_EQ(0, CountDifferentLevels(decoded, reference));
+  for (int stretch : {0, 1}) {
+    LogoCanvas canvas;
+    ASSERT_EQ(1, canvas.LoadLogoFile(platform_, path.c_str(), stretch,
+                                     OutputChoice::Auto));
+    EXPECT_EQ(0, CountCanvasDifferences(canvas, reference, stretch))
+        << "stretch " << stretch;
+  }
+}
+
 TEST_F(PictureImportTest, CopyingReadsOnlyTheRowsThatReachTheCanvas) {
   SKIP_WITHOUT_SYSTEM_PICTURES();
   // A grey PNG whose row 150 has a filter type that does not exist, and a
