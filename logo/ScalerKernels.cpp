@@ -292,7 +292,7 @@ BRASSFINCH_NO_VECTORS void IndexLevelsOf(const unsigned char* row,
     }
   };
   // The summed levels of pixels [first, end).
-  auto span_sum = [row, &sums, &pixel](size_t first, size_t end) {
+  auto span_sum = [&](size_t first, size_t end) {
     if constexpr (kBits == 16) {
       return SumWordLevels(sums.word_levels, row, first, end);
     } else {
