@@ -57,6 +57,8 @@ inline constexpr char kReasonNoPictureDecoder[] =
     "no decoder for this kind of picture here";
 inline constexpr char kReasonBrowserCouldNotDecode[] =
     "the browser could not decode the picture";
+inline constexpr char kReasonBrowserTooLarge[] =
+    "too large for the browser to decode (more than 67,108,864 pixels)";
 inline constexpr char kReasonStopped[] = "stopped before the end";
 
 // Why a source was passed over before it was read.

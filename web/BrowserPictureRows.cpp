@@ -1,7 +1,9 @@
 // Pictures the browser decodes: the page's script hands every PNG, GIF and
 // JPEG file to the browser's own decoder before the job starts, and the
 // rows are copied from there one at a time, so the core's memory holds a
-// row whatever the picture's size.
+// row whatever the picture's size. The file's structure is checked here
+// first, as on every system whose decoder is lenient about it, so that the
+// page refuses the same files in the same words.
 
 #include <memory>
 #include <new>
@@ -11,6 +13,7 @@
 #include "base/JobReasons.h"
 #include "logo/LevelRows.h"
 #include "logo/PictureRows.h"
+#include "logo/PictureStructure.h"
 #include "web/BrowserFiles.h"
 #include "web/WebPlatform.h"
 
@@ -19,14 +22,49 @@ namespace {
 
 class BrowserPictureRows : public LevelRows {
  public:
-  BrowserPictureRows(int file, JobControl* control)
-      : LevelRows(control), file_(file) {}
+  // `source` is `file`, which the row source keeps for as long as it
+  // lives.
+  BrowserPictureRows(SystemPicture format,
+                     std::unique_ptr<InputFile> file,
+                     BrowserInputFile& source,
+                     JobControl* control)
+      : LevelRows(control),
+        format_(format),
+        owned_(std::move(file)),
+        file_(source) {}
 
   int Open() {
+    const char* reason = nullptr;
+    const char* damaged = kReasonBrowserCouldNotDecode;
+    if (format_ == SystemPicture::kPng) {
+      PngHead head;
+      // The chunks are checked from the first, the header's, on.
+      if (!ReadPngHead(file_, &head, &reason))
+        return Fail(reason);
+      if (!file_.Seek(8))
+        return Fail(kReasonCutShort);
+      if (!CheckPngChunks(file_, &reason))
+        return Fail(reason);
+      if (static_cast<double>(head.width) * head.height > kMaxBrowserPixels)
+        return Fail(kReasonBrowserTooLarge);
+      damaged = kReasonDamagedPng;
+    } else if (format_ == SystemPicture::kGif) {
+      GifHead head;
+      if (!ReadGifHead(file_, &head, &reason) ||
+          !CheckGifFirstFrame(file_, head, &reason))
+        return Fail(reason);
+      if (static_cast<double>(head.screen_width) * head.screen_height >
+          kMaxBrowserPixels)
+        return Fail(kReasonBrowserTooLarge);
+      damaged = kReasonDamagedGif;
+    }
     int width = 0;
     int height = 0;
-    if (!bf_js_picture_size(file_, &width, &height))
-      return Fail(kReasonBrowserCouldNotDecode);
+    const int decoded = bf_js_picture_size(file_.file(), &width, &height);
+    if (decoded < 0)
+      return Fail(kReasonBrowserTooLarge);
+    if (!decoded)
+      return Fail(damaged);
     // The browser hands out whole pictures, interlaced or not: rows in
     // order.
     return SetSize(width, height, false);
@@ -43,7 +81,7 @@ class BrowserPictureRows : public LevelRows {
   // decoder widens them (x 257), they give the levels every decoder gives.
   int DecodeRows(uint32_t* levels, int32_t* count) override {
     *count = 1;
-    if (!bf_js_picture_row(file_, y_++, row_.get()))
+    if (!bf_js_picture_row(file_.file(), y_++, row_.get()))
       return Fail(kReasonBrowserCouldNotDecode);
     const unsigned char* p = row_.get();
     for (int32_t x = 0; x < layout().width; ++x, p += 4)
@@ -52,21 +90,23 @@ class BrowserPictureRows : public LevelRows {
     return 1;
   }
 
-  int file_;
+  SystemPicture format_;
+  std::unique_ptr<InputFile> owned_;
+  BrowserInputFile& file_;
   int32_t y_ = 0;
   std::unique_ptr<unsigned char[]> row_;
 };
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture,
+std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture format,
                                                std::unique_ptr<InputFile> file,
                                                JobControl* control) {
   auto* source = dynamic_cast<BrowserInputFile*>(file.get());
   if (!source)
     return nullptr;
-  std::unique_ptr<BrowserPictureRows> rows(
-      new (std::nothrow) BrowserPictureRows(source->file(), control));
+  std::unique_ptr<BrowserPictureRows> rows(new (std::nothrow)
+      BrowserPictureRows(format, std::move(file), *source, control));
   if (!rows || !rows->Open())
     return nullptr;
   return rows;

@@ -32,6 +32,7 @@ mergeInto(LibraryManager.library, {
   },
   bf_js_picture_size: function (file, width, height) {
     const entry = self.brassfinchFiles[file];
+    if (entry && entry.tooLarge) return -1;
     if (!entry || !entry.picture) return 0;
     HEAP32[width >> 2] = entry.picture.width;
     HEAP32[height >> 2] = entry.picture.height;

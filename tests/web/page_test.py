@@ -101,16 +101,6 @@ def browser_tolerance(path):
     return None
 
 
-def same_except_reason(page_line, cli_line):
-    """Both lines say the picture was refused and what became of the
-    output, in the same words, whatever reason each decoder gave."""
-    def parts(line):
-        head, _, rest = line.partition(": not converted, ")
-        return head, rest.partition("; ")[2]
-    return (": not converted, " in page_line and ": not converted, " in cli_line
-            and parts(page_line) == parts(cli_line))
-
-
 def logo_pixels_differing(a, b):
     """How many pixels of two native logo files of one size differ."""
     return sum(bin(x ^ y).count("1") for x, y in zip(a[10:], b[10:]))
@@ -228,12 +218,6 @@ class PageTest(unittest.TestCase):
                     if same_line and result["bytes"] == wanted:
                         continue
                     why = browser_tolerance(os.path.join(folder, name))
-                    if (not same_line and result["bytes"] == wanted and
-                            same_except_reason(result["line"], lines[name])):
-                        # The browser says only that it could not decode
-                        # a damaged picture.
-                        tolerated.append((name, "refused in other words"))
-                        continue
                     if (same_line and why and wanted and result["bytes"] and
                             len(wanted) == len(result["bytes"]) and
                             logo_pixels_differing(wanted, result["bytes"]) <=

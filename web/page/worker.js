@@ -5,7 +5,7 @@
 importScripts('brassfinch.js');
 
 // Pictures the browser decodes for the core, at most this many pixels (a
-// quarter of a gigabyte of colours).
+// quarter of a gigabyte of colours), as kMaxBrowserPixels of BrowserFiles.h.
 const kMaxDecodedPixels = 64 * 1024 * 1024;
 
 self.brassfinchFiles = [];
@@ -120,13 +120,17 @@ function isPicture(head) {
 }
 
 // The colours of a picture as they are stored, not premultiplied, with no
-// colour management; null when the browser cannot decode it.
-async function decodePicture(file) {
+// colour management, into `entry.picture`; null there when the browser
+// cannot decode it, and `entry.tooLarge` set when it is too large to.
+async function decodePicture(file, entry) {
   let bitmap = null;
   try {
     bitmap = await createImageBitmap(
         file, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});
-    if (bitmap.width * bitmap.height > kMaxDecodedPixels) return null;
+    if (bitmap.width * bitmap.height > kMaxDecodedPixels) {
+      entry.tooLarge = true;
+      return null;
+    }
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     const context = canvas.getContext('2d', {willReadFrequently: true});
     context.drawImage(bitmap, 0, 0);
@@ -155,7 +159,7 @@ function convert(drop, folder, file, index, bytes) {
     } catch (error) {
       // An unreadable file: the converter finds it so and says why.
     }
-    if (isPicture(head)) entry.picture = await decodePicture(file.file);
+    if (isPicture(head)) entry.picture = await decodePicture(file.file, entry);
     const path = withString(file.name, (name) =>
         core.UTF8ToString(core._bf_add_source(folder, name, number)));
     const result = withString(path, (source) => JSON.parse(
