@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Checks the Windows zip that CPack made in a cross build: it holds the
-programs, the README and the licence, and each program carries the
-project's version (version resource and manifest) and its icon.
+programs, README.txt (the README's part for users, plain text with Windows
+line ends) and LICENSE.txt, and each program carries the project's version
+(version resource and manifest), its icon and the Windows versions it
+supports (7 to 11).
 
 Usage:
   windows_package_test.py BUILD_DIR [unittest arguments]
@@ -23,6 +25,13 @@ from harness.pe import (RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION,
 
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 ICON_SIZES = {16, 32, 48, 256}
+# The compatibility ids of Windows 7, 8, 8.1 and 10 (which 11 shares).
+SUPPORTED_OS = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+}
 
 
 def project_version(build):
@@ -91,6 +100,28 @@ def check_manifest(name, entries, version):
     check(identity.get("version") == version + ".0",
           "%s: the manifest's version is %s, not %s.0" % (
               name, identity.get("version"), version))
+    supported = {element.get("Id") for element in manifest.iter()
+                 if element.tag.endswith("}supportedOS")}
+    check(supported == SUPPORTED_OS,
+          "%s: the manifest supports %s, not Windows 7 to 11" % (
+              name, sorted(supported)))
+
+
+def check_readme(text):
+    """README.txt: the README's part for users, in plain text with Windows
+    line ends."""
+    check(text.startswith(b"Brassfinch file converter\r\n"),
+          "README.txt does not start with the program's name")
+    check(b"\n" not in text.replace(b"\r\n", b""),
+          "README.txt has lines that do not end in CR LF")
+    check(all(byte < 128 for byte in text), "README.txt is not plain ASCII")
+    for words in (b"What it does\r\n====", b"The command line\r\n====",
+                  b"brassfinch-convert -f startup -s *.bmp"):
+        check(words in text, "README.txt has no %r" % words)
+    for developer in (b"scripts/test.sh", b"Where things are", b"```",
+                      b"`", b"|---"):
+        check(developer not in text,
+              "README.txt holds %r, which is not for users" % developer)
 
 
 class WindowsPackageTest(unittest.TestCase):
@@ -107,12 +138,17 @@ class WindowsPackageTest(unittest.TestCase):
 
     def test_the_zip_holds_the_programs_the_readme_and_the_licence(self):
         names = set(self.archive.namelist())
-        for wanted in sorted(self.programs) + ["README.md", "LICENSE"]:
+        for wanted in sorted(self.programs) + ["README.txt", "LICENSE.txt"]:
             check("%s/%s" % (self.top, wanted) in names,
                   "%s has no %s" % (self.path, wanted))
+        for unwanted in ("README.md", "LICENSE"):
+            check("%s/%s" % (self.top, unwanted) not in names,
+                  "%s still has %s" % (self.path, unwanted))
         with open(os.path.join(harness.ROOT, "LICENSE"), "rb") as licence:
-            check(self.archive.read(self.top + "/LICENSE") == licence.read(),
-                  "the zip's LICENSE is not the licence")
+            check(self.archive.read(self.top + "/LICENSE.txt") ==
+                  licence.read().replace(b"\n", b"\r\n"),
+                  "the zip's LICENSE.txt is not the licence in CR LF")
+        check_readme(self.archive.read(self.top + "/README.txt"))
         print("%s: %s" % (os.path.basename(self.path),
                           ", ".join(sorted(names))))
 
