@@ -2,6 +2,7 @@
 
 #include "app/LogoPicture.h"
 
+#include "app/ResultText.h"
 #include "logo/LogoCanvas.h"
 
 namespace brassfinch {

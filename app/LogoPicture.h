@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/JobDetails.h"
+#include "logo/LogoDetails.h"
 
 namespace brassfinch {
 

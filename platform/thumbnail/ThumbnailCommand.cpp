@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "BrassfinchVersion.h"
-#include "app/JobDetails.h"
 #include "app/LogoPicture.h"
 #include "base/FileIo.h"
 #include "base/JobControl.h"
 #include "base/Platform.h"
 #include "logo/LogoCanvas.h"
+#include "logo/LogoDetails.h"
 #include "platform/posix/PngWriter.h"
 
 namespace brassfinch {
@@ -110,11 +110,11 @@ int Run(const std::vector<std::string>& arguments) {
     return Failure(input + ": no logo read" +
                    (reason ? std::string(", ") + reason : std::string()));
   }
-  JobDetails details;
-  FillLogoDetails(canvas, &details);
+  LogoDetails logo;
+  FillLogoDetails(canvas, &logo);
   LogoPicture picture;
   std::vector<unsigned char> png;
-  if (!DrawLogoPicture(details.logo, size, &picture) || picture.zoom == 0)
+  if (!DrawLogoPicture(logo, size, &picture) || picture.zoom == 0)
     return Failure(input + ": the logo has no pixels");
   if (!EncodeRgbPng(picture.rgb.data(), picture.width, picture.height, &png))
     return Failure(input + ": the PNG picture could not be made");

@@ -160,7 +160,9 @@ int CommandLineArguments(std::vector<std::string>* arguments) {
   int all = 1;
   for (const CommandLineWord& word : SplitCommandLine(GetCommandLineW())) {
     std::vector<std::wstring> texts{word.text};
-    if (word.pattern)
+    // Options ("-f", "/?") are never file patterns.
+    const bool option = word.text[0] == L'-' || word.text[0] == L'/';
+    if (word.pattern && !option)
       texts = ExpandWildcard(word.text);
     for (const std::wstring& text : texts) {
       std::string argument;

@@ -34,7 +34,8 @@ int MatchesWildcard(const std::wstring& pattern, const std::wstring& name);
 std::vector<std::wstring> ExpandWildcard(const std::wstring& pattern);
 
 // The program's arguments after its own name, from the system's UTF-16
-// command line, each unquoted pattern expanded as above, in UTF-8 as the
+// command line, each unquoted pattern expanded as above (but for options,
+// words that start with "-" or "/", such as "/?"), in UTF-8 as the
 // file calls take them, so that names in any script reach the files they
 // name. An argument holding a unit that is no character (a lone surrogate)
 // is left out, since in UTF-8 it would name another file; the return is
