@@ -3,7 +3,10 @@
 Wine: brassfinch-convert.exe runs the whole table of command lines that the
 Linux program runs (the same exit statuses, lines and files, names in other
 scripts included), and the window program converts the files it is given
-as one drop with its starting settings.
+as one drop with its starting settings. Then the wildcard table:
+brassfinch-convert.exe run from batch files, whose lines reach it exactly
+as typed at a Windows prompt (cmd expands nothing), so that the program's
+own expansion of "*" and "?" is what is tested.
 
 Usage:
   wine_command_line_test.py BUILD_DIR VERSION [unittest arguments]
@@ -13,6 +16,7 @@ platform/win32/brassfinch.exe; VERSION the project's version.
 """
 
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -33,6 +37,20 @@ import cli_table_test  # noqa: E402
 OTA = bytes([0x00, 8, 1, 1, 0xA5])
 TUNE = b"Tune:d=4,o=5,b=63:c,e,g"
 
+# The files of the wildcard folder, and for each command line the sources
+# named at the start of the lines printed, in order, and the exit status.
+WILDCARD_FILES = ["a.otb", "B.OTB", "c d.otb", "x.txt", "sub\\e.otb"]
+WILDCARD_TABLE = [
+    ("*.otb", ["a.otb", "B.OTB", "c d.otb"], 0),
+    ('"*.otb"', ["*.otb"], 1),
+    ("?.otb", ["a.otb", "B.OTB"], 0),
+    ("sub\\*.otb", ["sub\\e.otb"], 0),
+    ("*.none", ["*.none"], 1),
+    ('"c d".otb a.otb', ["c d.otb", "a.otb"], 0),
+    ("s*\\*.otb", ["s*\\*.otb"], 1),
+    ('-f startup "sub"\\*.otb', ["sub\\e.otb"], 0),
+]
+
 
 class WineCommandLineTest(unittest.TestCase):
     @classmethod
@@ -46,6 +64,32 @@ class WineCommandLineTest(unittest.TestCase):
         status = cli_table_test.main([exe, harness.ARGS.version, "wine"],
                                      self.wine.env)
         check(status == 0, "command lines under Wine went otherwise")
+
+    def test_brassfinch_convert_expands_unquoted_wildcards(self):
+        exe = os.path.join(harness.ARGS.build, "brassfinch-convert.exe")
+        folder = self.enterContext(
+            tempfile.TemporaryDirectory(prefix="wildcards-",
+                                        dir=self.wine.work))
+        os.makedirs(os.path.join(folder, "sub"))
+        for name in WILDCARD_FILES:
+            write(os.path.join(folder, *name.split("\\")), OTA)
+        program = "Z:" + os.path.abspath(exe).replace("/", "\\")
+        for number, (arguments, sources, status) in enumerate(WILDCARD_TABLE):
+            batch = "case%d.bat" % number
+            with open(os.path.join(folder, batch), "w", newline="\r\n") as out:
+                out.write('@"%s" %s\n@exit /b %%errorlevel%%\n' % (
+                    program, arguments))
+            run = subprocess.run(["wine", "cmd", "/c", batch], cwd=folder,
+                                 env=self.wine.env, capture_output=True,
+                                 timeout=120)
+            lines = run.stdout.decode("utf-8", "replace").splitlines()
+            named = [line.split(": ", 1)[0] for line in lines]
+            check(named == sources and run.returncode == status,
+                  "%s gave status %d and the lines %r, not %d and the "
+                  "sources %r" % (arguments, run.returncode, lines, status,
+                                  sources))
+            print("%-28s -> %s, status %d" % (arguments, ", ".join(sources),
+                                              status))
 
     def test_the_window_converts_the_files_it_is_given(self):
         files = self.enterContext(
