@@ -40,16 +40,20 @@ if(WIN32)
   # with Windows line ends, and the licence likewise.
   set(readme_txt ${PROJECT_BINARY_DIR}/README.txt)
   set(licence_txt ${PROJECT_BINARY_DIR}/LICENSE.txt)
-  add_custom_command(OUTPUT ${readme_txt}
-    COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
-            -DOUTPUT=${readme_txt} -P ${PROJECT_SOURCE_DIR}/cmake/PlainReadme.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/README.md
-            ${PROJECT_SOURCE_DIR}/cmake/PlainReadme.cmake VERBATIM)
+  # Made when configuring (CMake configures again when README.md changes),
+  # so that any build's install has it.
+  function(brassfinch_plain_readme README OUTPUT)
+    include(${PROJECT_SOURCE_DIR}/cmake/PlainReadme.cmake)
+  endfunction()
+  brassfinch_plain_readme(${PROJECT_SOURCE_DIR}/README.md ${readme_txt}.new)
+  configure_file(${readme_txt}.new ${readme_txt} COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/README.md
+               ${PROJECT_SOURCE_DIR}/cmake/PlainReadme.cmake)
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
   string(REGEX REPLACE "\r?\n" "\r\n" licence "${licence}")
   file(WRITE ${licence_txt}.new "${licence}")
   configure_file(${licence_txt}.new ${licence_txt} COPYONLY)
-  add_custom_target(brassfinch_readme_txt ALL DEPENDS ${readme_txt})
   install(FILES ${readme_txt} ${licence_txt} DESTINATION . COMPONENT convert)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME brassfinch-${PROJECT_VERSION}-win64)

@@ -2,6 +2,7 @@
 # the programs (from "## What it does" up to "## Where things are"), as plain
 # text with Windows line ends, so that Notepad shows it as it is meant.
 #   cmake -DREADME=README.md -DOUTPUT=README.txt -P cmake/PlainReadme.cmake
+# or included where README and OUTPUT are set.
 file(READ ${README} text)
 string(FIND "${text}" "\n## What it does\n" begin)
 string(FIND "${text}" "\n## Where things are\n" end)

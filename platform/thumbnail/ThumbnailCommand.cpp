@@ -24,8 +24,7 @@ constexpr int kWritten = 0;
 constexpr int kNotWritten = 1;
 constexpr int kUsageError = 2;
 
-constexpr char kUsage[] =
-    "usage: brassfinch-thumbnail -s SIZE INPUT OUTPUT\n";
+constexpr char kUsage[] = "usage: brassfinch-thumbnail -s SIZE INPUT OUTPUT\n";
 
 constexpr char kHelp[] =
     "Writes OUTPUT, a PNG picture of the logo in INPUT as the handset shows\n"

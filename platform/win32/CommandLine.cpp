@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <cwctype>
 #include <utility>
 
 #include "platform/win32/Win32Platform.h"
@@ -31,10 +30,16 @@ size_t FolderLength(const std::wstring& pattern) {
   return 0;
 }
 
+// Letters compared as the file system compares names, without regard to
+// case in any script.
+bool SameLetter(wchar_t a, wchar_t b) {
+  return a == b || CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL;
+}
+
 bool NameBefore(const std::wstring& a, const std::wstring& b) {
-  const int order = CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()),
-                                         b.c_str(), static_cast<int>(b.size()),
-                                         TRUE);
+  const int order =
+      CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                           static_cast<int>(b.size()), TRUE);
   if (order != CSTR_EQUAL)
     return order == CSTR_LESS_THAN;
   return a < b;
@@ -110,8 +115,7 @@ int MatchesWildcard(const std::wstring& pattern, const std::wstring& name) {
       star = p++;
       star_name = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == L'?' ||
-                std::towlower(pattern[p]) == std::towlower(name[n]))) {
+               (pattern[p] == L'?' || SameLetter(pattern[p], name[n]))) {
       ++p;
       ++n;
     } else if (star != std::wstring::npos) {
@@ -130,14 +134,13 @@ std::vector<std::wstring> ExpandWildcard(const std::wstring& pattern) {
   const size_t folder_length = FolderLength(pattern);
   const std::wstring folder = pattern.substr(0, folder_length);
   const std::wstring last = pattern.substr(folder_length);
-  if (last.empty() ||
-      std::any_of(folder.begin(), folder.end(), IsWildcard))
+  if (last.empty() || std::any_of(folder.begin(), folder.end(), IsWildcard))
     return {pattern};
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
-  HANDLE search =
-      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
   if (search != INVALID_HANDLE_VALUE) {
     do {
       const std::wstring name = found.cFileName;

@@ -70,6 +70,26 @@ for deb in "$convert_deb" "$window_deb"; do
 done
 echo "reproducible: both packages byte for byte the same from $elsewhere"
 
+# The Windows zip likewise: the programs cross-built in two folders, zipped
+# to the same bytes.
+build_zip() {
+  (
+    cd "$1"
+    cmake -S . -B build/package-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF \
+      -DBRASSFINCH_WERROR=ON >/dev/null
+    cmake --build build/package-win -j "$BRASSFINCH_JOBS" >/dev/null
+    rm -f build/package-win/*.zip
+    (cd build/package-win && cpack -G ZIP >/dev/null)
+  )
+}
+zip=build/package-win/brassfinch-$version-win64.zip
+rm -rf build/package-win
+build_zip .
+build_zip "$elsewhere"
+cmp "$zip" "$elsewhere/$zip" || fail "$zip differs when built in another folder"
+echo "reproducible: $zip byte for byte the same from $elsewhere"
+
 # Declared dependencies, read from the programs by dpkg-shlibdeps: the
 # command line needs the picture libraries only.
 # (Whole outputs are read into variables: grep -q in a pipe may end it
@@ -187,6 +207,9 @@ printed=$("$cli" --version)
 [[ "$printed" == *"$version"* ]] ||
   fail "brassfinch-convert --version printed '$printed', not $version"
 echo "brassfinch-convert --version: $printed"
+bash tests/packaging/completion_test.sh \
+  "$root/$(pkg-config --variable=completionsdir bash-completion)/brassfinch-convert" \
+  "$root/usr/bin"
 
 # Installed for real: a clean Debian 12 root made from the archive, with
 # what a desktop has to type files (xdg-utils and its MIME reader) and one

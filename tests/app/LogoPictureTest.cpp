@@ -29,16 +29,16 @@ TEST(LogoPictureTest, EveryPixelIsASquareAtTheZoomThatFits) {
     int32_t width, height, size;
     int zoom;
   } cases[] = {
-      {84, 48, 256, 3},   // the width decides
-      {72, 14, 256, 3},   // 72 x 3 = 216: a fourth zoom would be 288
-      {72, 28, 128, 1},   // just fits at 1
-      {84, 48, 48, 1},    // too wide for the size: its own size
-      {1, 1, 7, 7},       // one pixel fills the size
+      {84, 48, 256, 3},  // the width decides
+      {72, 14, 256, 3},  // 72 x 3 = 216: a fourth zoom would be 288
+      {72, 28, 128, 1},  // just fits at 1
+      {84, 48, 48, 1},   // too wide for the size: its own size
+      {1, 1, 7, 7},      // one pixel fills the size
       {160, 80, 4096, 25},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " in "
-                                    << c.size);
+    SCOPED_TRACE(testing::Message()
+                 << c.width << " x " << c.height << " in " << c.size);
     const LogoDetails logo = Checkerboard(c.width, c.height);
     LogoPicture picture;
     ASSERT_EQ(1, DrawLogoPicture(logo, c.size, &picture));

@@ -53,11 +53,11 @@ TEST(CommandLineTest, MatchesWildcardsWithoutRegardToCase) {
     const wchar_t* name;
     int matches;
   } cases[] = {
-      {L"*.bmp", L"a.bmp", 1},      {L"*.bmp", L"A.BMP", 1},
-      {L"*.bmp", L"a.bmpx", 0},     {L"*.htm", L"page.html", 0},
-      {L"?.otb", L"a.otb", 1},      {L"?.otb", L"ab.otb", 0},
-      {L"*", L"anything", 1},       {L"a*b*c", L"aXbYbZc", 1},
-      {L"a*b*c", L"aXbYbZ", 0},     {L"*.*", L"noext", 0},
+      {L"*.bmp", L"a.bmp", 1},          {L"*.bmp", L"A.BMP", 1},
+      {L"*.bmp", L"a.bmpx", 0},         {L"*.htm", L"page.html", 0},
+      {L"?.otb", L"a.otb", 1},          {L"?.otb", L"ab.otb", 0},
+      {L"*", L"anything", 1},           {L"a*b*c", L"aXbYbZc", 1},
+      {L"a*b*c", L"aXbYbZ", 0},         {L"*.*", L"noext", 0},
       {L"логотип*", L"ЛОГОТИП.otb", 1},
   };
   for (const auto& c : cases) {
