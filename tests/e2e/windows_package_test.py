@@ -109,12 +109,20 @@ def check_manifest(name, entries, version):
 
 def check_readme(text):
     """README.txt: the README's part for users, in plain text with Windows
-    line ends."""
+    line ends: ASCII, or UTF-8 with its byte-order mark for Notepad."""
+    mark = b"\xef\xbb\xbf"
+    if text.startswith(mark):
+        text = text[len(mark):]
+        text.decode("utf-8")
+        check(any(byte >= 128 for byte in text),
+              "README.txt has a byte-order mark but is plain ASCII")
+    else:
+        check(all(byte < 128 for byte in text),
+              "README.txt is neither ASCII nor marked as UTF-8")
     check(text.startswith(b"Brassfinch file converter\r\n"),
           "README.txt does not start with the program's name")
     check(b"\n" not in text.replace(b"\r\n", b""),
           "README.txt has lines that do not end in CR LF")
-    check(all(byte < 128 for byte in text), "README.txt is not plain ASCII")
     for words in (b"What it does\r\n====", b"The command line\r\n====",
                   b"brassfinch-convert -f startup -s *.bmp"):
         check(words in text, "README.txt has no %r" % words)
