@@ -2,7 +2,7 @@
 
 #include "app/LogoPicture.h"
 
-#include "app/ResultText.h"
+#include "app/ResultsList.h"
 #include "logo/LogoCanvas.h"
 
 namespace brassfinch {
