@@ -105,8 +105,9 @@ std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture format,
   auto* source = dynamic_cast<BrowserInputFile*>(file.get());
   if (!source)
     return nullptr;
-  std::unique_ptr<BrowserPictureRows> rows(new (std::nothrow)
-      BrowserPictureRows(format, std::move(file), *source, control));
+  std::unique_ptr<BrowserPictureRows> rows(
+      new (std::nothrow)
+          BrowserPictureRows(format, std::move(file), *source, control));
   if (!rows || !rows->Open())
     return nullptr;
   return rows;
