@@ -38,5 +38,14 @@ expect "brassfinch-convert -q tu" "tune.txt"
 for option in --format --output-dir --quiet --midi --wav --help --version; do
   expect "brassfinch-convert --" "$option"
 done
+# The output types, once the program takes them: each one its help names.
+help=$(brassfinch-convert --help)
+if [[ $help == *--to* ]]; then
+  for type in $(offers "brassfinch-convert -t "); do
+    [[ $help =~ [^a-z]$type[^a-z] ]] ||
+      { echo "completion: -t offers $type, which --help does not name" >&2; status=1; }
+  done
+  expect "brassfinch-convert --to w" "wav"
+fi
 [ $status = 0 ] && echo "bash completion: options, -f words, folders and files"
 exit $status
