@@ -11,8 +11,8 @@
 #include "base/FileIo.h"
 #include "base/JobReasons.h"
 #include "base/PathNames.h"
-#include "logo/BmpDecoder.h"
 #include "logo/LogoDetails.h"
+#include "logo/PictureFile.h"
 
 namespace brassfinch {
 namespace {

@@ -36,7 +36,7 @@ void Put32(Bytes* out, uint32_t v) {
 }
 
 // A 40-byte-header bitmap's headers and palette.
-Bytes BitmapHead(int width, int height, int bits, uint64_t data_size) {
+Bytes BmpHead(int width, int height, int bits, uint64_t data_size) {
   const uint32_t colours = bits <= 8 ? 1u << bits : 0;
   const uint32_t offset = 14 + 40 + 4 * colours;
   Bytes out = {'B', 'M'};
@@ -78,7 +78,7 @@ void Flush(const std::string& path) {
 
 void WriteBitmap(const std::string& path, int width, int height, int bits) {
   const uint64_t row = RowBytes(width, bits);
-  const Bytes head = BitmapHead(width, height, bits, row * height);
+  const Bytes head = BmpHead(width, height, bits, row * height);
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(head.data()),
             static_cast<std::streamsize>(head.size()));
@@ -97,7 +97,7 @@ void WriteBitmap(const std::string& path, int width, int height, int bits) {
 void WriteSparseOneBit(const std::string& path) {
   const int side = 65535;
   const uint64_t row = RowBytes(side, 1);
-  const Bytes head = BitmapHead(side, side, 1, row * side);
+  const Bytes head = BmpHead(side, side, 1, row * side);
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(head.data()),

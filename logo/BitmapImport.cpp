@@ -11,8 +11,8 @@
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
 #include "logo/BitmapScaler.h"
-#include "logo/BmpDecoder.h"
 #include "logo/LogoCanvas.h"
+#include "logo/PictureFile.h"
 #include "logo/PictureRendering.h"
 
 namespace brassfinch {
@@ -21,9 +21,9 @@ namespace {
 // Takes the next batch of rows, once the caller has heard how far the
 // picture has come and has not asked to stop. A stop marks the picture
 // failed, so that the drawing is thrown away like that of a damaged file.
-int NextRowsUnlessStopped(BitmapPicture& picture,
+int NextRowsUnlessStopped(PictureFile& picture,
                           JobControl* control,
-                          BitmapRows* batch,
+                          PictureRowBatch* batch,
                           uint64_t* rows_seen) {
   if (control) {
     control->ReportProgress(*rows_seen,
@@ -90,7 +90,7 @@ void RenderInto(LogoCanvas& canvas,
 // surface reaches, as levels; then renders the part inside the logo by the
 // settings, and whatever lies outside it (kept in the surface, never
 // written) by the canvas's own rule.
-void CopyPicture(BitmapPicture& picture,
+void CopyPicture(PictureFile& picture,
                  LogoCanvas& canvas,
                  const RenderSettings& settings,
                  JobControl* control) {
@@ -113,7 +113,7 @@ void CopyPicture(BitmapPicture& picture,
       palette[1][0] + 2u * palette[1][1] + palette[1][2]};
   const int step = picture.pixel_bytes();
   const int32_t direction = picture.top_down() ? 1 : -1;
-  BitmapRows batch;
+  PictureRowBatch batch;
   uint64_t rows_seen = 0;
   while (NextRowsUnlessStopped(picture, control, &batch, &rows_seen)) {
     for (int32_t i = 0; i < batch.count; ++i) {
@@ -155,7 +155,7 @@ void CopyPicture(BitmapPicture& picture,
 
 // The part of a batch of rows that lies in the picture's rows [top, top +
 // height): its first row and how many follow. 0 rows when none does.
-void RowsInside(const BitmapRows& batch,
+void RowsInside(const PictureRowBatch& batch,
                 bool top_down,
                 int32_t top,
                 int32_t height,
@@ -198,7 +198,7 @@ void CutRuns(const PaletteRun* runs,
 
 // Scales the picture (the part the placement chooses) into the logo by the
 // exact area average, then renders the averaged levels.
-void StretchPicture(BitmapPicture& picture,
+void StretchPicture(PictureFile& picture,
                     LogoCanvas& canvas,
                     const RenderSettings& settings,
                     JobControl* control) {
@@ -244,7 +244,7 @@ void StretchPicture(BitmapPicture& picture,
     scaler.SetIndexLevels(layout.index_levels);
   const size_t left = static_cast<size_t>(place.source_x);
   std::vector<PaletteRun> cut_runs;
-  BitmapRows batch;
+  PictureRowBatch batch;
   uint64_t rows_seen = 0;
   while (NextRowsUnlessStopped(picture, control, &batch, &rows_seen)) {
     int32_t first, count;
@@ -318,7 +318,7 @@ int LogoCanvas::LoadPictureFile(Platform& platform,
                                 int stretch,
                                 OutputChoice choice,
                                 JobControl* control) {
-  BitmapPicture picture;
+  PictureFile picture;
   if (!picture.Open(platform, path, format, control))
     return 0;
   // Drawn aside, so that a file whose pixel data turns out to be damaged
@@ -331,7 +331,7 @@ int LogoCanvas::LoadPictureFile(Platform& platform,
   return 1;
 }
 
-int LogoCanvas::DrawBitmap(BitmapPicture& picture,
+int LogoCanvas::DrawBitmap(PictureFile& picture,
                            int stretch,
                            OutputChoice choice,
                            JobControl* control) {

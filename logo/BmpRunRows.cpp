@@ -106,7 +106,7 @@ void RunsToIndices(const PaletteRun* runs,
 
 }  // namespace
 
-void BmpRunRows::HandOut(BitmapRows* out, int64_t row, int32_t count) {
+void BmpRunRows::HandOut(PictureRowBatch* out, int64_t row, int32_t count) {
   out->y = static_cast<int32_t>(format_.height - 1 - row);
   out->count = count;
   out->stride = 0;
@@ -136,7 +136,7 @@ void BmpRunRows::HandOut(BitmapRows* out, int64_t row, int32_t count) {
 //   anything after the picture is complete is ignored;
 // - a stream that ends before the picture is complete is damaged: the
 //   picture is refused rather than drawn in part.
-int BmpRunRows::NextRows(BitmapRows* out) {
+int BmpRunRows::NextRows(PictureRowBatch* out) {
   out->runs = nullptr;
   out->run_count = 0;
   out->levels = nullptr;

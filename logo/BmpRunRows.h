@@ -22,7 +22,7 @@ class BmpRunRows : public PictureRows {
 
   const PictureLayout& layout() const override { return layout_; }
   int Start(RowForm form, int32_t columns, int32_t rows) override;
-  int NextRows(BitmapRows* out) override;
+  int NextRows(PictureRowBatch* out) override;
   int failed() const override { return failed_; }
   void MarkFailed() override { failed_ = 1; }
 
@@ -32,7 +32,7 @@ class BmpRunRows : public PictureRows {
   int DecodeRow(bool ahead, bool keep);
   int DecodeRuns(PaletteRun* runs, int32_t* count, bool keep);
   void EndRow(int64_t blank_rows);
-  void HandOut(BitmapRows* out, int64_t row, int32_t count);
+  void HandOut(PictureRowBatch* out, int64_t row, int32_t count);
   // The next byte of coded data; 0 at the end of the file. Called for
   // every byte, so the common case stays inline.
   int NextByte(unsigned* out) {

@@ -153,7 +153,7 @@ int BmpStoredRows::ReadBlock() {
   return 1;
 }
 
-int BmpStoredRows::NextRows(BitmapRows* out) {
+int BmpStoredRows::NextRows(PictureRowBatch* out) {
   out->runs = nullptr;
   out->run_count = 0;
   out->levels = nullptr;

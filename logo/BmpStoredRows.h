@@ -19,7 +19,7 @@ class BmpStoredRows : public PictureRows {
 
   const PictureLayout& layout() const override { return layout_; }
   int Start(RowForm form, int32_t columns, int32_t rows) override;
-  int NextRows(BitmapRows* out) override;
+  int NextRows(PictureRowBatch* out) override;
   int failed() const override { return failed_; }
   void MarkFailed() override { failed_ = 1; }
 

@@ -52,7 +52,7 @@ int LevelRows::Start(RowForm form, int32_t columns, int32_t rows) {
   return BeginRows() ? 1 : Fail(nullptr);
 }
 
-int LevelRows::NextRows(BitmapRows* out) {
+int LevelRows::NextRows(PictureRowBatch* out) {
   out->pixels = nullptr;
   out->runs = nullptr;
   out->run_count = 0;

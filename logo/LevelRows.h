@@ -26,7 +26,7 @@ class LevelRows : public PictureRows {
 
   const PictureLayout& layout() const override { return layout_; }
   int Start(RowForm form, int32_t columns, int32_t rows) override;
-  int NextRows(BitmapRows* out) override;
+  int NextRows(PictureRowBatch* out) override;
   int failed() const override { return failed_; }
   void MarkFailed() override { failed_ = 1; }
 
@@ -54,7 +54,7 @@ class LevelRows : public PictureRows {
     return 0;
   }
   // Where the rows decoded last may differ from one level held by every
-  // other column (see BitmapRows::span_begin); the whole row unless a
+  // other column (see PictureRowBatch::span_begin); the whole row unless a
   // decoder says otherwise.
   virtual void RowSpan(int32_t* begin, int32_t* end, uint32_t* outside) const {
     *begin = 0;

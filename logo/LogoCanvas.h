@@ -35,7 +35,7 @@ enum SaveCode : int32_t {
   kSave3210 = 40015,
 };
 
-class BitmapPicture;
+class PictureFile;
 class ByteReader;
 class JobControl;
 enum class PictureFormat;
@@ -151,7 +151,7 @@ class LogoCanvas {
                       int stretch,
                       OutputChoice choice,
                       JobControl* control = nullptr);
-  int DrawBitmap(BitmapPicture& picture,
+  int DrawBitmap(PictureFile& picture,
                  int stretch,
                  OutputChoice choice,
                  JobControl* control = nullptr);

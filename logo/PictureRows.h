@@ -69,7 +69,7 @@ struct PaletteRun {
 };
 
 // Rows handed out by a row source.
-struct BitmapRows {
+struct PictureRowBatch {
   // The picture row of the first, the top row being 0.
   int32_t y = 0;
   // How many rows these are; they follow one another in the order the file
@@ -150,7 +150,7 @@ class PictureRows {
 
   // The next rows. 0 once all have been handed out, and when the file fails
   // or its data is damaged; failed() tells these apart.
-  virtual int NextRows(BitmapRows* out) = 0;
+  virtual int NextRows(PictureRowBatch* out) = 0;
 
   // 1 when the rows could not be read whole, or a user of the rows gave up
   // on them.
@@ -158,14 +158,14 @@ class PictureRows {
   virtual void MarkFailed() = 0;
 };
 
-// The picture formats that the system's own decoders read.
-enum class SystemPicture { kPng, kGif };
+// The picture formats a picture file is opened as (logo/PictureFile.h).
+enum class PictureFormat;
 
-// Opens `file` as a picture of that format through the decoders of the
-// system the program runs on, reading its header only. Null when the file
-// is not such a picture or cannot be decoded; `control`, when given, then
-// hears why. Each platform library defines it.
-std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture format,
+// Opens `file` as a picture of `format`, PNG or GIF, through the decoders
+// of the system the program runs on, reading its header only. Null when
+// the file is not such a picture or cannot be decoded; `control`, when
+// given, then hears why. Each platform library defines it.
+std::unique_ptr<PictureRows> OpenSystemPicture(PictureFormat format,
                                                std::unique_ptr<InputFile> file,
                                                JobControl* control);
 

@@ -3,11 +3,12 @@
 
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
+#include "logo/PictureFile.h"
 #include "logo/PictureRows.h"
 
 namespace brassfinch {
 
-std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture,
+std::unique_ptr<PictureRows> OpenSystemPicture(PictureFormat,
                                                std::unique_ptr<InputFile>,
                                                JobControl* control) {
   if (control)

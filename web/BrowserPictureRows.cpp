@@ -12,6 +12,7 @@
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
 #include "logo/LevelRows.h"
+#include "logo/PictureFile.h"
 #include "logo/PictureRows.h"
 #include "logo/PictureStructure.h"
 #include "web/BrowserFiles.h"
@@ -24,7 +25,7 @@ class BrowserPictureRows : public LevelRows {
  public:
   // `source` is `file`, which the row source keeps for as long as it
   // lives.
-  BrowserPictureRows(SystemPicture format,
+  BrowserPictureRows(PictureFormat format,
                      std::unique_ptr<InputFile> file,
                      BrowserInputFile& source,
                      JobControl* control)
@@ -36,7 +37,7 @@ class BrowserPictureRows : public LevelRows {
   int Open() {
     const char* reason = nullptr;
     const char* damaged = kReasonBrowserCouldNotDecode;
-    if (format_ == SystemPicture::kPng) {
+    if (format_ == PictureFormat::kPng) {
       PngHead head;
       // The chunks are checked from the first, the header's, on.
       if (!ReadPngHead(file_, &head, &reason))
@@ -48,7 +49,7 @@ class BrowserPictureRows : public LevelRows {
       if (static_cast<double>(head.width) * head.height > kMaxBrowserPixels)
         return Fail(kReasonBrowserTooLarge);
       damaged = kReasonDamagedPng;
-    } else if (format_ == SystemPicture::kGif) {
+    } else if (format_ == PictureFormat::kGif) {
       GifHead head;
       if (!ReadGifHead(file_, &head, &reason) ||
           !CheckGifFirstFrame(file_, head, &reason))
@@ -90,7 +91,7 @@ class BrowserPictureRows : public LevelRows {
     return 1;
   }
 
-  SystemPicture format_;
+  PictureFormat format_;
   std::unique_ptr<InputFile> owned_;
   BrowserInputFile& file_;
   int32_t y_ = 0;
@@ -99,7 +100,7 @@ class BrowserPictureRows : public LevelRows {
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture format,
+std::unique_ptr<PictureRows> OpenSystemPicture(PictureFormat format,
                                                std::unique_ptr<InputFile> file,
                                                JobControl* control) {
   auto* source = dynamic_cast<BrowserInputFile*>(file.get());

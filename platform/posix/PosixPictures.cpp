@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "logo/PictureFile.h"
+
 namespace brassfinch {
 namespace {
 
@@ -40,14 +42,16 @@ size_t BufferedInput::Read(void* dest, size_t size) {
   return done;
 }
 
-std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture format,
+std::unique_ptr<PictureRows> OpenSystemPicture(PictureFormat format,
                                                std::unique_ptr<InputFile> file,
                                                JobControl* control) {
   switch (format) {
-    case SystemPicture::kPng:
+    case PictureFormat::kPng:
       return OpenPngRows(std::move(file), control);
-    case SystemPicture::kGif:
+    case PictureFormat::kGif:
       return OpenGifRows(std::move(file), control);
+    case PictureFormat::kBmp:
+      break;  // read by the core itself
   }
   return nullptr;
 }

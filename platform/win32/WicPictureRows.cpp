@@ -18,6 +18,7 @@
 
 #include "base/JobReasons.h"
 #include "logo/LevelRows.h"
+#include "logo/PictureFile.h"
 #include "logo/PictureStructure.h"
 
 namespace brassfinch {
@@ -143,7 +144,7 @@ unsigned MetadataNumber(IWICMetadataQueryReader* query, const wchar_t* name) {
 
 class WicPictureRows : public LevelRows {
  public:
-  WicPictureRows(SystemPicture format,
+  WicPictureRows(PictureFormat format,
                  std::unique_ptr<InputFile> file,
                  JobControl* control)
       : LevelRows(control), format_(format), file_(std::move(file)) {}
@@ -158,7 +159,7 @@ class WicPictureRows : public LevelRows {
   }
 
   int Open() {
-    const bool png = format_ == SystemPicture::kPng;
+    const bool png = format_ == PictureFormat::kPng;
     if (!(png ? CheckPng() : CheckGif()))
       return 0;
     if (!file_->Seek(0))
@@ -303,7 +304,7 @@ class WicPictureRows : public LevelRows {
   }
 
   int BeginRows() override {
-    const size_t bytes = format_ == SystemPicture::kPng
+    const size_t bytes = format_ == PictureFormat::kPng
                              ? static_cast<size_t>(layout().width) * 8
                              : static_cast<size_t>(frame_width_) + 1;
     row_.reset(new (std::nothrow) unsigned char[bytes]);
@@ -316,7 +317,7 @@ class WicPictureRows : public LevelRows {
   int CopyRow(int32_t y, UINT width, UINT bytes) {
     const WICRect rect = {0, y, static_cast<INT>(width), 1};
     if (FAILED(source_->CopyPixels(&rect, bytes, bytes, row_.get())))
-      return Fail(format_ == SystemPicture::kPng ? kReasonDamagedPng
+      return Fail(format_ == PictureFormat::kPng ? kReasonDamagedPng
                                                  : kReasonDamagedGif);
     return 1;
   }
@@ -373,12 +374,12 @@ class WicPictureRows : public LevelRows {
   int DecodeRows(uint32_t* levels, int32_t* count) override {
     *count = 1;
     const int64_t y = next_row_++;
-    return format_ == SystemPicture::kPng
+    return format_ == PictureFormat::kPng
                ? PngRow(static_cast<int32_t>(y), levels)
                : GifRow(y, levels);
   }
 
-  SystemPicture format_;
+  PictureFormat format_;
   // How PNG rows come from the decoder.
   enum Pixels { kRgba16, kRgb16, kGrey16, kBgra8 } pixels_ = kBgra8;
   std::unique_ptr<InputFile> file_;
@@ -400,7 +401,7 @@ class WicPictureRows : public LevelRows {
 
 }  // namespace
 
-std::unique_ptr<PictureRows> OpenSystemPicture(SystemPicture format,
+std::unique_ptr<PictureRows> OpenSystemPicture(PictureFormat format,
                                                std::unique_ptr<InputFile> file,
                                                JobControl* control) {
   std::unique_ptr<WicPictureRows> rows(

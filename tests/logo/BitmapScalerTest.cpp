@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "logo/BmpDecoder.h"
+#include "logo/PictureFile.h"
 #include "tests/support/BmpFixtures.h"
 
 namespace brassfinch {
@@ -329,7 +329,7 @@ TEST(BitmapScalerTest, RunLengthRowsAsRunsMatchTheirPixels) {
       WriteFile(path, MakeBmp(layout));
       WriteFile(copy, MakeBmp(layout));
 
-      BitmapPicture pixels, runs;
+      PictureFile pixels, runs;
       ASSERT_EQ(1, pixels.Open(platform, path.c_str()));
       ASSERT_EQ(1, runs.Open(platform, copy.c_str()));
       ASSERT_EQ(1, pixels.StartRows(c.source_width, c.source_height));
@@ -340,7 +340,7 @@ TEST(BitmapScalerTest, RunLengthRowsAsRunsMatchTheirPixels) {
       ASSERT_EQ(1, by_run.Start(c.source_width, c.source_height, c.width,
                                 c.height, 3));
       by_run.SetPalette(runs.format().palette);
-      BitmapRows batch;
+      PictureRowBatch batch;
       while (pixels.NextRows(&batch)) {
         ASSERT_EQ(nullptr, batch.runs);
         by_pixel.AddRows(batch.pixels, batch.stride, batch.count);

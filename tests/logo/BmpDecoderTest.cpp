@@ -1,4 +1,4 @@
-#include "logo/BmpDecoder.h"
+#include "logo/PictureFile.h"
 
 #include <gtest/gtest.h>
 

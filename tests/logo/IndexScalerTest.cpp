@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "logo/BitmapScaler.h"
-#include "logo/BmpDecoder.h"
+#include "logo/PictureFile.h"
 #include "tests/support/BmpFixtures.h"
 
 namespace brassfinch {
@@ -143,7 +143,7 @@ TEST(IndexScalerTest, SixteenBitPixelsScaleByTheirLevels) {
     const std::string copy = dir.Path("copy.bmp");
     WriteFile(path, MakeBmp(layout));
     WriteFile(copy, MakeBmp(layout));
-    BitmapPicture by_index, by_colour;
+    PictureFile by_index, by_colour;
     ASSERT_EQ(1, by_index.Open(platform, path.c_str()));
     ASSERT_EQ(1, by_colour.Open(platform, copy.c_str()));
     ASSERT_EQ(16, by_index.layout().index_bits);
@@ -153,7 +153,7 @@ TEST(IndexScalerTest, SixteenBitPixelsScaleByTheirLevels) {
     ASSERT_EQ(1, index_scaler.Start(c.width, c.height, 84, 48, 3));
     ASSERT_EQ(1, colour_scaler.Start(c.width, c.height, 84, 48, 3));
     index_scaler.SetWordLevels(by_index.layout().word_levels);
-    BitmapRows batch;
+    PictureRowBatch batch;
     while (by_index.NextRows(&batch))
       index_scaler.AddIndexRows(batch.pixels, batch.stride, batch.count, 16);
     while (by_colour.NextRows(&batch))

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "logo/BmpDecoder.h"
+#include "logo/PictureFile.h"
 #include "testing/BmpBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,7 +33,7 @@ inline int DecodeBmpFile(Platform& platform,
                          DecodedBmp* out,
                          int32_t columns = -1,
                          int32_t rows = -1) {
-  BitmapPicture picture;
+  PictureFile picture;
   if (!picture.Open(platform, path.c_str()))
     return 0;
   out->width = columns < 0 ? picture.width() : columns;
@@ -44,7 +44,7 @@ inline int DecodeBmpFile(Platform& platform,
     return 0;
   const int step = picture.pixel_bytes();
   const int direction = picture.top_down() ? 1 : -1;
-  BitmapRows batch;
+  PictureRowBatch batch;
   while (picture.NextRows(&batch)) {
     for (int i = 0; i < batch.count; ++i) {
       const int y = batch.y + direction * i;

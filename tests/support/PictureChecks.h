@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/JobControl.h"
-#include "logo/BmpDecoder.h"
 #include "logo/LogoCanvas.h"
+#include "logo/PictureFile.h"
 #include "tests/support/StbImage.h"
 
 namespace brassfinch {
@@ -40,7 +40,7 @@ inline int DecodeLevels(Platform& platform,
                         PictureFormat format,
                         LevelPicture* out,
                         JobControl* control = nullptr) {
-  BitmapPicture picture;
+  PictureFile picture;
   if (!picture.Open(platform, path.c_str(), format, control))
     return 0;
   out->width = picture.width();
@@ -50,7 +50,7 @@ inline int DecodeLevels(Platform& platform,
   if (!picture.Start(RowForm::kLevels, out->width, out->height))
     return 0;
   const int direction = picture.top_down() ? 1 : -1;
-  BitmapRows batch;
+  PictureRowBatch batch;
   while (picture.NextRows(&batch)) {
     for (int i = 0; i < batch.count; ++i) {
       const int y = batch.y + direction * i;

@@ -1,4 +1,4 @@
-#include "logo/BmpDecoder.h"
+#include "logo/PictureFile.h"
 
 #include <new>
 #include <utility>
@@ -9,17 +9,17 @@
 
 namespace brassfinch {
 
-BitmapPicture::BitmapPicture() = default;
-BitmapPicture::~BitmapPicture() = default;
+PictureFile::PictureFile() = default;
+PictureFile::~PictureFile() = default;
 
-int BitmapPicture::Open(Platform& platform, const char* path) {
+int PictureFile::Open(Platform& platform, const char* path) {
   return Open(platform, path, PictureFormat::kBmp, nullptr);
 }
 
-int BitmapPicture::Open(Platform& platform,
-                        const char* path,
-                        PictureFormat format,
-                        JobControl* control) {
+int PictureFile::Open(Platform& platform,
+                      const char* path,
+                      PictureFormat format,
+                      JobControl* control) {
   rows_.reset();
   std::unique_ptr<InputFile> file = platform.OpenForReading(path);
   if (!file)
@@ -28,17 +28,16 @@ int BitmapPicture::Open(Platform& platform,
     case PictureFormat::kBmp:
       return OpenBmp(std::move(file), control);
     case PictureFormat::kPng:
-      rows_ = OpenSystemPicture(SystemPicture::kPng, std::move(file), control);
+      rows_ = OpenSystemPicture(PictureFormat::kPng, std::move(file), control);
       break;
     case PictureFormat::kGif:
-      rows_ = OpenSystemPicture(SystemPicture::kGif, std::move(file), control);
+      rows_ = OpenSystemPicture(PictureFormat::kGif, std::move(file), control);
       break;
   }
   return rows_ != nullptr;
 }
 
-int BitmapPicture::OpenBmp(std::unique_ptr<InputFile> file,
-                           JobControl* control) {
+int PictureFile::OpenBmp(std::unique_ptr<InputFile> file, JobControl* control) {
   unsigned char head[kBmpHeadBytes];
   const size_t count = file->Read(head, sizeof(head));
   BmpFormat format;
@@ -57,11 +56,11 @@ int BitmapPicture::OpenBmp(std::unique_ptr<InputFile> file,
   return rows_ != nullptr;
 }
 
-int BitmapPicture::Start(RowForm form, int32_t columns, int32_t rows) {
+int PictureFile::Start(RowForm form, int32_t columns, int32_t rows) {
   return rows_ ? rows_->Start(form, columns, rows) : 0;
 }
 
-int BitmapPicture::NextRows(BitmapRows* out) {
+int PictureFile::NextRows(PictureRowBatch* out) {
   return rows_ ? rows_->NextRows(out) : 0;
 }
 

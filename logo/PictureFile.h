@@ -1,5 +1,5 @@
-#ifndef BRASSFINCH_LOGO_BMP_DECODER_H_
-#define BRASSFINCH_LOGO_BMP_DECODER_H_
+#ifndef BRASSFINCH_LOGO_PICTURE_FILE_H_
+#define BRASSFINCH_LOGO_PICTURE_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -13,18 +13,24 @@ namespace brassfinch {
 
 class JobControl;
 
-// The picture formats a picture file can be opened as.
+// Names in this room say what they hold by one prefix each: Bmp for the
+// BMP format alone (BmpHeader, BmpStoredRows, BmpRunRows), Png and Gif for
+// theirs, Picture for any picture, whatever its format (PictureFile,
+// PictureFormat, PictureRows, PictureRowBatch).
+
+// The picture formats a picture file can be opened as: one list for the
+// core and for every system's decoders.
 enum class PictureFormat { kBmp, kPng, kGif };
 
 // A picture file, opened as one format and decoded as it is read: the row
 // source that suits the file (stored bitmap rows, run-length coded rows,
 // or the system's decoder for PNG and GIF) behind one set of operations.
-class BitmapPicture {
+class PictureFile {
  public:
-  BitmapPicture();
-  virtual ~BitmapPicture();
-  BitmapPicture(const BitmapPicture&) = delete;
-  BitmapPicture& operator=(const BitmapPicture&) = delete;
+  PictureFile();
+  virtual ~PictureFile();
+  PictureFile(const PictureFile&) = delete;
+  PictureFile& operator=(const PictureFile&) = delete;
 
   // Opens a bitmap file and reads its headers. 1 when it is a bitmap that
   // can be decoded; 0 when it cannot be opened or is not one (see
@@ -59,7 +65,7 @@ class BitmapPicture {
   int StartRunRows(int32_t rows) { return Start(RowForm::kRuns, 0, rows); }
   // The next rows. 0 once all have been handed out, and when the file fails
   // or its pixel data is cut short; failed() tells these apart.
-  int NextRows(BitmapRows* out);
+  int NextRows(PictureRowBatch* out);
 
   // 1 when the pixel data could not be read whole, or a user of the rows
   // gave up on them.
@@ -77,4 +83,4 @@ class BitmapPicture {
 
 }  // namespace brassfinch
 
-#endif  // BRASSFINCH_LOGO_BMP_DECODER_H_
+#endif  // BRASSFINCH_LOGO_PICTURE_FILE_H_
