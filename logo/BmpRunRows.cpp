@@ -238,98 +238,135 @@ int BmpRunRows::DecodeRow(bool ahead, bool keep) {
   return 1;
 }
 
-int BmpRunRows::DecodeRuns(PaletteRun* runs, int32_t* run_count, bool keep) {
-  const bool four = format_.encoding == BmpEncoding::kRle4;
-  const int32_t width = format_.width;
-  // A row that is not kept is only walked through, to find the next one.
-  const int32_t columns = keep ? columns_ : 0;
-  int32_t x = carry_x_;
-  carry_x_ = 0;
-  // Columns up to `filled` are covered by the runs so far. Each run added
-  // holds at least one column below `columns`, so there are at most
-  // `columns` of them; runs of the same single index are joined.
-  int32_t filled = 0;
-  int32_t n = 0;
-  auto add = [&](int32_t end, unsigned first, unsigned second) {
-    end = std::min(end, columns);
-    if (end <= filled)
+// The runs of one row as the codes give them, cut at the columns wanted.
+// Each run added holds at least one column below `columns`, so there are
+// at most `columns` of them; runs of the same single index are joined.
+class BmpRunRows::RowRuns {
+ public:
+  RowRuns(PaletteRun* runs, int32_t columns) : runs_(runs), columns_(columns) {}
+
+  int32_t columns() const { return columns_; }
+
+  // Columns up to `end` take `first` and `second` in turn.
+  void Add(int32_t end, unsigned first, unsigned second) {
+    end = std::min(end, columns_);
+    if (end <= filled_)
       return;
-    if (end - filled == 1)
+    if (end - filled_ == 1)
       second = first;
-    filled = end;
-    if (first == second && n > 0 && runs[n - 1].index[0] == first &&
-        runs[n - 1].index[1] == first) {
-      runs[n - 1].end = end;
+    filled_ = end;
+    if (first == second && count_ > 0 && runs_[count_ - 1].index[0] == first &&
+        runs_[count_ - 1].index[1] == first) {
+      runs_[count_ - 1].end = end;
       return;
     }
-    runs[n++] = PaletteRun{end,
-                           {static_cast<unsigned char>(first),
-                            static_cast<unsigned char>(second)}};
-  };
-  // Pixels that the stream skips take index 0.
-  auto end_row = [&](int64_t blank_rows) {
-    add(columns, 0, 0);
-    *run_count = n;
+    runs_[count_++] = PaletteRun{end,
+                                 {static_cast<unsigned char>(first),
+                                  static_cast<unsigned char>(second)}};
+  }
+
+  // Pixels that the stream skipped, up to `x`, take index 0.
+  void SkipTo(int32_t x) { Add(x, 0, 0); }
+
+  // The row's end: the rest of it takes index 0. The number of runs.
+  int32_t Finish() {
+    SkipTo(columns_);
+    return count_;
+  }
+
+ private:
+  PaletteRun* runs_;
+  int32_t columns_;
+  // Columns up to `filled_` are covered by the runs so far.
+  int32_t filled_ = 0;
+  int32_t count_ = 0;
+};
+
+int BmpRunRows::DecodeRuns(PaletteRun* runs, int32_t* run_count, bool keep) {
+  // A row that is not kept is only walked through, to find the next one.
+  RowRuns row(runs, keep ? columns_ : 0);
+  int32_t x = carry_x_;
+  carry_x_ = 0;
+  auto finish = [&](int64_t blank_rows) {
+    *run_count = row.Finish();
     EndRow(blank_rows);
+    return 1;
   };
-  unsigned count, value;
   for (;;) {
+    unsigned count, value;
     if (!NextByte(&count) || !NextByte(&value))
       return 0;
     if (count > 0) {
-      // A run: one index, or two alternating ones in 4-bit data.
-      if (x < columns) {
-        add(x, 0, 0);
-        add(x + static_cast<int32_t>(count), four ? value >> 4 : value,
-            four ? value & 15 : value);
-      }
-      x = std::min<int32_t>(x + count, width);
+      AddRun(count, value, &row, &x);
       continue;
     }
     switch (value) {
       case 0:  // end of line
-        end_row(0);
-        return 1;
+        return finish(0);
       case 1:  // end of bitmap
-        end_row(format_.height);
-        return 1;
+        return finish(format_.height);
       case 2: {  // delta: move right and down
-        unsigned right, down;
-        if (!NextByte(&right) || !NextByte(&down))
+        unsigned down;
+        if (!ReadDelta(&x, &down))
           return 0;
-        x = std::min<int32_t>(x + right, width);
         if (down == 0)
           continue;
         carry_x_ = x;
-        end_row(down - 1);
-        return 1;
+        return finish(down - 1);
       }
-      default: {  // `value` literal indices, padded to a 16-bit boundary
-        const unsigned literal = value;
-        const unsigned bytes = four ? (literal + 1) / 2 : literal;
-        unsigned byte = 0;
-        if (x < columns)
-          add(x, 0, 0);
-        for (unsigned i = 0; i < literal; ++i) {
-          unsigned index;
-          if (!four || i % 2 == 0) {
-            if (!NextByte(&byte))
-              return 0;
-            index = four ? byte >> 4 : byte;
-          } else {
-            index = byte & 15;
-          }
-          if (x < columns)
-            add(x + 1, index, index);
-          if (x < width)
-            ++x;
-        }
-        if (bytes % 2 && !NextByte(&byte))
+      default:  // `value` literal indices
+        if (!AddLiteral(value, &row, &x))
           return 0;
         break;
-      }
     }
   }
+}
+
+void BmpRunRows::AddRun(unsigned count,
+                        unsigned value,
+                        RowRuns* row,
+                        int32_t* x) {
+  // One index, or two alternating ones in 4-bit data.
+  const bool four = format_.encoding == BmpEncoding::kRle4;
+  if (*x < row->columns()) {
+    row->SkipTo(*x);
+    row->Add(*x + static_cast<int32_t>(count), four ? value >> 4 : value,
+             four ? value & 15 : value);
+  }
+  *x = std::min<int32_t>(*x + count, format_.width);
+}
+
+int BmpRunRows::ReadDelta(int32_t* x, unsigned* down) {
+  unsigned right;
+  if (!NextByte(&right) || !NextByte(down))
+    return 0;
+  *x = std::min<int32_t>(*x + right, format_.width);
+  return 1;
+}
+
+int BmpRunRows::AddLiteral(unsigned literal, RowRuns* row, int32_t* x) {
+  // Two indices a byte in 4-bit data; the bytes are padded to a 16-bit
+  // boundary.
+  const bool four = format_.encoding == BmpEncoding::kRle4;
+  const unsigned bytes = four ? (literal + 1) / 2 : literal;
+  unsigned byte = 0;
+  if (*x < row->columns())
+    row->SkipTo(*x);
+  for (unsigned i = 0; i < literal; ++i) {
+    unsigned index;
+    if (!four || i % 2 == 0) {
+      if (!NextByte(&byte))
+        return 0;
+      index = four ? byte >> 4 : byte;
+    } else {
+      index = byte & 15;
+    }
+    if (*x < row->columns())
+      row->Add(*x + 1, index, index);
+    if (*x < format_.width)
+      ++*x;
+  }
+  return bytes % 2 == 0 || NextByte(&byte);
 }
 
 }  // namespace brassfinch

@@ -30,7 +30,15 @@ class BmpRunRows : public PictureRows {
   int Fail();
   int CutShort();
   int DecodeRow(bool ahead, bool keep);
+  // The runs of the next coded row into `runs`, and how many there are;
+  // only kept rows are cut at the wanted columns.
   int DecodeRuns(PaletteRun* runs, int32_t* count, bool keep);
+  // The parts of a row's codes: a run of one index (or two alternating
+  // ones), a move right and down, literal indices. Each moves `x` on.
+  class RowRuns;
+  void AddRun(unsigned count, unsigned value, RowRuns* row, int32_t* x);
+  int ReadDelta(int32_t* x, unsigned* down);
+  int AddLiteral(unsigned literal, RowRuns* row, int32_t* x);
   void EndRow(int64_t blank_rows);
   void HandOut(PictureRowBatch* out, int64_t row, int32_t count);
   // The next byte of coded data; 0 at the end of the file. Called for
