@@ -96,14 +96,14 @@ int LoadGif(LogoCanvas& canvas,
                                 choice, control);
 }
 
-int RejectJpeg(LogoCanvas& canvas,
-               Platform& platform,
-               const char* path,
-               int stretch,
-               OutputChoice choice,
-               JobControl* control) {
-  FailWith(control, kReasonJpeg);
-  return canvas.RejectJpegFile(platform, path, stretch, choice);
+int LoadJpeg(LogoCanvas& canvas,
+             Platform& platform,
+             const char* path,
+             int stretch,
+             OutputChoice choice,
+             JobControl* control) {
+  return canvas.LoadPictureFile(platform, path, PictureFormat::kJpeg, stretch,
+                                choice, control);
 }
 
 // clang-format off
@@ -114,10 +114,13 @@ constexpr LoadRow kLoadTable[] = {
     {".ngg", LoadPixelText, SettingsUse::kNone},
     {".otb", LoadOtb,       SettingsUse::kChoice},
     {".bmp", LoadBmp,       SettingsUse::kChoiceAndStretch},
-    {".jpg", RejectJpeg,    SettingsUse::kNone},
+    {".jpg", LoadJpeg,      SettingsUse::kChoiceAndStretch},
     {".i61", LoadBmp,       SettingsUse::kFixedAuto},
     {".png", LoadPng,       SettingsUse::kChoiceAndStretch},
     {".gif", LoadGif,       SettingsUse::kChoiceAndStretch},
+    {".jpeg", LoadJpeg,     SettingsUse::kChoiceAndStretch},
+    {".jpe", LoadJpeg,      SettingsUse::kChoiceAndStretch},
+    {".jfif", LoadJpeg,     SettingsUse::kChoiceAndStretch},
 };
 // clang-format on
 

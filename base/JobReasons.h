@@ -12,7 +12,6 @@ namespace brassfinch {
 
 // Why a source gave nothing.
 inline constexpr char kReasonNotOpened[] = "could not be opened";
-inline constexpr char kReasonJpeg[] = "JPEG pictures are not read";
 inline constexpr char kReasonEmpty[] = "empty file";
 inline constexpr char kReasonCutShort[] = "cut short";
 inline constexpr char kReasonTooLarge[] = "larger than 160 \xC3\x97 80";

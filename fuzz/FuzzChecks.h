@@ -34,6 +34,12 @@ inline int CheckLogoSource(const char* extension,
   platform.files[path].assign(data, data + size - 1);
 
   LogoCanvas canvas;
+  // The top bits choose how pictures are rendered and placed.
+  RenderSettings render;
+  render.mode = static_cast<RenderMode>(options >> 4 & 3);
+  render.placement = static_cast<Placement>((options >> 6) % 3);
+  render.invert = (options >> 6) == 3;
+  canvas.set_render_settings(render);
   canvas.LoadLogoFile(platform, path.c_str(), options & 1,
                       static_cast<OutputChoice>(options >> 1 & 7));
   unsigned char out[LogoCanvas::kMaxVktBytes];
@@ -105,6 +111,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"fuzz_bitmap", [](const uint8_t* d, size_t n) { return CheckLogoSource(".bmp", d, n); }},
     {"fuzz_png", [](const uint8_t* d, size_t n) { return CheckLogoSource(".png", d, n); }},
     {"fuzz_gif", [](const uint8_t* d, size_t n) { return CheckLogoSource(".gif", d, n); }},
+    {"fuzz_jpeg", [](const uint8_t* d, size_t n) { return CheckLogoSource(".jpg", d, n); }},
     {"fuzz_tone_text", CheckToneText},
     {"fuzz_raw_tone", CheckRawToneJob},
     {"fuzz_tone_round_trip", CheckToneRoundTrip},

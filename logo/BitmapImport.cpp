@@ -208,8 +208,21 @@ void StretchPicture(PictureFile& picture,
       std::min(canvas.logical_height(), LogoCanvas::kSurfaceHeight);
   if (width <= 0 || height <= 0)
     return;
-  const PlacedRectangle place = PlacePicture(
-      settings.placement, picture.width(), picture.height(), width, height);
+  PlacedRectangle place = PlacePicture(settings.placement, picture.width(),
+                                       picture.height(), width, height);
+  // A picture of at least 8 times the logo's size both ways may be read
+  // reduced by its decoder (JPEG's scaled transform) to no less than 4
+  // times the part of the logo it covers: the average then comes from 16
+  // or more reduced pixels each, as close to the full one as two decoders
+  // are to each other.
+  int32_t factor = 1;
+  while (factor < 8 &&
+         place.source_width / (2 * factor) >= 4 * place.target_width &&
+         place.source_height / (2 * factor) >= 4 * place.target_height)
+    factor *= 2;
+  if (factor > 1 && picture.Shrink(factor) > 1)
+    place = PlacePicture(settings.placement, picture.width(), picture.height(),
+                         width, height);
   // Run-length coded rows go in as runs, so that the time taken follows
   // the file's data rather than the picture's size.
   const PictureLayout& layout = picture.layout();
@@ -342,14 +355,6 @@ int LogoCanvas::DrawBitmap(PictureFile& picture,
   else
     CopyPicture(picture, *this, render_, control);
   return 1;
-}
-
-int LogoCanvas::RejectJpegFile(Platform& platform,
-                               const char*,
-                               int,
-                               OutputChoice) {
-  platform.Beep();
-  return 0;
 }
 
 }  // namespace brassfinch

@@ -135,7 +135,7 @@ class LogoCanvas {
                     size_t count,
                     JobControl* control = nullptr);
 
-  // Bitmap files (".bmp", ".i61") and the refusal of ".jpg".
+  // Bitmap files (".bmp", ".i61").
   // `control`, when given, hears how many rows are done and can stop the
   // work between blocks of rows; a stopped load is a failed one.
   int LoadBitmapFile(Platform& platform,
@@ -143,8 +143,8 @@ class LogoCanvas {
                      int stretch,
                      OutputChoice choice,
                      JobControl* control = nullptr);
-  // Any picture file read as a bitmap is (".png", ".gif"), decoded as
-  // `format`.
+  // Any picture file read as a bitmap is (".png", ".gif", ".jpg"),
+  // decoded as `format`.
   int LoadPictureFile(Platform& platform,
                       const char* path,
                       PictureFormat format,
@@ -155,10 +155,6 @@ class LogoCanvas {
                  int stretch,
                  OutputChoice choice,
                  JobControl* control = nullptr);
-  int RejectJpegFile(Platform& platform,
-                     const char* path,
-                     int stretch,
-                     OutputChoice choice);
 
   // Loads any logo source by the last four characters of its path. Returns
   // 1 when the source gave a picture: 0 when no loader matches, when the

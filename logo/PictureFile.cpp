@@ -33,6 +33,9 @@ int PictureFile::Open(Platform& platform,
     case PictureFormat::kGif:
       rows_ = OpenSystemPicture(PictureFormat::kGif, std::move(file), control);
       break;
+    case PictureFormat::kJpeg:
+      rows_ = OpenSystemPicture(PictureFormat::kJpeg, std::move(file), control);
+      break;
   }
   return rows_ != nullptr;
 }

@@ -20,7 +20,7 @@ class JobControl;
 
 // The picture formats a picture file can be opened as: one list for the
 // core and for every system's decoders.
-enum class PictureFormat { kBmp, kPng, kGif };
+enum class PictureFormat { kBmp, kPng, kGif, kJpeg };
 
 // A picture file, opened as one format and decoded as it is read: the row
 // source that suits the file (stored bitmap rows, run-length coded rows,
@@ -51,6 +51,9 @@ class PictureFile {
   bool top_down() const { return layout().top_down; }
   // The distance between pixels in colour rows: 3 or 4.
   int pixel_bytes() const { return layout().pixel_bytes; }
+
+  // See PictureRows::Shrink.
+  int32_t Shrink(int32_t factor) { return rows_ ? rows_->Shrink(factor) : 1; }
 
   // Prepares to hand out the top `rows` rows of the picture in `form`,
   // each cut to its leftmost `columns` pixels, in the order of the file.

@@ -143,6 +143,12 @@ class PictureRows {
 
   virtual const PictureLayout& layout() const = 0;
 
+  // Asks, before Start, for the picture reduced by up to `factor` (2, 4 or
+  // 8) where its decoder does that cheaply (JPEG's scaled transform);
+  // returns the factor applied, 1 for none. layout() then gives the
+  // reduced size.
+  virtual int32_t Shrink(int32_t) { return 1; }
+
   // Prepares to hand out rows in `form`; `columns` and `rows` are clamped
   // to the picture. kRuns rows are always whole. 0 when the form is not
   // offered, when rows were started before, or when no memory can be had.
@@ -161,7 +167,7 @@ class PictureRows {
 // The picture formats a picture file is opened as (logo/PictureFile.h).
 enum class PictureFormat;
 
-// Opens `file` as a picture of `format`, PNG or GIF, through the decoders
+// Opens `file` as a picture of `format`, PNG, GIF or JPEG, through the decoders
 // of the system the program runs on, reading its header only. Null when
 // the file is not such a picture or cannot be decoded; `control`, when
 // given, then hears why. Each platform library defines it.

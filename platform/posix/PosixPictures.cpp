@@ -52,6 +52,8 @@ std::unique_ptr<PictureRows> OpenSystemPicture(PictureFormat format,
       return OpenGifRows(std::move(file), control);
     case PictureFormat::kBmp:
       break;  // read by the core itself
+    case PictureFormat::kJpeg:
+      return OpenJpegRows(std::move(file), control);
   }
   return nullptr;
 }

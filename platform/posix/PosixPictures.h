@@ -7,8 +7,8 @@
 
 namespace brassfinch {
 
-// The row sources of the libraries this system has for PNG (libspng) and
-// GIF (giflib). Each reads the header of `file`; null, with the reason told
+// The row sources of the libraries this system has for PNG (libspng), GIF
+// (giflib) and JPEG (libjpeg-turbo). Each reads the header of `file`; null, with the reason told
 // to `control`, when it is refused.
 // A file read through a buffer of its own, so that a decoder's many small
 // reads come to a few large ones.
@@ -34,6 +34,9 @@ std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<InputFile> file,
                                          JobControl* control);
 std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<InputFile> file,
                                          JobControl* control);
+// JPEG through libjpeg-turbo.
+std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<InputFile> file,
+                                          JobControl* control);
 
 }  // namespace brassfinch
 

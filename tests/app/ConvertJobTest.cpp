@@ -161,7 +161,7 @@ TEST_F(ConvertJobTest, SourceThatGivesNothingNeverReplacesAnOutput) {
     EXPECT_EQ(old_output, ReadFile(dir_.Path(c.output)));
     EXPECT_EQ(entries, dir_.Entries());
   }
-  EXPECT_EQ(1, platform_.beeps);  // the JPEG
+  EXPECT_EQ(0, platform_.beeps);
 }
 
 TEST_F(ConvertJobTest, DroppedNativeFileThatCannotBeReadStaysAsItWas) {

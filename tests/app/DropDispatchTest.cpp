@@ -48,8 +48,7 @@ TEST_F(DropDispatchTest, FileNameWithoutDotIsIgnored) {
 }
 
 TEST_F(DropDispatchTest, SourcesWithoutALoaderGiveABlankLogo) {
-  for (const char* name :
-       {"song.txt.bak", "song.txts", "pic.jpeg", "pic.tiff", "x.b"}) {
+  for (const char* name : {"song.txt.bak", "song.txts", "pic.tiff", "x.b"}) {
     SCOPED_TRACE(name);
     WriteFile(dir_.Path(name), "anything at all");
     Drop(name);
@@ -60,15 +59,18 @@ TEST_F(DropDispatchTest, SourcesWithoutALoaderGiveABlankLogo) {
     SCOPED_TRACE(name);
     EXPECT_EQ(blank, ReadFile(dir_.Path(name)));
   }
-  EXPECT_EQ(0, platform_.beeps);  // .jpeg is no .jpg
+  EXPECT_EQ(0, platform_.beeps);
 }
 
-TEST_F(DropDispatchTest, JpegBeepsOnceAndGivesABlankLogo) {
-  WriteFile(dir_.Path("pic.JPG"), "\xFF\xD8\xFF");
-  Drop("pic.JPG");
-  EXPECT_EQ(1, platform_.beeps);
-  EXPECT_EQ(BlankVkt(0, 84, 48), ReadFile(dir_.Path("pic.vkt")));
-  EXPECT_TRUE(platform_.opened.empty());
+TEST_F(DropDispatchTest, ACutShortJpegGivesABlankLogoWithoutABeep) {
+  for (const char* name : {"pic.JPG", "pic.jpeg", "pic.Jpe", "pic.jfif"}) {
+    SCOPED_TRACE(name);
+    WriteFile(dir_.Path(name), "\xFF\xD8\xFF");
+    Drop(name);
+    EXPECT_EQ(BlankVkt(0, 84, 48), ReadFile(dir_.Path("pic.vkt")));
+  }
+  EXPECT_EQ(0, platform_.beeps);
+  EXPECT_EQ(4u, platform_.opened.size());
 }
 
 TEST_F(DropDispatchTest, NativeSourceIsWrittenBackInLowerCase) {

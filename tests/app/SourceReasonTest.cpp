@@ -94,8 +94,10 @@ TEST(SourceReasonTest, LogoLoadersSayWhyTheyGaveNothing) {
   const Bytes otb_head = {0x00, 72, 14, 1};
   const SourceCase kCases[] = {
       {"vkt missing", "a.vkt", kMissing, 0, kReasonNotOpened, nullptr},
-      {"jpeg refused unread", "a.jpg", Text("\xFF\xD8\xFF\xE0"), 0, kReasonJpeg,
+      {"jpeg cut short", "a.jpg", Text("\xFF\xD8\xFF\xE0"), 0, kReasonCutShort,
        nullptr},
+      {"jpeg of another kind", "a.jpeg", Text("GIF89a, not a JPEG"), 0,
+       "not a JPEG picture", nullptr},
       {"vkt empty", "a.vkt", {}, 0, kReasonEmpty, nullptr},
       {"vkt magic cut", "a.vkt", Text("VK"), 0, kReasonCutShort, nullptr},
       {"vkt another format", "a.vkt", Text("GIF89a, not ours"), 0,

@@ -305,7 +305,7 @@ TEST_F(BitmapImportTest, I61ThatDoesNotDecodeKeeps72By14) {
   EXPECT_EQ(136u, ReadFile(dir_.Path("logo.vkt")).size());
 }
 
-TEST_F(BitmapImportTest, JpegBeepsOnceAndIsNeverOpened) {
+TEST_F(BitmapImportTest, ADamagedJpegLeavesTheCanvasAsItWas) {
   const std::string path =
       Write("photo.jpg", HexBytes("FF D8 FF E0 00 10 4A 46 49 46 00 01"));
   LogoCanvas canvas;
@@ -314,8 +314,7 @@ TEST_F(BitmapImportTest, JpegBeepsOnceAndIsNeverOpened) {
   canvas.set_kind(LogoKind::Logo3210);
   EXPECT_EQ(0, canvas.LoadLogoFile(platform_, path.c_str(), 1,
                                    OutputChoice::StartupGraphic));
-  EXPECT_EQ(1, platform_.beeps);
-  EXPECT_TRUE(platform_.opened.empty());
+  EXPECT_EQ(0, platform_.beeps);
   EXPECT_EQ(72, canvas.logical_width());
   EXPECT_EQ(28, canvas.logical_height());
   EXPECT_EQ(LogoKind::Logo3210, canvas.kind());
@@ -325,7 +324,7 @@ TEST_F(BitmapImportTest, JpegBeepsOnceAndIsNeverOpened) {
   // Dropped, it still leaves a blank native file.
   FakeWindow window(platform_);
   DispatchDroppedFile(window, path.c_str());
-  EXPECT_EQ(2, platform_.beeps);
+  EXPECT_EQ(0, platform_.beeps);
   EXPECT_EQ(538u, ReadFile(dir_.Path("photo.vkt")).size());
 }
 

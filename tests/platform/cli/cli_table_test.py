@@ -146,7 +146,7 @@ CASES = [
       r"folder\.d: ignored, a folder, not searched"], None,
      {"logo.vkt": True, "gone.vkt": None, "folder.vkt": None, "folder.dat": None}),
     # Refused, blank or empty written, kept, protected, skipped: status 1.
-    (["photo.jpg"], 1, [r"photo\.jpg: not converted, JPEG pictures are not read; blank photo\.vkt written"], None,
+    (["photo.jpg"], 1, [r"photo\.jpg: not converted, cut short; blank photo\.vkt written"], None,
      {"photo.vkt": True}),
     (["prose.txt"], 1, [r"prose\.txt: not converted, no tune in the text; empty prose\.dat written"], None,
      {"prose.dat": {"size": 0}}),
