@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "base/ByteReader.h"
 
@@ -67,6 +69,37 @@ int ExifOrientation(const unsigned char* data, size_t size) {
       return 1;
     const uint32_t value = fields.Read16(entry + 8);
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+  }
+  return 1;
+}
+
+int JpegFileOrientation(InputFile& file) {
+  unsigned char head[4];
+  if (!file.Seek(0) || file.Read(head, 2) != 2 || head[0] != 0xFF ||
+      head[1] != 0xD8)
+    return 1;
+  uint64_t position = 2;
+  // A few segments come before the picture data; each is looked at once.
+  for (int segment = 0; segment < 64; ++segment) {
+    if (file.Read(head, 4) != 4 || head[0] != 0xFF)
+      return 1;
+    const unsigned marker = head[1];
+    const size_t length = static_cast<size_t>(head[2] << 8 | head[3]);
+    // The picture data, or the end, or a marker without a length.
+    if (marker == 0xDA || marker == 0xD9 || length < 2)
+      return 1;
+    position += 2 + length;
+    if (marker == 0xE1 && length >= 8) {
+      const size_t size = length - 2;
+      std::unique_ptr<unsigned char[]> block(
+          new (std::nothrow) unsigned char[size]);
+      if (!block || file.Read(block.get(), size) != size)
+        return 1;
+      if (std::memcmp(block.get(), "Exif\0\0", 6) == 0)
+        return ExifOrientation(block.get(), size);
+    }
+    if (!file.Seek(position))
+      return 1;
   }
   return 1;
 }

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "base/Platform.h"
+
 namespace brassfinch {
 
 // The orientation tag (1 to 8) of an Exif block, as a JPEG file's APP1
@@ -10,6 +12,11 @@ namespace brassfinch {
 // header and its first directory. 1 (upright) when the block holds no such
 // tag, or a value out of range, or is damaged.
 int ExifOrientation(const unsigned char* data, size_t size);
+
+// The orientation of a JPEG file, from the first Exif block among the
+// segments before its picture data; 1 when there is none. Reads `file`
+// from its start and leaves it anywhere.
+int JpegFileOrientation(InputFile& file);
 
 // Whether pictures of that orientation are stored on their side: their
 // stored rows are the upright picture's columns (orientations 5 to 8).

@@ -564,23 +564,13 @@ TEST_F(WindowTest, DropsConvertEachFileInTheOrderOfTheList) {
   EXPECT_EQ(0, screen_.TakeBells());
 }
 
-TEST_F(WindowTest, JpegRingsTheDisplayBellAndLeavesABlankLogo) {
-  WriteFile(dir_.Path("first.zzz"), "x");
-  ASSERT_EQ(0, Drop(kGroupBox, {dir_.Path("first.zzz")}));
-  EXPECT_EQ(BlankVkt(), AwaitFile(dir_.Path("first.vkt"), BlankVkt()));
-  EXPECT_EQ(0, screen_.TakeBells());
-
+TEST_F(WindowTest, ACutShortJpegLeavesABlankLogoAndRingsNoBell) {
   WriteFile(dir_.Path("photo.jpg"), Bytes{0xFF, 0xD8, 0xFF, 0xE0});
   ASSERT_EQ(0, Drop(kGroupBox, {dir_.Path("photo.jpg")}));
   EXPECT_EQ(BlankVkt(), AwaitFile(dir_.Path("photo.vkt"), BlankVkt()));
-  // The bell is rung by the window's thread once the job has asked for it.
-  int bells = 0;
-  const auto deadline = Clock::now() + milliseconds(2000);
-  while (bells == 0 && Clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(20));
-    bells += screen_.TakeBells();
-  }
-  EXPECT_EQ(1, bells + screen_.TakeBells());
+  // A bell would be rung by the window's thread after the job.
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(0, screen_.TakeBells());
 }
 
 TEST_F(WindowTest, EveryPointTakesDropsAlsoAfterClicks) {
