@@ -18,6 +18,9 @@ struct JobRequest {
   std::string path;
   OutputChoice choice = OutputChoice::Auto;
   int stretch = 0;
+  // How pictures become the logo's two colours and, stretched, where they
+  // go; the defaults draw as the canvas's two-colour rule does.
+  RenderSettings render;
   // The folder the output goes into under the source's file name; empty
   // for beside the source, as the windows always write.
   std::string output_folder;

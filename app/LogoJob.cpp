@@ -177,6 +177,7 @@ JobResult ConvertLogoJob(Platform& platform,
   if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
                        request.output_folder, ".vkt", &output)) {
     LogoCanvas canvas;
+    canvas.set_render_settings(request.render);
     const int loaded = canvas.LoadLogoFile(
         platform, request.path.c_str(), request.stretch, request.choice, &used);
     unsigned char bytes[LogoCanvas::kMaxVktBytes];

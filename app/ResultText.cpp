@@ -76,9 +76,14 @@ const char* LogoKindWords(LogoKind kind) {
 }
 
 std::string DescribeLogo(const LogoDetails& logo) {
-  return std::string(LogoKindWords(logo.kind)) + " " +
-         std::to_string(logo.width) + " \xC3\x97 " +
-         std::to_string(logo.height);
+  std::string words = std::string(LogoKindWords(logo.kind)) + " " +
+                      std::to_string(logo.width) + " \xC3\x97 " +
+                      std::to_string(logo.height);
+  const std::string rendering =
+      logo.rendered ? DescribeRendering(logo.render, logo.stretched) : "";
+  if (!rendering.empty())
+    words += ", " + rendering;
+  return words;
 }
 
 std::string Latin1ToUtf8(const std::string& latin1) {

@@ -350,6 +350,8 @@ int LogoCanvas::DrawBitmap(PictureFile& picture,
                            JobControl* control) {
   Clear();
   ApplyOutputChoice(choice, picture.width(), picture.height());
+  picture_rendered_ = true;
+  picture_stretched_ = stretch != 0;
   if (stretch)
     StretchPicture(picture, *this, render_, control);
   else

@@ -89,6 +89,10 @@ class LogoCanvas {
   void set_render_settings(const RenderSettings& settings) {
     render_ = settings;
   }
+  // Whether a picture was drawn by those settings, and stretched (so that
+  // its placement applied); false for sources with pixels of their own.
+  bool picture_rendered() const { return picture_rendered_; }
+  bool picture_stretched() const { return picture_stretched_; }
 
   // Native logo file (".vkt").
   // `control`, when given, hears in plain words why a loader gave nothing
@@ -185,6 +189,8 @@ class LogoCanvas {
   // A canvas that no loader filled is written like a network logo.
   LogoKind kind_ = LogoKind::Network;
   RenderSettings render_;
+  bool picture_rendered_ = false;
+  bool picture_stretched_ = false;
 };
 
 }  // namespace brassfinch

@@ -23,6 +23,9 @@ void FillLogoDetails(const LogoCanvas& canvas, LogoDetails* logo) {
   logo->height =
       std::clamp(canvas.logical_height(), 0, LogoCanvas::kSurfaceHeight);
   std::memcpy(logo->surface.data(), canvas.Surface(), logo->surface.size());
+  logo->render = canvas.render_settings();
+  logo->rendered = canvas.picture_rendered();
+  logo->stretched = canvas.picture_stretched();
 }
 
 }  // namespace brassfinch

@@ -19,6 +19,12 @@ struct LogoDetails {
   // bytes, the leftmost pixel in each byte's top bit.
   std::array<unsigned char, LogoCanvas::kSurfaceBytes> surface = {};
 
+  // How a picture source was rendered, when it was one, and whether it was
+  // stretched (its placement applied).
+  RenderSettings render;
+  bool rendered = false;
+  bool stretched = false;
+
   // 1 when the pixel is on (black); 0 off, or outside the surface.
   int Pixel(int32_t x, int32_t y) const;
 };

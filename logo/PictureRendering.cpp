@@ -169,6 +169,22 @@ const char* RenderModeWords(RenderMode mode) {
   return "threshold";
 }
 
+std::string DescribeRendering(const RenderSettings& settings, bool stretched) {
+  std::string words;
+  auto add = [&words](const std::string& word) {
+    words += (words.empty() ? "" : ", ") + word;
+  };
+  if (settings.mode != RenderMode::kThreshold)
+    add(RenderModeWords(settings.mode));
+  else if (settings.threshold != kDefaultThreshold)
+    add("threshold " + std::to_string(settings.threshold));
+  if (settings.invert)
+    add("inverted");
+  if (stretched && settings.placement != Placement::kStretch)
+    add(PlacementWords(settings.placement));
+  return words;
+}
+
 const char* PlacementWords(Placement placement) {
   switch (placement) {
     case Placement::kStretch:

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace brassfinch {
 
@@ -99,6 +100,10 @@ PlacedRectangle PlacePicture(Placement placement,
 // "threshold"; "stretch", "fit", "fill".
 const char* RenderModeWords(RenderMode mode);
 const char* PlacementWords(Placement placement);
+// What of `settings` differs from the defaults, as a result line names it:
+// "Floyd-Steinberg, inverted, fit", "threshold 400"; the placement only
+// when the picture was `stretched`. Empty for the defaults.
+std::string DescribeRendering(const RenderSettings& settings, bool stretched);
 
 }  // namespace brassfinch
 

@@ -18,6 +18,41 @@ const struct {
     {"startup", OutputChoice::StartupGraphic},
 };
 
+// The words --render and --place take.
+const struct {
+  const char* word;
+  RenderMode mode;
+} kRenderModes[] = {
+    {"threshold", RenderMode::kThreshold},
+    {"floyd", RenderMode::kFloyd},
+    {"atkinson", RenderMode::kAtkinson},
+    {"ordered", RenderMode::kOrdered},
+};
+const struct {
+  const char* word;
+  Placement placement;
+} kPlacements[] = {
+    {"stretch", Placement::kStretch},
+    {"fit", Placement::kFit},
+    {"fill", Placement::kFill},
+};
+
+// A whole number from 0 to 1020, in decimal digits only.
+int ParseLevel(const std::string& value, uint32_t* level) {
+  if (value.empty() || value.size() > 4)
+    return 0;
+  uint32_t number = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9')
+      return 0;
+    number = number * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (number > kMaxLevel)
+    return 0;
+  *level = number;
+  return 1;
+}
+
 const OptionSpec* FindShort(CommandProgram program, char letter) {
   for (size_t i = 0; i < kCommandOptionCount; ++i) {
     const OptionSpec& spec = kCommandOptions[i];
@@ -55,6 +90,33 @@ int ApplyOption(const OptionSpec& spec,
     case OptionId::kStretch:
       line->settings.stretch = 1;
       return 1;
+    case OptionId::kRender:
+      for (const auto& mode : kRenderModes) {
+        if (value == mode.word) {
+          line->settings.render.mode = mode.mode;
+          return 1;
+        }
+      }
+      *error = "bad rendering '" + value +
+               "' (threshold, floyd, atkinson or ordered)";
+      return 0;
+    case OptionId::kThreshold:
+      if (ParseLevel(value, &line->settings.render.threshold))
+        return 1;
+      *error = "bad threshold '" + value + "' (a level from 0 to 1020)";
+      return 0;
+    case OptionId::kInvert:
+      line->settings.render.invert = true;
+      return 1;
+    case OptionId::kPlace:
+      for (const auto& place : kPlacements) {
+        if (value == place.word) {
+          line->settings.render.placement = place.placement;
+          return 1;
+        }
+      }
+      *error = "bad placement '" + value + "' (stretch, fit or fill)";
+      return 0;
     case OptionId::kOutputDir:
       line->settings.output_folder = value;
       return 1;
@@ -148,6 +210,14 @@ const OptionSpec kCommandOptions[] = {
      "auto (the default), group, 3210 or startup"},
     {OptionId::kStretch, 's', "stretch", nullptr, kBoth,
      "stretch bitmaps to the size of the kind"},
+    {OptionId::kRender, '\0', "render", "MODE", kConverterProgram,
+     "threshold (the default), floyd, atkinson or ordered"},
+    {OptionId::kThreshold, '\0', "threshold", "N", kConverterProgram,
+     "pixels darker than N (R + 2G + B, 0-1020; 306) go black"},
+    {OptionId::kInvert, '\0', "invert", nullptr, kConverterProgram,
+     "swap black and background in pictures"},
+    {OptionId::kPlace, '\0', "place", "PLACE", kConverterProgram,
+     "with -s: stretch (the default), fit or fill"},
     {OptionId::kOutputDir, 'o', "output-dir", "DIR", kConverterProgram,
      "write the outputs into DIR, not beside the sources"},
     {OptionId::kQuiet, 'q', "quiet", nullptr, kConverterProgram,
@@ -198,7 +268,9 @@ std::string UsageText(CommandProgram program) {
   std::string text = std::string("usage: ") + ProgramName(program) +
                      " [-f auto|group|3210|startup] [-s]";
   if (program == kConverterProgram)
-    return text + " [-o DIR] [-q] [--json] [--midi] [--wav] FILE...\n";
+    return text +
+           " [--render MODE] [--threshold N] [--invert] [--place PLACE]"
+           " [-o DIR] [-q] [--json] [--midi] [--wav] FILE...\n";
   return text + " [FILE...]\n";
 }
 

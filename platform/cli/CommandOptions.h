@@ -21,6 +21,10 @@ enum CommandProgram : unsigned {
 enum class OptionId {
   kFormat,
   kStretch,
+  kRender,
+  kThreshold,
+  kInvert,
+  kPlace,
   kOutputDir,
   kQuiet,
   kJson,

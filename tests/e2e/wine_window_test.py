@@ -163,7 +163,7 @@ class WineTest(unittest.TestCase):
             "c.vkt": logo3210,  # read and written back
             "a.zzz": b"no loader",  # a blank logo
             unicode_name + ".vkt": startup,  # opens only under UTF-8
-            "b.jpg": b"\xff\xd8\xff",  # refused with a beep: a blank logo
+            "b.jpg": b"\xff\xd8\xff",  # cut short: a blank logo
             "noext": b"ignored",
         }
         for name, data in sources.items():

@@ -174,3 +174,74 @@ TEST(CommandOptionsTest, HelpListsEachProgramsOptions) {
 
 }  // namespace
 }  // namespace brassfinch
+
+namespace brassfinch {
+namespace {
+
+TEST(CommandOptionsTest, PictureRenderingOptions) {
+  static const struct {
+    std::vector<std::string> arguments;
+    const char* error;  // null when taken
+    RenderMode mode = RenderMode::kThreshold;
+    uint32_t threshold = kDefaultThreshold;
+    bool invert = false;
+    Placement placement = Placement::kStretch;
+  } kCases[] = {
+      {{"a.jpg"}, nullptr},
+      {{"--render", "floyd", "a.jpg"}, nullptr, RenderMode::kFloyd},
+      {{"--render=atkinson", "a.jpg"}, nullptr, RenderMode::kAtkinson},
+      {{"--render", "ordered", "--invert", "a.jpg"},
+       nullptr,
+       RenderMode::kOrdered,
+       kDefaultThreshold,
+       true},
+      {{"--threshold", "0", "a.jpg"}, nullptr, RenderMode::kThreshold, 0},
+      {{"--threshold=1020", "a.jpg"}, nullptr, RenderMode::kThreshold, 1020},
+      {{"-s", "--place", "fit", "a.jpg"},
+       nullptr,
+       RenderMode::kThreshold,
+       kDefaultThreshold,
+       false,
+       Placement::kFit},
+      {{"--place=fill", "a.jpg"},
+       nullptr,
+       RenderMode::kThreshold,
+       kDefaultThreshold,
+       false,
+       Placement::kFill},
+      {{"--render", "Floyd"},
+       "bad rendering 'Floyd' (threshold, floyd, atkinson or ordered)"},
+      {{"--threshold", "1021"},
+       "bad threshold '1021' (a level from 0 to 1020)"},
+      {{"--threshold", "3e2"}, "bad threshold '3e2' (a level from 0 to 1020)"},
+      {{"--threshold", ""}, "bad threshold '' (a level from 0 to 1020)"},
+      {{"--invert=yes"}, "option '--invert' takes no value"},
+      {{"--place", "centre"}, "bad placement 'centre' (stretch, fit or fill)"},
+      {{"--render"}, "option '--render' needs a value"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments[0]);
+    CommandLine line;
+    std::string error;
+    const int taken =
+        ParseCommandLine(kConverterProgram, c.arguments, &line, &error);
+    if (c.error) {
+      EXPECT_EQ(0, taken);
+      EXPECT_EQ(c.error, error);
+      continue;
+    }
+    ASSERT_EQ(1, taken) << error;
+    EXPECT_EQ(c.mode, line.settings.render.mode);
+    EXPECT_EQ(c.threshold, line.settings.render.threshold);
+    EXPECT_EQ(c.invert, line.settings.render.invert);
+    EXPECT_EQ(c.placement, line.settings.render.placement);
+  }
+  // The window has no picture options on its command line.
+  CommandLine line;
+  std::string error;
+  EXPECT_EQ(0, ParseCommandLine(kWindowProgram, {"--render", "floyd"}, &line,
+                                &error));
+}
+
+}  // namespace
+}  // namespace brassfinch

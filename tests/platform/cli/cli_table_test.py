@@ -57,6 +57,9 @@ SOURCES = {
     "旋律.txt": TUNE,
     "prose.txt": PROSE,
     "photo.jpg": b"\xff\xd8\xff\xe0",
+    "picture.jpg": open(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                     "..", "..", "data", "jpeg", "photo.jpg"),
+                        "rb").read(),
     "broken.bmp": b"BMnot really a bitmap",
     "-dash.bmp": BMP,
     "plain": b"no extension",
@@ -106,6 +109,21 @@ CASES = [
     (["-x", "logo.bmp"], 2, [], r"unknown option '-x'", {"logo.vkt": None}),
     (["--bogus", "logo.bmp"], 2, [], r"unknown option '--bogus'", {"logo.vkt": None}),
     (["-f", "big", "logo.bmp"], 2, [], r"bad format 'big'", {"logo.vkt": None}),
+    (["--render", "dots", "logo.bmp"], 2, [], r"bad rendering 'dots'", {"logo.vkt": None}),
+    (["--threshold", "1021", "logo.bmp"], 2, [], r"bad threshold '1021'", {"logo.vkt": None}),
+    (["--threshold=-1", "logo.bmp"], 2, [], r"bad threshold '-1'", {"logo.vkt": None}),
+    (["--place", "centre", "logo.bmp"], 2, [], r"bad placement 'centre'", {"logo.vkt": None}),
+    # A photo rendered and placed: the line names what differs from the
+    # defaults; the placement only when the picture is stretched.
+    (["-s", "--render", "floyd", "--place", "fit", "picture.jpg"], 0,
+     [converted("picture.jpg", "picture.vkt", STARTUP + ", Floyd-Steinberg, fit")], None,
+     {"picture.vkt": written_vkt(538, 2)}),
+    (["--render=ordered", "--invert", "-fstartup", "picture.jpg"], 0,
+     [converted("picture.jpg", "picture.vkt", STARTUP + ", ordered, inverted")], None,
+     {"picture.vkt": written_vkt(538, 2)}),
+    (["--threshold", "400", "--place", "fill", "logo.bmp"], 0,
+     [converted("logo.bmp", "logo.vkt", NETWORK + ", threshold 400")], None,
+     {"logo.vkt": written_vkt(136, 0)}),
     (["--format=Auto", "logo.bmp"], 2, [], r"bad format 'Auto'", {"logo.vkt": None}),
     (["logo.bmp", "-f"], 2, [], r"option '-f' needs a value", {"logo.vkt": None}),
     (["logo.bmp", "--output-dir"], 2, [], r"needs a value", {"logo.vkt": None}),
@@ -285,7 +303,7 @@ def check_json():
         assert tune["notes"] == 4 and tune["size"] == {"bytes": 20}, tune
         assert tune["renderings"] == [{"output": "旋律.mid", "written": True}], tune
         assert photo["outcome"] == "blank written", photo
-        assert photo["reason"] == "JPEG pictures are not read", photo
+        assert photo["reason"] == "cut short", photo
         assert plain["outcome"] == "skipped" and plain["output"] is None, plain
 
 
