@@ -7,9 +7,6 @@
 
 namespace brassfinch {
 
-// The row sources of the libraries this system has for PNG (libspng), GIF
-// (giflib) and JPEG (libjpeg-turbo). Each reads the header of `file`; null, with the reason told
-// to `control`, when it is refused.
 // A file read through a buffer of its own, so that a decoder's many small
 // reads come to a few large ones.
 class BufferedInput {
@@ -30,6 +27,9 @@ class BufferedInput {
   size_t end_ = 0;
 };
 
+// The row sources of the libraries this system has for PNG (libspng), GIF
+// (giflib) and JPEG (libjpeg-turbo). Each reads the header of `file`; null,
+// with the reason told to `control`, when it is refused.
 std::unique_ptr<PictureRows> OpenPngRows(std::unique_ptr<InputFile> file,
                                          JobControl* control);
 std::unique_ptr<PictureRows> OpenGifRows(std::unique_ptr<InputFile> file,
