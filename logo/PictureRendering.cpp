@@ -28,12 +28,29 @@ uint64_t SumAt(const AveragedLevels& levels, int32_t x, int32_t y) {
   return levels.sums[y * levels.stride + x];
 }
 
-// The level of a pixel in 1/kUnit, rounded.
-int32_t UnitLevel(const AveragedLevels& levels, int32_t x, int32_t y) {
-  const uint64_t d = levels.divisor;
-  const uint64_t value = (SumAt(levels, x, y) * kUnit + d / 2) / d;
-  return static_cast<int32_t>(std::min<uint64_t>(value, kFull));
-}
+// The levels of a block in 1/kUnit, rounded: sum x kUnit / divisor, by a
+// multiplication with the divisor's reciprocal, corrected to the exact
+// integer quotient (a division per pixel would cost more than the rest of
+// the rendering).
+class UnitLevels {
+ public:
+  explicit UnitLevels(const AveragedLevels& levels)
+      : levels_(levels), inverse_(1.0 / static_cast<double>(levels.divisor)) {}
+  int32_t At(int32_t x, int32_t y) const {
+    const uint64_t d = levels_.divisor;
+    const uint64_t n = SumAt(levels_, x, y) * kUnit + d / 2;
+    uint64_t q = static_cast<uint64_t>(static_cast<double>(n) * inverse_);
+    while (q > 0 && q * d > n)
+      --q;
+    while ((q + 1) * d <= n)
+      ++q;
+    return static_cast<int32_t>(std::min<uint64_t>(q, kFull));
+  }
+
+ private:
+  const AveragedLevels& levels_;
+  double inverse_;
+};
 
 // One diffusion kernel: where the error of a pixel goes, as offsets to the
 // right (dx) and rows down (dy) with weights over `kShare`.
@@ -59,17 +76,24 @@ void Diffuse(const AveragedLevels& levels,
   constexpr int32_t kRowLength = kMaxRenderWidth + 2 * kPad;
   int32_t errors[3][kRowLength];
   std::memset(errors, 0, sizeof(errors));
+  // This row's waiting errors and the next two rows', turned each row.
+  int32_t* rows[3] = {errors[0] + kPad, errors[1] + kPad, errors[2] + kPad};
+  const UnitLevels unit(levels);
   for (int32_t y = 0; y < levels.height; ++y) {
-    int32_t* row = errors[y % 3];
+    unsigned char* out = on + static_cast<size_t>(y) * levels.width;
     for (int32_t x = 0; x < levels.width; ++x) {
-      const int32_t value = UnitLevel(levels, x, y) + row[x + kPad] / share;
+      const int32_t value = unit.At(x, y) + rows[0][x] / share;
       const bool dark = value < kHalf;
-      on[static_cast<size_t>(y) * levels.width + x] = dark;
+      out[x] = dark;
       const int32_t error = value - (dark ? 0 : kFull);
       for (const Spread& s : spread)
-        errors[(y + s.dy) % 3][x + kPad + s.dx] += error * s.weight;
+        rows[s.dy][x + s.dx] += error * s.weight;
     }
-    std::memset(row, 0, sizeof(errors[0]));
+    std::memset(rows[0] - kPad, 0, sizeof(errors[0]));
+    int32_t* done = rows[0];
+    rows[0] = rows[1];
+    rows[1] = rows[2];
+    rows[2] = done;
   }
 }
 
