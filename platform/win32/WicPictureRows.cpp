@@ -306,7 +306,7 @@ class WicPictureRows : public LevelRows {
 std::unique_ptr<PictureRows> OpenSystemPicture(PictureFormat format,
                                                std::unique_ptr<InputFile> file,
                                                JobControl* control) {
-  if (format == SystemPicture::kJpeg)
+  if (format == PictureFormat::kJpeg)
     return OpenWicJpegRows(std::move(file), control);
   std::unique_ptr<WicPictureRows> rows(
       new (std::nothrow) WicPictureRows(format, std::move(file), control));
