@@ -29,6 +29,26 @@ struct LogoDetails {
   int Pixel(int32_t x, int32_t y) const;
 };
 
+// Calls `draw(row, first, end)` for each run of pixels that are on, row by
+// row, within the logical size: columns first to end - 1 of `row`. A
+// preview paints each as one rectangle.
+template <typename Draw>
+void ForEachOnRun(const LogoDetails& logo, Draw draw) {
+  for (int32_t row = 0; row < logo.height; ++row) {
+    for (int32_t column = 0; column < logo.width;) {
+      if (!logo.Pixel(column, row)) {
+        ++column;
+        continue;
+      }
+      int32_t end = column;
+      while (end < logo.width && logo.Pixel(end, row))
+        ++end;
+      draw(row, column, end);
+      column = end;
+    }
+  }
+}
+
 // The details of a canvas about to be written.
 void FillLogoDetails(const LogoCanvas& canvas, LogoDetails* logo);
 

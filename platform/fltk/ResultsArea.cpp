@@ -84,20 +84,9 @@ void LogoPreview::draw() {
   fl_rectf(left, top, width, height);
   fl_color(FL_BLACK);
   // Runs of pixels that are on, one rectangle each.
-  for (int32_t row = 0; row < logo.height; ++row) {
-    for (int32_t column = 0; column < logo.width;) {
-      if (!logo.Pixel(column, row)) {
-        ++column;
-        continue;
-      }
-      int32_t end = column;
-      while (end < logo.width && logo.Pixel(end, row))
-        ++end;
-      fl_rectf(left + column * zoom, top + row * zoom, (end - column) * zoom,
-               zoom);
-      column = end;
-    }
-  }
+  ForEachOnRun(logo, [&](int32_t row, int32_t first, int32_t end) {
+    fl_rectf(left + first * zoom, top + row * zoom, (end - first) * zoom, zoom);
+  });
   fl_pop_clip();
 }
 

@@ -64,21 +64,11 @@ void PaintPreview(HWND preview, HDC dc) {
   const int top = (client.bottom - height) / 2;
   Fill(dc, left, top, left + width, top + height, kBackground);
   HBRUSH on = CreateSolidBrush(kOn);
-  for (int32_t row = 0; row < logo.height; ++row) {
-    for (int32_t column = 0; column < logo.width;) {
-      if (!logo.Pixel(column, row)) {
-        ++column;
-        continue;
-      }
-      int32_t end = column;
-      while (end < logo.width && logo.Pixel(end, row))
-        ++end;
-      const RECT run = {left + column * zoom, top + row * zoom,
-                        left + end * zoom, top + (row + 1) * zoom};
-      FillRect(dc, &run, on);
-      column = end;
-    }
-  }
+  ForEachOnRun(logo, [&](int32_t row, int32_t first, int32_t end) {
+    const RECT run = {left + first * zoom, top + row * zoom, left + end * zoom,
+                      top + (row + 1) * zoom};
+    FillRect(dc, &run, on);
+  });
   DeleteObject(on);
 }
 
