@@ -28,6 +28,28 @@ JobResult ConvertToneJob(Platform& platform,
   return MakeJobResult(request, outcome, std::move(output), control, details);
 }
 
+// Turns the general words of a failed open or write into the cause the
+// system gave, so that every front end names it the same. A source that
+// could not be opened is asked for once more, which tells why; a write
+// that failed was the platform's last failed call.
+void NameTheCause(Platform& platform, JobResult* result) {
+  if (result->reason == kReasonNotOpened ||
+      result->reason == kReasonNothingRead) {
+    const char* cause = platform.OpenForReading(result->source.c_str())
+                            ? kReasonNotOpened
+                            : ReadFaultReason(platform.LastFault());
+    if (cause != kReasonNotOpened)
+      result->reason = cause;
+  } else if (result->reason == kReasonOutputNotWritten) {
+    result->reason = WriteFaultReason(platform.LastFault());
+  } else if (result->outcome == JobOutcome::kProtected) {
+    // Only a folder fails to open as a file and still exists.
+    const int folder = !platform.OpenForReading(result->output.c_str()) &&
+                       platform.LastFault() == FileFault::kFolder;
+    result->reason = folder ? kReasonOutputIsFolder : kReasonOutputReadOnly;
+  }
+}
+
 }  // namespace
 
 JobRequest ReadJobSettings(const ConverterWindow& window) {
@@ -74,9 +96,11 @@ JobResult ConvertFile(Platform& platform,
     return MakeJobResult(request, JobOutcome::kSkipped, std::string(), used,
                          JobDetails());
   }
-  if (IsToneSource(platform.Paths(), path))
-    return ConvertToneJob(platform, request, used);
-  return ConvertLogoJob(platform, request, &used);
+  JobResult result = IsToneSource(platform.Paths(), path)
+                         ? ConvertToneJob(platform, request, used)
+                         : ConvertLogoJob(platform, request, &used);
+  NameTheCause(platform, &result);
+  return result;
 }
 
 void DispatchDroppedFile(ConverterWindow& window, const char* path) {

@@ -145,7 +145,7 @@ int LogoCanvas::LoadLogoFile(Platform& platform,
   }
   const LoadRow* row = FindLoadRow(path);
   if (!row)
-    return 0;
+    return FailWith(control, kReasonUnknownType);
   // Each loader sees only the settings that apply to its format.
   switch (row->settings) {
     case SettingsUse::kNone:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/JobReasons.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 
@@ -159,7 +160,14 @@ std::string DescribeResult(const PathStyle& style,
   const std::string output = result.output.empty() ? "" : name(result.output);
   // A job that gave nothing says why; one that no code explained says only
   // that nothing was read.
-  const std::string why = result.reason ? result.reason : "nothing read";
+  std::string why = result.reason ? result.reason : "nothing read";
+  if (result.reason == kReasonUnknownType) {
+    if (const char* extension = FindExtension(style, result.source.c_str())) {
+      // In quotes: as it is, or as an odd name is quoted.
+      const std::string shown = ShownName(extension);
+      why += " " + (shown == extension ? "\"" + shown + "\"" : shown);
+    }
+  }
   std::string line = source + ": ";
   switch (result.outcome) {
     case JobOutcome::kWritten: {
@@ -179,11 +187,13 @@ std::string DescribeResult(const PathStyle& style,
       line += "not converted, " + why + "; old " + output + " kept";
       break;
     case JobOutcome::kProtected:
-      line += output + " is read-only or a folder, left as it was";
+      line += "not converted, " +
+              (result.reason ? why : std::string("read-only or a folder")) +
+              "; " + output + " left as it was";
       break;
     case JobOutcome::kNotWritten:
       line += output + " could not be written";
-      if (result.reason)
+      if (result.reason && result.reason != kReasonOutputNotWritten)
         line += " (" + why + ")";
       line += "; the old one, if any, is as it was";
       break;

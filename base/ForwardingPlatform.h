@@ -35,6 +35,7 @@ class ForwardingPlatform : public Platform {
   }
   int Remove(const char* path) override { return inner_->Remove(path); }
   void Beep() override { inner_->Beep(); }
+  FileFault LastFault() const override { return inner_->LastFault(); }
 
  private:
   std::unique_ptr<Platform> owned_;

@@ -8,6 +8,8 @@
 // the system; code never spells them out. Sizes are written with the
 // multiplication sign (U+00D7, as its UTF-8 bytes).
 
+#include "base/FileFault.h"
+
 namespace brassfinch {
 
 // Why a source gave nothing.
@@ -76,6 +78,58 @@ inline constexpr char kReasonOutputProtected[] =
     "the output is read-only or a folder";
 inline constexpr char kReasonOutputNotWritten[] =
     "the output could not be written";
+
+// Why a file could not be read or written, as the system says: the same
+// words for the same cause on every platform and in every front end.
+inline constexpr char kReasonNoReadPermission[] = "no permission to read";
+inline constexpr char kReasonNameTooLong[] = "name too long";
+inline constexpr char kReasonDiskFull[] = "disk full";
+inline constexpr char kReasonReadOnlyForYou[] = "read-only for you";
+inline constexpr char kReasonOutputIsFolder[] = "the output is a folder";
+inline constexpr char kReasonOutputReadOnly[] = "the output is read-only";
+// A name whose extension no loader takes; a line adds the extension.
+inline constexpr char kReasonUnknownType[] = "unknown type";
+
+// The words for a source that could not be opened for `fault`.
+constexpr const char* ReadFaultReason(FileFault fault) {
+  switch (fault) {
+    case FileFault::kNotFound:
+      return kReasonNoSuchFile;
+    case FileFault::kFolder:
+      return kReasonFolder;
+    case FileFault::kNoPermission:
+    case FileFault::kReadOnly:
+      return kReasonNoReadPermission;
+    case FileFault::kNameTooLong:
+      return kReasonNameTooLong;
+    case FileFault::kNone:
+    case FileFault::kDiskFull:
+    case FileFault::kOther:
+      break;
+  }
+  return kReasonNotOpened;
+}
+
+// The words for an output that could not be written for `fault`.
+constexpr const char* WriteFaultReason(FileFault fault) {
+  switch (fault) {
+    case FileFault::kDiskFull:
+      return kReasonDiskFull;
+    case FileFault::kNoPermission:
+    case FileFault::kReadOnly:
+      return kReasonReadOnlyForYou;
+    case FileFault::kFolder:
+      return kReasonOutputIsFolder;
+    case FileFault::kNameTooLong:
+      return kReasonNameTooLong;
+    case FileFault::kNotFound:
+      return kReasonNoSuchFile;
+    case FileFault::kNone:
+    case FileFault::kOther:
+      break;
+  }
+  return kReasonOutputNotWritten;
+}
 
 // What of a source that loaded was left out.
 inline constexpr char kNoteTextCut[] =

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/FileFault.h"
+
 namespace brassfinch {
 
 // How the host system spells paths. Windows separates folders with "\" as
@@ -80,6 +82,13 @@ class Platform {
 
   // The simple system beep.
   virtual void Beep() = 0;
+
+  // Why the last of these calls that failed on the calling thread did so:
+  // OpenForReading, CreateTemporaryBeside, an output file's Write and
+  // Close, MoveOver. Calls that succeed leave it as it was, so it is asked
+  // right after the failure it is to explain. kOther where the platform
+  // keeps no account.
+  virtual FileFault LastFault() const { return FileFault::kOther; }
 };
 
 // The platform of the system the program was built for.

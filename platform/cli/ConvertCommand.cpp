@@ -79,7 +79,8 @@ class LinePrinter {
 };
 
 // A path that is not a file to convert: nothing there, or a folder, which
-// is not searched.
+// is not searched. The window writes a blank logo for either, as for any
+// source that gives nothing; a script is told and nothing is written.
 const char* NotAFile(const std::string& path) {
   std::error_code error;
   const std::filesystem::file_status status =

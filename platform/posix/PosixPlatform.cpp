@@ -10,6 +10,41 @@
 namespace brassfinch {
 namespace {
 
+// Why the calling thread's last failed file call failed.
+thread_local FileFault t_last_fault = FileFault::kNone;
+
+// Keeps the cause of the failure that `error` (an errno value) names.
+void RecordFault(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      t_last_fault = FileFault::kNotFound;
+      break;
+    case EISDIR:
+      t_last_fault = FileFault::kFolder;
+      break;
+    case EACCES:
+    case EPERM:
+      t_last_fault = FileFault::kNoPermission;
+      break;
+    case EROFS:
+    case ETXTBSY:
+      t_last_fault = FileFault::kReadOnly;
+      break;
+    case ENAMETOOLONG:
+      t_last_fault = FileFault::kNameTooLong;
+      break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      t_last_fault = FileFault::kDiskFull;
+      break;
+    default:
+      t_last_fault = FileFault::kOther;
+      break;
+  }
+}
+
 class PosixInputFile : public InputFile {
  public:
   PosixInputFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
@@ -54,8 +89,10 @@ class PosixOutputFile : public OutputFile {
           write(fd_, static_cast<const char*>(data) + done, size - done);
       if (n < 0 && errno == EINTR)
         continue;
-      if (n <= 0)
+      if (n <= 0) {
+        RecordFault(n < 0 ? errno : ENOSPC);
         return 0;
+      }
       done += static_cast<size_t>(n);
     }
     return 1;
@@ -64,7 +101,13 @@ class PosixOutputFile : public OutputFile {
   int Close() override {
     int fd = fd_;
     fd_ = -1;
-    return fd >= 0 && close(fd) == 0;
+    if (fd < 0)
+      return 0;
+    if (close(fd) != 0) {
+      RecordFault(errno);
+      return 0;
+    }
+    return 1;
   }
 
  private:
@@ -81,10 +124,14 @@ std::unique_ptr<InputFile> PosixPlatform::OpenForReading(const char* path) {
   // Non-blocking, so that a dropped pipe or device cannot hang the open;
   // only regular files are read.
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0)
+  if (fd < 0) {
+    RecordFault(errno);
     return nullptr;
-  struct stat info;
+  }
+  struct stat info = {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    t_last_fault =
+        S_ISDIR(info.st_mode) ? FileFault::kFolder : FileFault::kOther;
     close(fd);
     return nullptr;
   }
@@ -127,8 +174,10 @@ std::unique_ptr<OutputFile> PosixPlatform::CreateTemporaryBeside(
   name += ".bfXXXXXX";
   name += kSuffix;
   const int fd = mkostemps(name.data(), sizeof(kSuffix) - 1, O_CLOEXEC);
-  if (fd < 0)
+  if (fd < 0) {
+    RecordFault(errno);
     return nullptr;
+  }
   // The replacement takes the place of the file at `path`, so it gets that
   // file's permission bits, and its owner and group where the system lets
   // us give them (as root, or a group we belong to); a new output gets the
@@ -141,6 +190,7 @@ std::unique_ptr<OutputFile> PosixPlatform::CreateTemporaryBeside(
     mode = old.st_mode & (same_owner ? 07777 : 0777);
   }
   if (fchmod(fd, mode) != 0) {
+    RecordFault(errno);
     close(fd);
     unlink(name.c_str());
     return nullptr;
@@ -150,7 +200,11 @@ std::unique_ptr<OutputFile> PosixPlatform::CreateTemporaryBeside(
 }
 
 int PosixPlatform::MoveOver(const char* from, const char* to) {
-  return rename(from, to) == 0;
+  if (rename(from, to) != 0) {
+    RecordFault(errno);
+    return 0;
+  }
+  return 1;
 }
 
 int PosixPlatform::Remove(const char* path) {
@@ -160,6 +214,10 @@ int PosixPlatform::Remove(const char* path) {
 void PosixPlatform::Beep() {
   std::fputc('\a', stderr);
   std::fflush(stderr);
+}
+
+FileFault PosixPlatform::LastFault() const {
+  return t_last_fault;
 }
 
 std::unique_ptr<Platform> MakeNativePlatform() {

@@ -22,6 +22,7 @@ class PosixPlatform : public Platform {
   int MoveOver(const char* from, const char* to) override;
   int Remove(const char* path) override;
   void Beep() override;
+  FileFault LastFault() const override;
 
  private:
   // 0666 less the process's file mode mask, read once.

@@ -11,6 +11,41 @@
 namespace brassfinch {
 namespace {
 
+// Why the calling thread's last failed file call failed.
+thread_local FileFault t_last_fault = FileFault::kNone;
+
+// Keeps the cause of the failure that `error` (a system error code) names.
+void RecordFault(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      t_last_fault = FileFault::kNotFound;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      t_last_fault = FileFault::kNoPermission;
+      break;
+    case ERROR_WRITE_PROTECT:
+      t_last_fault = FileFault::kReadOnly;
+      break;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:
+      t_last_fault = FileFault::kNameTooLong;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_QUOTA_EXCEEDED:
+      t_last_fault = FileFault::kDiskFull;
+      break;
+    default:
+      t_last_fault = FileFault::kOther;
+      break;
+  }
+}
+
 // The longest path the wide calls take, in UTF-16 units, the terminator not
 // counted.
 constexpr size_t kMaxWidePathLength = 32767;
@@ -131,6 +166,7 @@ class Win32OutputFile : public OutputFile {
       if (!WriteFile(file_, static_cast<const char*>(data) + done, chunk, &put,
                      nullptr) ||
           put == 0) {
+        RecordFault(put == 0 ? ERROR_DISK_FULL : GetLastError());
         return 0;
       }
       done += put;
@@ -141,7 +177,13 @@ class Win32OutputFile : public OutputFile {
   int Close() override {
     HANDLE file = file_;
     file_ = INVALID_HANDLE_VALUE;
-    return file != INVALID_HANDLE_VALUE && CloseHandle(file) != 0;
+    if (file == INVALID_HANDLE_VALUE)
+      return 0;
+    if (!CloseHandle(file)) {
+      RecordFault(GetLastError());
+      return 0;
+    }
+    return 1;
   }
 
  private:
@@ -195,19 +237,29 @@ PathStyle Win32Platform::Paths() const {
 
 std::unique_ptr<InputFile> Win32Platform::OpenForReading(const char* path) {
   std::wstring wide;
-  if (!WidePath(path, &wide))
+  if (!WidePath(path, &wide)) {
+    // A path that is UTF-8 fails here only for its length.
+    t_last_fault = FileFault::kNameTooLong;
     return nullptr;
+  }
   // No sharing: nobody changes the file while it is read. A folder does not
   // open without the backup flag, which is never given.
   HANDLE file =
       CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
+  if (file == INVALID_HANDLE_VALUE) {
+    RecordFault(GetLastError());
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      t_last_fault = FileFault::kFolder;
     return nullptr;
+  }
   // Only files on disk are read: no devices, consoles or pipes.
   LARGE_INTEGER size;
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) ||
       size.QuadPart < 0) {
+    t_last_fault = FileFault::kOther;
     CloseHandle(file);
     return nullptr;
   }
@@ -232,12 +284,13 @@ std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
     std::string* temp_path) {
   // The folder of the whole path, with its final separator.
   std::wstring target;
-  if (!WidePath(path, &target))
-    return nullptr;
-  const size_t separator = target.rfind(L'\\');
+  const size_t separator =
+      WidePath(path, &target) ? target.rfind(L'\\') : std::wstring::npos;
   if (separator == std::wstring::npos ||
-      separator + 1 + kTempNameLength > kMaxWidePathLength)
+      separator + 1 + kTempNameLength > kMaxWidePathLength) {
+    t_last_fault = FileFault::kNameTooLong;
     return nullptr;
+  }
   const std::wstring folder = target.substr(0, separator + 1);
 
   const DWORD attributes = ReplacementAttributes(target);
@@ -263,9 +316,12 @@ std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
       return std::make_unique<Win32OutputFile>(file);
     }
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      RecordFault(error);
       return nullptr;
+    }
   }
+  t_last_fault = FileFault::kOther;
   return nullptr;
 }
 
@@ -274,9 +330,16 @@ int Win32Platform::MoveOver(const char* from, const char* to) {
   // without sharing or is read-only.
   std::wstring wide_from;
   std::wstring wide_to;
-  return WidePath(from, &wide_from) && WidePath(to, &wide_to) &&
-         MoveFileExW(wide_from.c_str(), wide_to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!WidePath(from, &wide_from) || !WidePath(to, &wide_to)) {
+    t_last_fault = FileFault::kNameTooLong;
+    return 0;
+  }
+  if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                   MOVEFILE_REPLACE_EXISTING)) {
+    RecordFault(GetLastError());
+    return 0;
+  }
+  return 1;
 }
 
 int Win32Platform::Remove(const char* path) {
@@ -286,6 +349,10 @@ int Win32Platform::Remove(const char* path) {
 
 void Win32Platform::Beep() {
   MessageBeep(0xFFFFFFFF);
+}
+
+FileFault Win32Platform::LastFault() const {
+  return t_last_fault;
 }
 
 std::unique_ptr<Platform> MakeNativePlatform() {

@@ -25,6 +25,7 @@ class Win32Platform : public Platform {
   int MoveOver(const char* from, const char* to) override;
   int Remove(const char* path) override;
   void Beep() override;
+  FileFault LastFault() const override;
 
  private:
   unsigned temp_counter_ = 0;

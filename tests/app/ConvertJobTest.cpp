@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/JobReasons.h"
 #include "base/PathNames.h"
 #include "tests/support/BmpFixtures.h"
 #include "tests/support/FileNameCase.h"
@@ -392,6 +393,78 @@ TEST(ReadJobSettingsTest, LaterRadioButtonsOverrideEarlierOnes) {
     EXPECT_EQ(c.stretch, request.stretch);
     EXPECT_EQ("", request.path);
   }
+}
+
+// The platform of a disk that is full: every write fails, and says so.
+class FullDiskPlatform : public TestPlatform {
+ public:
+  FullDiskPlatform() { write_budget = 0; }
+  FileFault LastFault() const override { return FileFault::kDiskFull; }
+};
+
+// A result's reason names the cause the system gave, the same words on
+// every platform.
+TEST_F(ConvertJobTest, ReasonsNameTheCause) {
+  const std::string long_name = std::string(300, 'x') + ".otb";
+  const Bytes bitmap = OneBitBmp(8, 8, 32);
+  static const struct {
+    const char* label;
+    std::string source;
+    Source kind;
+    const char* output_folder;  // a folder placed where the output goes
+    bool read_only_output;
+    const char* reason;
+    JobOutcome outcome;
+  } kCases[] = {
+      {"missing", "gone.bmp", Source::kMissing, nullptr, false,
+       kReasonNoSuchFile, JobOutcome::kBlankWritten},
+      {"a folder", "dir.nol", Source::kFolder, nullptr, false, kReasonFolder,
+       JobOutcome::kBlankWritten},
+      {"a tune's folder", "dir.rtx", Source::kFolder, nullptr, false,
+       kReasonFolder, JobOutcome::kBlankWritten},
+      {"unknown type", "notes.doc", Source::kFile, nullptr, false,
+       kReasonUnknownType, JobOutcome::kBlankWritten},
+      {"output is a folder", "pic.bmp", Source::kFile, "pic.vkt", false,
+       kReasonOutputIsFolder, JobOutcome::kProtected},
+      {"output is read-only", "ro.bmp", Source::kFile, nullptr, true,
+       kReasonOutputReadOnly, JobOutcome::kProtected},
+#ifndef _WIN32
+      // No file system takes a 300-byte name, so none is placed.
+      {"name too long", long_name, Source::kMissing, nullptr, false,
+       kReasonNameTooLong, JobOutcome::kNotWritten},
+#endif
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    if (c.kind == Source::kFile)
+      WriteFile(dir_.Path(c.source), bitmap);
+    else if (c.kind == Source::kFolder)
+      std::filesystem::create_directory(dir_.Path(c.source));
+    if (c.output_folder)
+      std::filesystem::create_directory(dir_.Path(c.output_folder));
+    std::string output = dir_.Path(c.source);
+    output.replace(output.rfind('.'), std::string::npos, ".vkt");
+    if (c.read_only_output) {
+      WriteFile(output, std::string("old"));
+      std::filesystem::permissions(output, std::filesystem::perms::owner_read);
+    }
+    const JobResult result = Convert(c.source);
+    EXPECT_EQ(c.outcome, result.outcome);
+    ASSERT_NE(nullptr, result.reason);
+    EXPECT_STREQ(c.reason, result.reason);
+    if (c.read_only_output) {
+      std::filesystem::permissions(output, std::filesystem::perms::owner_all);
+    }
+  }
+  // A full disk: the blank or the logo is not written, and the line says
+  // why.
+  WriteFile(dir_.Path("full.bmp"), bitmap);
+  FullDiskPlatform full;
+  JobRequest request;
+  request.path = dir_.Path("full.bmp");
+  const JobResult result = ConvertFile(full, request, nullptr);
+  EXPECT_EQ(JobOutcome::kNotWritten, result.outcome);
+  EXPECT_STREQ(kReasonDiskFull, result.reason);
 }
 
 }  // namespace

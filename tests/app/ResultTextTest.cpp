@@ -85,14 +85,27 @@ TEST(ResultTextTest, OneLinePerOutcome) {
        nullptr, JobDetails(),
        "x.ngg: not converted, nothing read; old x.vkt "
        "kept"},
-      {"protected output", kPosix, "s.bmp", "s.vkt", JobOutcome::kProtected,
-       "output is read-only or a folder, left as it was",
-       LogoOf(LogoKind::Startup, 84, 48),
-       "s.bmp: s.vkt is read-only or a folder, left as it was"},
+      {"read-only output", kPosix, "s.bmp", "s.vkt", JobOutcome::kProtected,
+       kReasonOutputReadOnly, LogoOf(LogoKind::Startup, 84, 48),
+       "s.bmp: not converted, the output is read-only; s.vkt left as it was"},
+      {"unknown type", kPosix, "/d/notes.doc", "/d/notes.vkt",
+       JobOutcome::kBlankWritten, kReasonUnknownType,
+       LogoOf(LogoKind::Network, 84, 48),
+       "notes.doc: not converted, unknown type \".doc\"; blank notes.vkt "
+       "written"},
+      {"unknown type, odd extension", kPosix, "x.a\tb", "x.vkt",
+       JobOutcome::kBlankWritten, kReasonUnknownType,
+       LogoOf(LogoKind::Network, 84, 48),
+       "\"x.a\\tb\": not converted, unknown type \".a\\tb\"; blank x.vkt "
+       "written"},
       {"write failed", kPosix, "s.bmp", "s.vkt", JobOutcome::kNotWritten,
-       "the disk is full", LogoOf(LogoKind::Startup, 84, 48),
-       "s.bmp: s.vkt could not be written (the disk is full); the old one, "
+       kReasonDiskFull, LogoOf(LogoKind::Startup, 84, 48),
+       "s.bmp: s.vkt could not be written (disk full); the old one, "
        "if any, is as it was"},
+      {"write failed, no cause known", kPosix, "s.bmp", "s.vkt",
+       JobOutcome::kNotWritten, kReasonOutputNotWritten, JobDetails(),
+       "s.bmp: s.vkt could not be written; the old one, if any, is as it "
+       "was"},
       {"no extension", kPosix, "/home/a/README", "", JobOutcome::kSkipped,
        nullptr, JobDetails(), "README: ignored, no \".\" in the name"},
       {"name too long", kWindows, "C:\\x\\long.b", "", JobOutcome::kSkipped,

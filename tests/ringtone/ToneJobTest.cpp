@@ -86,7 +86,10 @@ TEST_F(ToneJobTest, UnopenableSourceStillGivesAnEmptyFile) {
   WriteFile(dir_.Path("held.txt"), std::string("Tune:o=5:a"));
   platform_.fail_open = true;
   DispatchDroppedFile(window_, dir_.Path("held.txt").c_str());
-  ASSERT_EQ(std::vector<std::string>{dir_.Path("held.txt")}, platform_.opened);
+  // The loader's open, then the one that asks the system why it failed.
+  ASSERT_EQ(
+      (std::vector<std::string>{dir_.Path("held.txt"), dir_.Path("held.txt")}),
+      platform_.opened);
   EXPECT_TRUE(FileExists(dir_.Path("held.dat")));
   EXPECT_EQ("", Output("held.dat"));
 }

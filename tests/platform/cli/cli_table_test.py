@@ -63,8 +63,10 @@ SOURCES = {
     "broken.bmp": b"BMnot really a bitmap",
     "-dash.bmp": BMP,
     "plain": b"no extension",
+    "shop.bmp": BMP,
+    "notes.xyz": b"a type no loader takes",
 }
-FOLDERS = ["in", "out", "folder", "folder.d"]
+FOLDERS = ["in", "out", "folder", "folder.d", "shop.vkt"]
 
 
 # What the lines say was written.
@@ -170,9 +172,15 @@ CASES = [
      {"prose.dat": {"size": 0}}),
     (["broken.bmp"], 1, [r"broken\.bmp: not converted, .*; old broken\.vkt kept"], None,
      {"broken.vkt": "same"}, {"broken.vkt": b"an earlier logo"}),
-    (["logo.bmp"], 1, [r"logo\.bmp: logo\.vkt is read-only or a folder, left as it was"],
+    (["logo.bmp"], 1, [r"logo\.bmp: not converted, the output is read-only; logo\.vkt left as it was"],
      None, {"logo.vkt": "same"}, {"logo.vkt": b"read-only"}, ["logo.vkt"]),
     (["plain"], 1, [r"plain: ignored, the name has no extension"], None, {"plain.vkt": None}),
+    # Reasons name the cause: a type no loader takes, with its extension;
+    # a folder where the output would go.
+    (["notes.xyz"], 1, [r'notes\.xyz: not converted, unknown type "\.xyz"; blank notes\.vkt written'],
+     None, {"notes.vkt": True}),
+    (["shop.bmp"], 1, [r"shop\.bmp: not converted, the output is a folder; shop\.vkt left as it was"],
+     None, {}),
     # -q prints only what was not converted.
     (["-q", "logo.bmp", "tune.txt"], 0, [], None, {"logo.vkt": True, "tune.dat": True}),
     (["--quiet", "logo.bmp", "photo.jpg", "tune.txt"], 1,
@@ -222,6 +230,9 @@ POSIX_CASES = [
      {"a\nb.vkt": True, "t: x.dat": True, "tab\there.vkt": True},
      {"a\nb.bmp": BMP, "t: x.txt": TUNE, "tab\there.bmp": BMP}),
     (["/?"], 1, [r"/\?: ignored, no such file"], None, {}),
+    # A name longer than the system takes is said to be so.
+    (["x" * 300 + ".bmp"], 1, [r"x{300}\.bmp: x{300}\.vkt could not be written \(name too long\).*"],
+     None, {}),
 ]
 WINDOWS_CASES = [
     (["/?"], 0, None, None, {}),
