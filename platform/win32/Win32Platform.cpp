@@ -37,7 +37,6 @@ void RecordFault(DWORD error) {
       break;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
       t_last_fault = FileFault::kDiskFull;
       break;
     default:

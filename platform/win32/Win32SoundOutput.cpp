@@ -14,6 +14,23 @@
 namespace brassfinch {
 namespace {
 
+// 1 when a sound device of the system takes this format. The sound call
+// starts without one and says it plays: only asking the devices tells.
+int CanPlay(const WavPcm& pcm) {
+  if (waveOutGetNumDevs() == 0)
+    return 0;
+  WAVEFORMATEX format = {};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = static_cast<WORD>(pcm.channels);
+  format.nSamplesPerSec = pcm.sample_rate;
+  format.wBitsPerSample = static_cast<WORD>(pcm.bits_per_sample);
+  format.nBlockAlign =
+      static_cast<WORD>(pcm.channels * pcm.bits_per_sample / 8);
+  format.nAvgBytesPerSec = pcm.sample_rate * format.nBlockAlign;
+  return waveOutOpen(nullptr, WAVE_MAPPER, &format, 0, 0, WAVE_FORMAT_QUERY) ==
+         MMSYSERR_NOERROR;
+}
+
 class Win32SoundOutput : public SoundOutput {
  public:
   ~Win32SoundOutput() override { Stop(); }
@@ -21,7 +38,7 @@ class Win32SoundOutput : public SoundOutput {
   int Play(const unsigned char* wav, size_t size) override {
     Stop();
     WavPcm pcm;
-    if (!ReadWavPcm(wav, size, &pcm))
+    if (!ReadWavPcm(wav, size, &pcm) || !CanPlay(pcm))
       return 0;
     // The call reads the file while it plays, so the copy is kept until
     // the sound is stopped.

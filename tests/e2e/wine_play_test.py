@@ -2,7 +2,9 @@
 """Tests the Windows program's Play button under Wine: after a tune is
 converted, Play answers at once with the sound playing or with "no sound
 output" (Wine may have no sound device here), Stop, a new drop and Close
-all end it, and the program ends with status 0.
+all end it, and the program ends with status 0. With Wine's sound drivers
+turned off the system has no output device, and Play says "no sound
+output".
 
 Usage:
   wine_play_test.py BUILD_DIR [unittest arguments]
@@ -107,6 +109,33 @@ class WinePlayTest(unittest.TestCase):
                               started)
             print("Close ended the program in %.2f s" % took)
 
+    def test_no_device_says_no_sound_output(self):
+        """The system's asynchronous sound call starts and reports success
+        with no device at all; Play asks the devices first."""
+        self.files = os.path.join(self.wine.work, "silent")
+        os.makedirs(self.files)
+        overrides = self.wine.env["WINEDLLOVERRIDES"]
+        self.wine.env["WINEDLLOVERRIDES"] = (
+            overrides + ";winealsa.drv,winepulse.drv,wineoss.drv,"
+            "winecoreaudio.drv=d")
+        try:
+            with win32_window(self.wine,
+                              window_program(harness.ARGS.build)) as program:
+                # Only this program runs without the drivers.
+                self.wine.env["WINEDLLOVERRIDES"] = overrides
+                x, y, width, height = program.layout.units(PLAY_UNITS)
+                step("Play with no sound device")
+                self.convert(program, "silent", LONG_TUNE)
+                click(program.window, (x + width // 2, y + height // 2))
+                text = self.wait_row(program,
+                                     lambda t: "no sound output" in t,
+                                     "after Play with no device")
+                check("stop" not in text, "the button reads Stop: %r" % text)
+                started = time.monotonic()
+                click(program.window, program.layout.centre(CLOSE))
+                wait_ended(program.process, "Close after Play", 15, started)
+        finally:
+            self.wine.env["WINEDLLOVERRIDES"] = overrides
 
 if __name__ == "__main__":
     harness.main(__doc__, ["build"])
