@@ -16,6 +16,7 @@ platform/win32/brassfinch.exe; VERSION the project's version.
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -120,6 +121,35 @@ class WineCommandLineTest(unittest.TestCase):
             close_box_until_ended(program.process, program.window)
             wait_ended(program.process, "the close box")
         print("the window converted %s" % ", ".join(names[:3]))
+
+    def test_the_window_prints_help_and_version_without_a_window(self):
+        """"--help", "/?" and "--version" print to the pipe the program was
+        started with and end it; -f takes its value as the converter does."""
+        exe = window_program(harness.ARGS.build)
+        for args, pattern in (
+                (["--help"], r"usage: brassfinch \[-f auto\|group\|3210\|startup\]"),
+                (["/?"], r"usage: brassfinch \[-f"),
+                (["--version"], r"brassfinch " + re.escape(harness.ARGS.version))):
+            done = self.wine.run(exe, *args, capture_output=True, timeout=60)
+            printed = done.stdout.decode("utf-8", "replace")
+            check(done.returncode == 0 and re.match(pattern, printed),
+                  "%s: status %d, printed %r" % (args, done.returncode,
+                                                 printed))
+        files = self.enterContext(
+            tempfile.TemporaryDirectory(prefix="set-", dir=self.wine.work))
+        write(os.path.join(files, "logo.otb"), OTA)
+        with win32_window(self.wine, exe, ["-f", "startup", "logo.otb"],
+                          cwd=files) as program:
+            output = os.path.join(files, "logo.vkt")
+            wait_for(lambda: os.path.exists(output), "logo.vkt")
+            with open(output, "rb") as f:
+                check(f.read()[7:9] == bytes([84, 48]),
+                      "-f startup did not make a startup graphic")
+            check(sorted(os.listdir(files)) == ["logo.otb", "logo.vkt"],
+                  "-f or startup was taken as a file: %s" % os.listdir(files))
+            close_box(program.window)
+            close_box_until_ended(program.process, program.window)
+            wait_ended(program.process, "the close box")
 
 
 if __name__ == "__main__":
