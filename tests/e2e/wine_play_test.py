@@ -20,7 +20,7 @@ import time
 import unittest
 
 import harness
-from harness.checks import Failure, step, wait_for, write
+from harness.checks import Failure, check, step, wait_for, write
 from harness.drag import drop
 from harness.fixtures import LONG_TUNE
 from harness.screen import read_lines, screenshot, wait_read
