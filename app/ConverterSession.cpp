@@ -13,10 +13,11 @@ ConverterSession::ConverterSession(Platform& platform,
     : platform_(platform),
       player_(std::move(sound)),
       queue_(platform, [this, wake = std::move(wake)](const JobResult& result) {
-        inbox_.Put(result);
-        if (wake)
+        if (inbox_.Put(result) && wake)
           wake();
-      }) {}
+      }) {
+  results_.set_path_style(platform.Paths());
+}
 
 ConverterSession::~ConverterSession() {
   Close();
@@ -43,6 +44,7 @@ SessionChanges ConverterSession::Drop(std::vector<std::string> paths,
   player_.Stop();
   changes.sound = UpdateSound();
   progress_.FilesAdded(requests.size(), now);
+  drops_.push_back({requests.size(), 0, 0});
   queue_.Add(std::move(requests));
   return changes;
 }
@@ -52,16 +54,40 @@ SessionChanges ConverterSession::Tick(Clock::time_point now) {
   const size_t before = results_.size();
   const int play_enabled = results_.play_enabled();
   size_t taken = 0;
+  bool reordered = false;
+  // Every result since the last tick, in one go: a view adds their lines
+  // in bulk.
   for (JobResult& result : inbox_.TakeAll()) {
     changes.preview = changes.preview || ShowsLogo(result);
+    const int converted = IsConverted(result);
     std::string line = DescribeResult(platform_.Paths(), result);
-    results_.Add(std::move(result), std::move(line));
+    reordered =
+        results_.Add(std::move(result), std::move(line)) == 2 || reordered;
     progress_.FileFinished();
     ++taken;
+    if (drops_.empty())
+      continue;
+    // The drop this file belongs to: its summary once its last file is in.
+    DropTally& drop = drops_.front();
+    ++drop.finished;
+    drop.converted += static_cast<size_t>(converted);
+    if (drop.finished == drop.files) {
+      if (drop.files > 1) {
+        reordered = results_.AddSummary(
+                        DescribeDropSummary(drop.files, drop.converted)) == 2 ||
+                    reordered;
+        ++taken;
+      }
+      drops_.pop_front();
+    }
   }
   if (taken > 0) {
-    changes.lines_added = std::min(taken, results_.size());
-    changes.lines_removed = before + changes.lines_added - results_.size();
+    // A line that went from the middle changes lines the view has: it
+    // takes the whole list again.
+    changes.lines_added =
+        reordered ? results_.size() : std::min(taken, results_.size());
+    changes.lines_removed =
+        reordered ? before : before + changes.lines_added - results_.size();
     changes.chosen = true;
     changes.play_enabled = results_.play_enabled() != play_enabled;
   }

@@ -2,6 +2,7 @@
 #define BRASSFINCH_APP_CONVERTER_SESSION_H_
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,9 @@ class ConverterSession {
   // again.
   void Close();
 
+  // Files queued and not yet finished, the one under way included.
+  size_t Pending() const { return queue_.Pending(); }
+
   const ResultsList& results() const { return results_; }
   // The progress line's text; empty while the line is hidden.
   const std::string& progress_text() const { return progress_text_; }
@@ -108,6 +112,14 @@ class ConverterSession {
   std::string progress_text_;
   bool busy_ = false;
   std::string sound_words_;
+  // The drops not yet finished, oldest first, each with its count of files
+  // and how many of them are in and were converted.
+  struct DropTally {
+    size_t files;
+    size_t finished;
+    size_t converted;
+  };
+  std::deque<DropTally> drops_;
   // Last, so that it ends first: its thread calls into the inbox.
   JobQueue queue_;
 };

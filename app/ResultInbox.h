@@ -16,9 +16,14 @@ class ResultInbox {
  public:
   virtual ~ResultInbox() = default;
 
-  void Put(JobResult result) {
+  // 1 when the inbox was empty: the first result since the window last
+  // took them, the one to wake the window for. The later ones wait for
+  // the same wake-up, so that a window never has more than one on its way
+  // however fast the files end.
+  int Put(JobResult result) {
     std::lock_guard<std::mutex> lock(mutex_);
     results_.push_back(std::move(result));
+    return results_.size() == 1 ? 1 : 0;
   }
 
   std::vector<JobResult> TakeAll() {

@@ -210,6 +210,26 @@ std::string DescribeResult(const PathStyle& style,
   return line;
 }
 
+int IsConverted(const JobResult& result) {
+  return result.outcome == JobOutcome::kWritten;
+}
+
+std::string GroupedNumber(uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (size_t at = digits.size(); at > 3; at -= 3)
+    digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::string DescribeDropSummary(uint64_t files, uint64_t converted) {
+  std::string text = GroupedNumber(files) +
+                     (files == 1 ? " file: " : " files: ") +
+                     GroupedNumber(converted) + " converted";
+  if (converted < files)
+    text += ", " + GroupedNumber(files - converted) + " not converted";
+  return text;
+}
+
 int ShowsLogo(const JobResult& result) {
   return result.details.kind == JobDetails::Kind::kLogo &&
          (result.outcome == JobOutcome::kWritten ||
@@ -226,11 +246,11 @@ std::string DescribeProgress(int file,
                              int files,
                              uint64_t rows_done,
                              uint64_t total_rows) {
-  std::string text =
-      "file " + std::to_string(file) + " of " + std::to_string(files);
+  std::string text = "file " + GroupedNumber(static_cast<uint64_t>(file)) +
+                     " of " + GroupedNumber(static_cast<uint64_t>(files));
   if (total_rows > 0) {
-    text += ", rows " + std::to_string(rows_done) + " of " +
-            std::to_string(total_rows);
+    text += ", rows " + GroupedNumber(rows_done) + " of " +
+            GroupedNumber(total_rows);
   }
   return text;
 }

@@ -51,8 +51,19 @@ int ShowsLogo(const JobResult& result);
 // written.
 int PlaysTone(const JobResult& result);
 
+// 1 when the result counts as converted: its output holds what the source
+// gave.
+int IsConverted(const JobResult& result);
+
+// A count as people read it, thousands grouped: "2,000".
+std::string GroupedNumber(uint64_t number);
+
+// The line that ends a drop: "2,000 files: 1,997 converted, 3 not
+// converted", "1 file: 1 converted".
+std::string DescribeDropSummary(uint64_t files, uint64_t converted);
+
 // How far a drop has come: "file 3 of 12", and for a file that reports its
-// rows ", rows 5000 of 65535" (nothing of rows when `total_rows` is 0).
+// rows ", rows 5,000 of 65,535" (nothing of rows when `total_rows` is 0).
 std::string DescribeProgress(int file,
                              int files,
                              uint64_t rows_done,

@@ -1,18 +1,38 @@
 #include "app/ResultsList.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "app/ResultText.h"
+#include "base/PathNames.h"
 
 namespace brassfinch {
 
+int ResultsList::MakeRoom() {
+  if (results_.size() < kShownResults)
+    return 0;
+  // A summary is a line without a source, and counts as kept.
+  size_t at = 0;
+  while (at < results_.size() &&
+         (results_[at].source.empty() || !IsConverted(results_[at])))
+    ++at;
+  if (at == results_.size())
+    at = 0;
+  results_.erase(results_.begin() + static_cast<std::ptrdiff_t>(at));
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
+  return at == 0 ? 1 : 2;
+}
+
+int ResultsList::AddSummary(std::string line) {
+  const int dropped = MakeRoom();
+  results_.emplace_back();
+  lines_.push_back(std::move(line));
+  chosen_ = static_cast<int>(results_.size()) - 1;
+  return dropped;
+}
+
 int ResultsList::Add(JobResult result, std::string line) {
-  int dropped = 0;
-  if (results_.size() == kShownResults) {
-    results_.pop_front();
-    lines_.pop_front();
-    dropped = 1;
-  }
+  const int dropped = MakeRoom();
   results_.push_back(std::move(result));
   lines_.push_back(std::move(line));
   chosen_ = static_cast<int>(results_.size()) - 1;
@@ -35,7 +55,10 @@ int ResultsList::Choose(int line) {
 void ResultsList::ShowLogo(const JobResult& result) {
   logo_ = result.details.logo;
   has_logo_ = true;
-  caption_ = DescribeLogo(logo_);
+  caption_ = result.source.empty()
+                 ? DescribeLogo(logo_)
+                 : ShownName(FileNameOf(style_, result.source)) + ": " +
+                       DescribeLogo(logo_);
 }
 
 int ResultsList::ShownZoom(int32_t room_width, int32_t room_height) const {

@@ -36,9 +36,21 @@ class ResultsList {
   virtual ~ResultsList() = default;
 
   // Appends a result with its line and chooses that line. Beyond
-  // kShownResults the oldest result is dropped first. The preview takes
-  // the result's logo when one was written. 1 when the oldest was dropped.
+  // kShownResults a line goes: the oldest of a file that was converted,
+  // so that the files that were not, and the summaries, stay while there
+  // are others to drop; else the oldest line. The preview takes the
+  // result's logo when one was written. 0 when nothing was dropped, 1 when
+  // the oldest line was, 2 when a later one was.
   int Add(JobResult result, std::string line);
+
+  // Appends the summary of a drop (DescribeDropSummary), a line without a
+  // file, kept as a result that was not converted is. The same return.
+  int AddSummary(std::string line);
+
+  // The source's file name with its kind and size: "shop.bmp: startup
+  // graphic 84 × 48", as the preview's caption reads. Paths are spelt as
+  // `style` says.
+  void set_path_style(const PathStyle& style) { style_ = style; }
 
   // The person chose line `line` (from 0; -1 or past the end for none).
   // The preview takes the line's logo when it has one and keeps the one it
@@ -54,7 +66,7 @@ class ResultsList {
   // The logo the preview shows: the last one a chosen or added line had;
   // null before any. It stays when its line is dropped.
   const LogoDetails* ShownLogo() const { return has_logo_ ? &logo_ : nullptr; }
-  // Its kind and size in words, "" before any.
+  // Its file's name, kind and size in words, "" before any.
   const std::string& caption() const { return caption_; }
   // The zoom at which the preview draws it into `room_width` x
   // `room_height` pixels; 0 with none.
@@ -69,6 +81,8 @@ class ResultsList {
 
  private:
   void ShowLogo(const JobResult& result);
+  // Makes room for one more line; the return of Add.
+  int MakeRoom();
 
   std::deque<JobResult> results_;
   std::deque<std::string> lines_;
@@ -77,6 +91,7 @@ class ResultsList {
   LogoDetails logo_;
   std::string caption_;
   int play_enabled_ = 0;
+  PathStyle style_;
 };
 
 }  // namespace brassfinch

@@ -17,6 +17,8 @@ inline constexpr char kReasonNotOpened[] = "could not be opened";
 inline constexpr char kReasonEmpty[] = "empty file";
 inline constexpr char kReasonCutShort[] = "cut short";
 inline constexpr char kReasonTooLarge[] = "larger than 160 \xC3\x97 80";
+inline constexpr char kReasonTooLargeToRead[] =
+    "too large to read (more than 1,028 bytes)";
 inline constexpr char kReasonNotNative[] = "not a native logo file";
 inline constexpr char kReasonNotPixelText[] = "not a pixel-text logo file";
 inline constexpr char kReasonNotStartup[] = "not a startup logo file";

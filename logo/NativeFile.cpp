@@ -64,7 +64,17 @@ int LogoCanvas::ReadVktFile(Platform& platform,
   FileHead head;
   if (!ReadFileHead(platform, path, kHeadBytes, &head))
     return FailWith(control, kReasonNotOpened);
-  return ReadVktBytes(head.bytes.get(), head.count, control);
+  JobControl read;
+  const int loaded = ReadVktBytes(head.bytes.get(), head.count, &read);
+  // Rows past the bytes read belong to a file longer than what is ever
+  // read, not to one cut short.
+  FailWith(control,
+           read.reason() == kReasonCutShort && head.file_size > head.count
+               ? kReasonTooLargeToRead
+               : read.reason());
+  if (read.note())
+    NoteTo(control, read.note());
+  return loaded;
 }
 
 int LogoCanvas::ReadVktBytes(const unsigned char* data,

@@ -120,22 +120,37 @@ void SetText(HWND dialog, int id, const std::string& text) {
   SetDlgItemTextW(dialog, id, Utf8ToUtf16(text).c_str());
 }
 
-// Appends a line to the list, which scrolls sideways as far as its longest
-// line.
-void AddLine(HWND list, const std::string& line) {
-  const std::wstring wide = Utf8ToUtf16(line);
-  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+// Takes lines off the front of the list and appends others, all without
+// drawing in between, so that a batch of a thousand results costs one
+// redraw; the list scrolls sideways as far as its longest line.
+void ChangeLines(HWND list,
+                 const ResultsList& results,
+                 size_t removed,
+                 size_t added) {
+  if (removed == 0 && added == 0)
+    return;
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  for (size_t i = 0; i < removed; ++i)
+    SendMessageW(list, LB_DELETESTRING, 0, 0);
   HDC dc = GetDC(list);
   HGDIOBJ old_font = SelectObject(
       dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-  SIZE extent = {};
-  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()),
-                        &extent);
+  LONG widest =
+      static_cast<LONG>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0));
+  for (size_t i = results.size() - added; i < results.size(); ++i) {
+    const std::wstring wide = Utf8ToUtf16(results.Line(i));
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()),
+                          &extent);
+    if (extent.cx + 8 > widest)
+      widest = extent.cx + 8;
+  }
   SelectObject(dc, old_font);
   ReleaseDC(list, dc);
-  const LRESULT widest = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
-  if (extent.cx + 8 > widest)
-    SendMessageW(list, LB_SETHORIZONTALEXTENT, extent.cx + 8, 0);
+  SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
 }
 
 }  // namespace
@@ -192,10 +207,7 @@ void ShowChanges(HWND dialog, const SessionChanges& changes) {
   if (!session || !list)
     return;
   const ResultsList& results = session->results();
-  for (size_t i = 0; i < changes.lines_removed; ++i)
-    SendMessageW(list, LB_DELETESTRING, 0, 0);
-  for (size_t i = results.size() - changes.lines_added; i < results.size(); ++i)
-    AddLine(list, results.Line(i));
+  ChangeLines(list, results, changes.lines_removed, changes.lines_added);
   if (changes.chosen)
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(results.chosen()), 0);
   if (changes.preview) {

@@ -46,6 +46,15 @@ class Wakes {
   int count_ = 0;
 };
 
+// Waits up to ten seconds until `session` has no file left to convert and
+// a wake-up came for the results.
+bool WaitIdle(const ConverterSession& session, Wakes& wakes) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (session.Pending() > 0 && Clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(5));
+  return session.Pending() == 0 && wakes.WaitFor(1);
+}
+
 // An OTA bitmap of 8 x 2 whose kind the output choice decides.
 const Bytes kOtb = {0x00, 8, 2, 1, 0xA5, 0x5A};
 constexpr char kTune[] = "Tune:d=4,o=5,b=63:c,e";
@@ -70,22 +79,24 @@ TEST_F(ConverterSessionTest,
   session_.Drop(
       {dir_.Path("small.otb"), dir_.Path("tune.txt"), dir_.Path("none")},
       settings, start);
-  ASSERT_TRUE(wakes_.WaitFor(3));
+  ASSERT_TRUE(WaitIdle(session_, wakes_));
 
+  // The three lines and the drop's summary, all on one tick.
   const SessionChanges changes = session_.Tick(start);
   EXPECT_EQ(0u, changes.lines_removed);
-  EXPECT_EQ(3u, changes.lines_added);
+  EXPECT_EQ(4u, changes.lines_added);
   EXPECT_TRUE(changes.chosen);
   EXPECT_TRUE(changes.preview);
   EXPECT_TRUE(changes.play_enabled);
   const ResultsList& results = session_.results();
-  ASSERT_EQ(3u, results.size());
+  ASSERT_EQ(4u, results.size());
   EXPECT_EQ("small.otb: small.vkt written, startup graphic 84 \xC3\x97 48",
             results.Line(0));
   EXPECT_EQ(0u, results.Line(1).find("tune.txt: tune.dat written, Tune: "));
   EXPECT_EQ(0u, results.Line(2).find("none: "));
-  EXPECT_EQ(2, results.chosen());
-  EXPECT_EQ("startup graphic 84 \xC3\x97 48", results.caption());
+  EXPECT_EQ("3 files: 2 converted, 1 not converted", results.Line(3));
+  EXPECT_EQ(3, results.chosen());
+  EXPECT_EQ("small.otb: startup graphic 84 \xC3\x97 48", results.caption());
   EXPECT_EQ(2, ReadFile(dir_.Path("small.vkt"))[5]);
   // Nothing new: nothing changed.
   EXPECT_FALSE(session_.Tick(start).Any());
@@ -102,7 +113,7 @@ TEST_F(ConverterSessionTest, ChoosingALineShowsItsLogo) {
   tall.choice = OutputChoice::Logo3210;
   session_.Drop({dir_.Path("a.otb")}, group, Clock::now());
   session_.Drop({dir_.Path("b.otb")}, tall, Clock::now());
-  ASSERT_TRUE(wakes_.WaitFor(2));
+  ASSERT_TRUE(WaitIdle(session_, wakes_));
   session_.Tick(Clock::now());
   EXPECT_EQ(28, session_.results().ShownLogo()->height);
   SessionChanges changes = session_.Choose(0);
@@ -121,18 +132,51 @@ TEST_F(ConverterSessionTest, TheListKeepsTheNewestResults) {
   for (size_t i = 0; i < kShownResults - 2; ++i)
     names.push_back(dir_.Path("n" + std::to_string(i)));
   session_.Drop(names, JobRequest(), Clock::now());
-  ASSERT_TRUE(wakes_.WaitFor(static_cast<int>(names.size())));
+  ASSERT_TRUE(WaitIdle(session_, wakes_));
   session_.Tick(Clock::now());
   session_.Drop({dir_.Path("x"), dir_.Path("y"), dir_.Path("z"), dir_.Path("w"),
                  dir_.Path("v")},
                 JobRequest(), Clock::now());
-  ASSERT_TRUE(wakes_.WaitFor(static_cast<int>(names.size()) + 5));
+  ASSERT_TRUE(WaitIdle(session_, wakes_));
+  // 198 lines and a summary, then five more and a summary: all lines of
+  // files not converted, so the oldest go first.
   const SessionChanges changes = session_.Tick(Clock::now());
-  EXPECT_EQ(3u, changes.lines_removed);
-  EXPECT_EQ(5u, changes.lines_added);
+  EXPECT_EQ(5u, changes.lines_removed);
+  EXPECT_EQ(6u, changes.lines_added);
   EXPECT_EQ(kShownResults, session_.results().size());
-  EXPECT_EQ(0u, session_.results().Line(0).find("n3: "));
-  EXPECT_EQ(0u, session_.results().Line(kShownResults - 1).find("v: "));
+  EXPECT_EQ(0u, session_.results().Line(0).find("n5: "));
+  EXPECT_EQ(0u, session_.results().Line(kShownResults - 2).find("v: "));
+  EXPECT_EQ("5 files: 0 converted, 5 not converted",
+            session_.results().Line(kShownResults - 1));
+}
+
+// Thousands of files: one wake-up for results that come while the window
+// has not looked, every one of them taken on the next tick; the lines of
+// files that were not converted stay while converted ones go, and the
+// view is told to take the whole list when a line went from its middle.
+TEST_F(ConverterSessionTest, ManyFilesComeInBatchesAndFailuresStay) {
+  std::vector<std::string> names;
+  names.push_back(dir_.Path("first-missing.otb"));
+  for (int i = 0; i < 600; ++i) {
+    names.push_back(dir_.Path("l" + std::to_string(i) + ".otb"));
+    WriteFile(names.back(), kOtb);
+  }
+  names.push_back(dir_.Path("last-missing.otb"));
+  session_.Drop(names, JobRequest(), Clock::now());
+  ASSERT_TRUE(WaitIdle(session_, wakes_));
+  const SessionChanges changes = session_.Tick(Clock::now());
+  const ResultsList& results = session_.results();
+  ASSERT_EQ(kShownResults, results.size());
+  EXPECT_EQ(0u, results.Line(0).find("first-missing.otb: not converted, "
+                                     "no such file"));
+  EXPECT_EQ(0u, results.Line(kShownResults - 2)
+                    .find("last-missing.otb: not converted, no such file"));
+  EXPECT_EQ("602 files: 600 converted, 2 not converted",
+            results.Line(kShownResults - 1));
+  // The newest 197 converted files: 403 to 599.
+  EXPECT_EQ(0u, results.Line(1).find("l403.otb: l403.vkt written"));
+  EXPECT_EQ(kShownResults, changes.lines_added);
+  EXPECT_EQ(0u, changes.lines_removed);
 }
 
 TEST(ConverterSessionProgressTest, TheProgressLineShowsALongDropOnly) {
@@ -155,10 +199,10 @@ TEST(ConverterSessionProgressTest, TheProgressLineShowsALongDropOnly) {
   EXPECT_TRUE(changes.progress);
   EXPECT_EQ(0u, session.progress_text().find("file 1 of 2"));
   platform.Release();
-  ASSERT_TRUE(wakes.WaitFor(2));
+  ASSERT_TRUE(WaitIdle(session, wakes));
   EXPECT_TRUE(session.Tick(start + milliseconds(700)).progress);
   EXPECT_EQ("", session.progress_text());
-  EXPECT_EQ(2u, session.results().size());
+  EXPECT_EQ(3u, session.results().size());
 }
 
 TEST(ConverterSessionPlayTest, PlayStopAndANewDropEndTheTune) {

@@ -181,9 +181,31 @@ TEST(ResultTextTest, ToneNameInUtf8) {
 }
 
 TEST(ResultTextTest, Progress) {
-  EXPECT_EQ("file 3 of 12, rows 5000 of 65535",
+  EXPECT_EQ("file 3 of 12, rows 5,000 of 65,535",
             DescribeProgress(3, 12, 5000, 65535));
   EXPECT_EQ("file 1 of 1", DescribeProgress(1, 1, 0, 0));
+  EXPECT_EQ("file 412 of 2,000", DescribeProgress(412, 2000, 0, 0));
+}
+
+TEST(ResultTextTest, DropSummary) {
+  static const struct {
+    uint64_t files, converted;
+    const char* line;
+  } kCases[] = {
+      {2000, 1997, "2,000 files: 1,997 converted, 3 not converted"},
+      {1, 1, "1 file: 1 converted"},
+      {1, 0, "1 file: 0 converted, 1 not converted"},
+      {12, 12, "12 files: 12 converted"},
+      {1234567, 999,
+       "1,234,567 files: 999 converted, 1,233,568 not "
+       "converted"},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(c.line, DescribeDropSummary(c.files, c.converted));
+  EXPECT_EQ("0", GroupedNumber(0));
+  EXPECT_EQ("999", GroupedNumber(999));
+  EXPECT_EQ("1,000", GroupedNumber(1000));
+  EXPECT_EQ("18,446,744,073,709,551,615", GroupedNumber(UINT64_MAX));
 }
 
 TEST(JobDetailsTest, LogoIsTheCanvasAsWritten) {

@@ -142,6 +142,13 @@ TEST(SourceReasonTest, LogoLoadersSayWhyTheyGaveNothing) {
        kReasonCutShort, nullptr},
       {"vkt whole", "a.vkt", Join(vkt_head, Repeat(14 * 9, 0xAA)), 1, nullptr,
        nullptr},
+      // A whole 160 x 80 file holds 1,610 bytes, more than is ever read.
+      {"vkt 160 x 80 whole", "a.vkt",
+       Join({'V', 'K', 'T', ' ', 1, 0, 0, 160, 80, 1}, Repeat(1600, 0xAA)), 0,
+       kReasonTooLargeToRead, nullptr},
+      {"vkt 160 x 80 cut within the head", "a.vkt",
+       Join({'V', 'K', 'T', ' ', 1, 0, 0, 160, 80, 1}, Repeat(900, 0xAA)), 0,
+       kReasonCutShort, nullptr},
 
       {"nol missing", "a.nol", kMissing, 0, kReasonNotOpened, nullptr},
       {"nol empty", "a.ngg", {}, 0, kReasonEmpty, nullptr},
