@@ -185,6 +185,27 @@ void Tick(HWND window) {
     ShowChanges(window, session->Tick(ConverterSession::Clock::now()));
 }
 
+// The program's icon, id 1 among its resources, on the dialog's title bar
+// and in the task switcher, each at the size the system draws it; the
+// dialog would otherwise show the system's default.
+void ShowProgramIcon(HWND dialog) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  static const struct {
+    WPARAM which;
+    int width_metric, height_metric;
+  } kSizes[] = {{ICON_BIG, SM_CXICON, SM_CYICON},
+                {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+  for (const auto& size : kSizes) {
+    // Shared icons stay with the module: nothing to free.
+    HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                             GetSystemMetrics(size.width_metric),
+                             GetSystemMetrics(size.height_metric), LR_SHARED);
+    if (icon)
+      SendMessageW(dialog, WM_SETICON, size.which,
+                   reinterpret_cast<LPARAM>(icon));
+  }
+}
+
 INT_PTR CALLBACK ConverterDialogProc(HWND window,
                                      UINT message,
                                      WPARAM wparam,
@@ -198,6 +219,7 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
                      BST_CHECKED);
       if (start->command.settings.stretch)
         CheckDlgButton(window, kIdStretchToFit, BST_CHECKED);
+      ShowProgramIcon(window);
       WidenStaticTexts(window);
       // After the widening, which keeps to the template's own area.
       CreateResultsArea(window);

@@ -3,6 +3,7 @@ handset shows it, pixel for pixel, and lines of text by OCR (tesseract).
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -163,9 +164,10 @@ def wait_read(read, accept, what, timeout=10, pause=0.1):
 
 def check_progress_seen(seen):
     """A progress line of the long conversion's one file among the lines
-    watched: words, not the whole line, as "1 of" can read as "lof"."""
-    check(any(all(word in text for word in ("file", "of 1,", "rows",
-                                            "of 65535"))
+    watched: words, not the whole line, as "1 of" can read as "lof"; the
+    count of rows in thousands, its comma as read or lost."""
+    check(any(all(word in text for word in ("file", "of 1,", "rows")) and
+              re.search(r"of 65[,.]?535", text)
               for _, text in seen),
           "no progress line during the conversion: %s" % seen)
 

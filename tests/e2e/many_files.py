@@ -1,0 +1,53 @@
+"""What the Linux and the Windows many-files tests share: a drop of 2,000
+small pictures, the window probed throughout, and Close part-way. The
+window is started with "-s", so that each picture is stretched and takes a
+few milliseconds."""
+
+import time
+
+from harness.checks import check, wait_for
+from harness.drag import drop
+from harness.probe import AnswerProbe, many_pictures, outputs
+
+FILES = 2000
+# The window's own options for the drop.
+WINDOW_ARGS = ["-s"]
+# How long the window may take to answer while it converts.
+ANSWER_LIMIT = 0.25
+
+
+def drop_probe_and_close(window, folder, click_close, process):
+    """Drops FILES files, probes the window until a quarter of them are
+    written, then closes it and checks that no file is written a second
+    after Close. Returns (probes, slowest answer, written at Close, written
+    at the end)."""
+    paths = many_pictures(folder, FILES)
+    drop(window, paths)
+    slowest = 0.0
+    probes = 0
+    with AnswerProbe(window) as probe:
+        deadline = time.monotonic() + 120
+        while outputs(folder) < FILES // 4 and time.monotonic() < deadline:
+            took = probe.answer_time()
+            check(took is not None, "the window did not answer at all")
+            slowest = max(slowest, took)
+            probes += 1
+            time.sleep(0.05)
+    check(probes >= 3, "the files were written before the window could be "
+          "probed (%d probes)" % probes)
+    check(slowest <= ANSWER_LIMIT,
+          "the window took %.3f s to answer during the drop" % slowest)
+    at_close = outputs(folder)
+    check(at_close < FILES, "every file was written before Close")
+    click_close()
+    time.sleep(1)
+    after_second = outputs(folder)
+    wait_for(lambda: process.poll() is not None, "the program's end", 15)
+    at_end = outputs(folder)
+    check(at_end == after_second,
+          "files were still written a second after Close (%d, then %d)" %
+          (after_second, at_end))
+    check(at_end < FILES, "Close did not end the queue: all were written")
+    check(process.returncode == 0, "status %d" % process.returncode)
+    print("%d probes, the slowest answered in %.3f s; %d written at Close, "
+          "%d in all" % (probes, slowest, at_close, at_end))
