@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""The Linux window given a drop of 2,000 small files: it answers within a
-quarter of a second throughout (a drag's XdndStatus, which only its event
-loop sends), and Close half-way ends the queue at once, the rest not
+"""The Linux window given a drop of 2,000 small pictures: it answers a
+drag throughout (a drag's XdndStatus, which only its event loop sends; how
+fast is reported), and Close part-way ends the queue at once, the rest not
 converted.
 
 Usage:

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""The Windows program under Wine given a drop of 2,000 small files: it
-answers within a quarter of a second throughout (a drag's XdndStatus,
-which Wine sends from the program's own message loop), and Close half-way
-ends the queue at once, the rest not converted.
+"""The Windows program under Wine given a drop of 2,000 small pictures: it
+answers a drag throughout (a drag's XdndStatus, which Wine sends from the
+program's own message loop; how fast is reported), and Close part-way ends
+the queue at once, the rest not converted.
 
 Usage:
   wine_many_files_test.py BUILD_DIR [unittest arguments]
