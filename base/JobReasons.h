@@ -143,6 +143,32 @@ inline constexpr char kNoteSongBroken[] =
 inline constexpr char kNoteOtbRowsCut[] =
     "taller than 48 rows, only the top 48 read";
 
+// Why a logo or a tune could not be written in the format asked for; the
+// output is then left alone.
+inline constexpr char kReasonOtbTooTall[] =
+    "taller than 48 rows, more than an OTA bitmap holds";
+inline constexpr char kReasonPixelTextKind[] =
+    "only network and group logos are pixel-text files";
+inline constexpr char kReasonPixelTextTooLarge[] =
+    "more pixels than a pixel-text file holds";
+inline constexpr char kReasonStartupOnly[] =
+    "only an 84 \xC3\x97 48 startup graphic is a startup logo file";
+inline constexpr char kReasonNoPixels[] = "a logo without pixels";
+inline constexpr char kReasonNoPngEncoder[] = "no PNG encoder here";
+inline constexpr char kReasonPngNotEncoded[] = "the PNG encoder failed";
+inline constexpr char kReasonNoMidiNotes[] = "no notes in the MIDI file";
+inline constexpr char kReasonNotMidi[] = "not a MIDI file";
+
+// What of a tune written as ringtone text or read from MIDI was changed.
+inline constexpr char kNoteTextInexact[] =
+    "ringtone text cannot hold all of this tune: the text plays differently";
+inline constexpr char kNoteTextReordered[] =
+    "ringtone text puts some changes in another order; it plays the same";
+inline constexpr char kNoteTextLong[] =
+    "text longer than the 1,024 bytes a ringtone text is read to";
+inline constexpr char kNoteMidiCut[] =
+    "longer than a ringtone holds, only the start kept";
+
 }  // namespace brassfinch
 
 #endif  // BRASSFINCH_BASE_JOB_REASONS_H_

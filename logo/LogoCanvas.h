@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/Platform.h"
 #include "logo/PictureRendering.h"
@@ -33,6 +34,14 @@ enum SaveCode : int32_t {
   kSaveGroup = 40013,
   kSaveStartup = 40014,
   kSave3210 = 40015,
+};
+
+// The operator a network logo belongs to: mobile country code and mobile
+// network code, as a ".nol" file carries them.
+struct NetworkCode {
+  uint16_t country = 0;
+  uint16_t network = 0;
+  bool operator==(const NetworkCode&) const = default;
 };
 
 class PictureFile;
@@ -76,9 +85,22 @@ class LogoCanvas {
   }
   const unsigned char* Surface() const { return surface_; }
   static int32_t RowBytes(int32_t width) { return (width - 1) / 8 + 1; }
+  // The bits of a packed row's last byte that hold pixels of a row `width`
+  // wide: all eight for a multiple of 8; none for 0, whose one byte holds
+  // no pixel.
+  static unsigned char LastByteMask(int32_t width) {
+    if (width <= 0)
+      return 0;
+    const int32_t pixels = (width - 1) % 8 + 1;
+    return static_cast<unsigned char>(0xFF00u >> pixels);
+  }
 
   LogoKind kind() const { return kind_; }
   void set_kind(LogoKind kind) { kind_ = kind; }
+  // The network code of the ".nol" file the logo was read from; 0-0 for
+  // every other source.
+  const NetworkCode& network() const { return network_; }
+  void set_network(const NetworkCode& network) { network_ = network; }
   int32_t logical_width() const { return logical_width_; }
   int32_t logical_height() const { return logical_height_; }
 
@@ -117,6 +139,14 @@ class LogoCanvas {
   int ReadPixelTextBytes(const unsigned char* data,
                          size_t size,
                          JobControl* control = nullptr);
+  // Writes the logo as a pixel-text file of `kind`: Network gives ".nol"
+  // with `network`, Group ".ngg". Only network and group logos whose pixels
+  // fit the reader's head are held; any other gives 0 and tells `control`
+  // why.
+  int BuildPixelTextBytes(LogoKind kind,
+                          const NetworkCode& network,
+                          std::vector<unsigned char>* out,
+                          JobControl* control = nullptr) const;
 
   // Startup logo files (".nsl"). LoadStartupLogo counts a file that opens
   // as read, picture or not; LoadStartupPicture returns 1 only when a
@@ -128,6 +158,10 @@ class LogoCanvas {
                          const char* path,
                          JobControl* control = nullptr);
   int DrawLcdBands(int32_t width, int32_t height, const unsigned char* bytes);
+  // Writes an 84 x 48 startup logo as a startup logo file; 0 for any other
+  // logo, with the reason told to `control`.
+  int BuildStartupBytes(std::vector<unsigned char>* out,
+                        JobControl* control = nullptr) const;
 
   // OTA bitmap files (".otb").
   int LoadOtbFile(Platform& platform,
@@ -138,6 +172,10 @@ class LogoCanvas {
   int ReadOtbBitmap(const unsigned char* bytes,
                     size_t count,
                     JobControl* control = nullptr);
+  // Writes the logo as an OTA bitmap; 0 for one taller than an OTA bitmap
+  // is read, with the reason told to `control`.
+  int BuildOtbBytes(std::vector<unsigned char>* out,
+                    JobControl* control = nullptr) const;
 
   // Bitmap files (".bmp", ".i61").
   // `control`, when given, hears how many rows are done and can stop the
@@ -191,6 +229,7 @@ class LogoCanvas {
   RenderSettings render_;
   bool picture_rendered_ = false;
   bool picture_stretched_ = false;
+  NetworkCode network_;
 };
 
 }  // namespace brassfinch

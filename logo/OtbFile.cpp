@@ -61,4 +61,27 @@ int LogoCanvas::ReadOtbBitmap(const unsigned char* bytes,
   return 1;
 }
 
+int LogoCanvas::BuildOtbBytes(std::vector<unsigned char>* out,
+                              JobControl* control) const {
+  const int32_t width = std::clamp(logical_width_, 0, kSurfaceWidth);
+  const int32_t height = std::clamp(logical_height_, 0, kSurfaceHeight);
+  // The reader cuts taller pictures, so they would not come back whole.
+  if (height > kOtbMaxRows)
+    return FailWith(control, kReasonOtbTooTall);
+  const size_t row_bytes = static_cast<size_t>(RowBytes(width));
+  out->assign({
+      0x00,  // info field: one byte, no extension
+      static_cast<unsigned char>(width), static_cast<unsigned char>(height),
+      0x01,  // depth: one bit per pixel
+  });
+  for (int32_t y = 0; y < height; ++y) {
+    const unsigned char* row = SurfaceRow(y);
+    out->insert(out->end(), row, row + row_bytes);
+    // Bits past the width are no part of the logo; other tools expect them
+    // clear.
+    out->back() &= LastByteMask(width);
+  }
+  return 1;
+}
+
 }  // namespace brassfinch

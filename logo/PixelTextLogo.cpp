@@ -99,6 +99,16 @@ int LogoCanvas::ReadPixelTextBytes(const unsigned char* data,
   const PixelTextFormat* format = FindFormat(signature);
   if (!format || version != 1 || reserved != 0)
     return FailWith(control, kReasonNotPixelText);
+  // A network logo names its operator, each number little-endian.
+  NetworkCode network;
+  if (format == &kNolFormat) {
+    uint32_t country = 0, operator_code = 0;
+    if (!reader.ReadLittleEndian16(&country) ||
+        !reader.ReadLittleEndian16(&operator_code))
+      return FailWith(control, kReasonCutShort);
+    network = {static_cast<uint16_t>(country),
+               static_cast<uint16_t>(operator_code)};
+  }
   // Each size is the first byte of its two-byte field.
   unsigned char width_byte, height_byte;
   if (!reader.Skip(format->width_offset - reader.Position()) ||
@@ -147,6 +157,59 @@ int LogoCanvas::ReadPixelTextBytes(const unsigned char* data,
     }
   }
   kind_ = format->kind;
+  network_ = network;
+  return 1;
+}
+
+int LogoCanvas::BuildPixelTextBytes(LogoKind kind,
+                                    const NetworkCode& network,
+                                    std::vector<unsigned char>* out,
+                                    JobControl* control) const {
+  if (kind_ != LogoKind::Network && kind_ != LogoKind::Group)
+    return FailWith(control, kReasonPixelTextKind);
+  const PixelTextFormat& format =
+      kind == LogoKind::Network ? kNolFormat : kNggFormat;
+  const int32_t width = std::clamp(logical_width_, 0, kSurfaceWidth);
+  const int32_t height = std::clamp(logical_height_, 0, kSurfaceHeight);
+  const size_t pixel_count = static_cast<size_t>(width) * height;
+  // The reader takes its pixels from the head of the file only.
+  if (pixel_count > kHeadBytes - format.pixels_offset)
+    return FailWith(control, kReasonPixelTextTooLarge);
+  out->clear();
+  if (kind == LogoKind::Network) {
+    // clang-format off
+    *out = {'N', 'O', 'L', 0,
+            1, 0,
+            // The network code, each number little-endian.
+            static_cast<unsigned char>(network.country & 0xFF),
+            static_cast<unsigned char>(network.country >> 8),
+            static_cast<unsigned char>(network.network & 0xFF),
+            static_cast<unsigned char>(network.network >> 8)};
+    // clang-format on
+  } else {
+    *out = {'N', 'G', 'G', 0, 1, 0};
+  }
+  // Width and height, little-endian 16 bits each, then six bytes that every
+  // such file holds as they are here.
+  const unsigned char sizes[] = {static_cast<unsigned char>(width),
+                                 0,
+                                 static_cast<unsigned char>(height),
+                                 0,
+                                 1,
+                                 0,
+                                 1,
+                                 0,
+                                 0,
+                                 0};
+  out->insert(out->end(), sizes, sizes + sizeof(sizes));
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x)
+      out->push_back(GetPixel(x, y) ? '1' : '0');
+  }
+  // A file shorter than this is no logo to the reader, so a small logo is
+  // followed by off pixels that no row takes.
+  if (out->size() < kPixelTextMinimum)
+    out->resize(kPixelTextMinimum, '0');
   return 1;
 }
 

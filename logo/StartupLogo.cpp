@@ -135,4 +135,31 @@ int LogoCanvas::DrawLcdBands(int32_t width,
   return width * height / 8;
 }
 
+int LogoCanvas::BuildStartupBytes(std::vector<unsigned char>* out,
+                                  JobControl* control) const {
+  if (kind_ != LogoKind::Startup || logical_width_ != kStartupWidth ||
+      logical_height_ != kStartupHeight)
+    return FailWith(control, kReasonStartupOnly);
+  constexpr size_t kChunkBytes =
+      ChunkFileReader::kChunkHeaderBytes + kBandBytes;
+  // clang-format off
+  *out = {'F', 'O', 'R', 'M',
+          kChunkBytes >> 8, kChunkBytes & 0xFF,  // body length
+          'N', 'S', 'L', 'D',
+          kBandBytes >> 8, kBandBytes & 0xFF};   // picture length
+  // clang-format on
+  const size_t start = out->size();
+  out->resize(start + kBandBytes, 0);
+  unsigned char* bands = out->data() + start;
+  for (int32_t y = 0; y < kStartupHeight; ++y) {
+    unsigned char* band = bands + kBandColumns * (y / 8);
+    const unsigned char bit = static_cast<unsigned char>(1u << (y % 8));
+    for (int32_t x = 0; x < kStartupWidth; ++x) {
+      if (GetPixel(x, y))
+        band[x] |= bit;
+    }
+  }
+  return 1;
+}
+
 }  // namespace brassfinch

@@ -5,6 +5,7 @@
 #include "base/JobReasons.h"
 #include "logo/PictureFile.h"
 #include "logo/PictureRows.h"
+#include "logo/PictureWriter.h"
 
 namespace brassfinch {
 
@@ -14,6 +15,12 @@ std::unique_ptr<PictureRows> OpenSystemPicture(PictureFormat,
   if (control)
     control->SetReason(kReasonNoPictureDecoder);
   return nullptr;
+}
+
+int EncodeSystemPng(const OneBitPicture&,
+                    std::vector<unsigned char>*,
+                    JobControl* control) {
+  return FailWith(control, kReasonNoPngEncoder);
 }
 
 }  // namespace brassfinch

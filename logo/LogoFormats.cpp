@@ -1,0 +1,129 @@
+// The formats a logo is written as, and the one call that writes any of
+// them.
+
+#include "logo/LogoFormats.h"
+
+#include "base/PathNames.h"
+#include "logo/PictureWriter.h"
+
+namespace brassfinch {
+namespace {
+
+// clang-format off
+constexpr LogoFormatRow kLogoFormats[] = {
+    {LogoFormat::kVkt, "vkt", ".vkt", "native logo"},
+    {LogoFormat::kOtb, "otb", ".otb", "OTA bitmap"},
+    {LogoFormat::kNol, "nol", ".nol", "network logo file"},
+    {LogoFormat::kNgg, "ngg", ".ngg", "group graphic file"},
+    {LogoFormat::kNsl, "nsl", ".nsl", "startup logo file"},
+    {LogoFormat::kPng, "png", ".png", "PNG picture"},
+    {LogoFormat::kBmp, "bmp", ".bmp", "bitmap picture"},
+};
+// clang-format on
+
+// A decimal number of one to three digits at the start of `text`, which
+// then begins after it.
+int TakeNumber(std::string_view* text, uint16_t* number) {
+  size_t digits = 0;
+  unsigned value = 0;
+  while (digits < text->size() && (*text)[digits] >= '0' &&
+         (*text)[digits] <= '9') {
+    if (digits == 3)
+      return 0;
+    value = value * 10 + static_cast<unsigned>((*text)[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0)
+    return 0;
+  *number = static_cast<uint16_t>(value);
+  text->remove_prefix(digits);
+  return 1;
+}
+
+}  // namespace
+
+std::span<const LogoFormatRow> LogoFormatTable() {
+  return kLogoFormats;
+}
+
+const LogoFormatRow& LogoFormatInfo(LogoFormat format) {
+  for (const LogoFormatRow& row : kLogoFormats) {
+    if (row.format == format)
+      return row;
+  }
+  return kLogoFormats[0];
+}
+
+const LogoFormatRow* FindLogoFormat(std::string_view name) {
+  if (!name.empty() && name[0] == '.')
+    name.remove_prefix(1);
+  for (const LogoFormatRow& row : kLogoFormats) {
+    const std::string_view own = row.name;
+    if (own.size() != name.size())
+      continue;
+    size_t i = 0;
+    while (i < own.size() && LowerAscii(name[i]) == own[i])
+      ++i;
+    if (i == own.size())
+      return &row;
+  }
+  return nullptr;
+}
+
+int ParseNetworkCode(std::string_view text, NetworkCode* code) {
+  NetworkCode parsed;
+  if (!TakeNumber(&text, &parsed.country) || text.empty() || text[0] != '-')
+    return 0;
+  text.remove_prefix(1);
+  if (!TakeNumber(&text, &parsed.network) || !text.empty())
+    return 0;
+  *code = parsed;
+  return 1;
+}
+
+int32_t SaveCodeFor(LogoKind kind) {
+  switch (kind) {
+    case LogoKind::Network:
+      break;
+    case LogoKind::Group:
+      return kSaveGroup;
+    case LogoKind::Startup:
+      return kSaveStartup;
+    case LogoKind::Logo3210:
+      return kSave3210;
+  }
+  return kSaveNetwork;
+}
+
+int BuildLogoFile(const LogoCanvas& canvas,
+                  LogoFormat format,
+                  const LogoWriteSettings& settings,
+                  std::vector<unsigned char>* out,
+                  JobControl* control) {
+  switch (format) {
+    case LogoFormat::kVkt:
+      out->resize(LogoCanvas::kMaxVktBytes);
+      out->resize(
+          canvas.BuildVktBytes(SaveCodeFor(canvas.kind()), out->data()));
+      return 1;
+    case LogoFormat::kOtb:
+      return canvas.BuildOtbBytes(out, control);
+    case LogoFormat::kNol:
+      return canvas.BuildPixelTextBytes(
+          LogoKind::Network, settings.network.value_or(canvas.network()), out,
+          control);
+    case LogoFormat::kNgg:
+      return canvas.BuildPixelTextBytes(LogoKind::Group, NetworkCode(), out,
+                                        control);
+    case LogoFormat::kNsl:
+      return canvas.BuildStartupBytes(out, control);
+    case LogoFormat::kPng:
+      return EncodeSystemPng(MakeLogoPicture(canvas, settings.lcd), out,
+                             control);
+    case LogoFormat::kBmp:
+      return BuildBmpBytes(MakeLogoPicture(canvas, settings.lcd), out, control);
+  }
+  return 0;
+}
+
+}  // namespace brassfinch
