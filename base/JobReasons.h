@@ -161,9 +161,11 @@ inline constexpr char kReasonNotMidi[] = "not a MIDI file";
 
 // What of a tune written as ringtone text or read from MIDI was changed.
 inline constexpr char kNoteTextInexact[] =
-    "ringtone text cannot hold all of this tune: the text plays differently";
+    "ringtone text cannot say all of this tune; the text plays differently";
 inline constexpr char kNoteTextReordered[] =
-    "ringtone text puts some changes in another order; it plays the same";
+    "ringtone text cannot say this tune's stream exactly; it plays the same";
+inline constexpr char kNoteTextNameCut[] =
+    "name longer than the 10 characters ringtone text keeps";
 inline constexpr char kNoteTextLong[] =
     "text longer than the 1,024 bytes a ringtone text is read to";
 inline constexpr char kNoteMidiCut[] =
