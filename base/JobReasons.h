@@ -158,6 +158,7 @@ inline constexpr char kReasonNoPngEncoder[] = "no PNG encoder here";
 inline constexpr char kReasonPngNotEncoded[] = "the PNG encoder failed";
 inline constexpr char kReasonNoMidiNotes[] = "no notes in the MIDI file";
 inline constexpr char kReasonNotMidi[] = "not a MIDI file";
+inline constexpr char kReasonMidiTooLarge[] = "a MIDI file larger than 16 MB";
 
 // What of a tune written as ringtone text or read from MIDI was changed.
 inline constexpr char kNoteTextInexact[] =

@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "logo/LogoCanvas.h"
+#include "ringtone/MidiReader.h"
 #include "ringtone/Tone.h"
 #include "ringtone/ToneJob.h"
+#include "ringtone/ToneTextWriter.h"
 #include "testing/MemoryPlatform.h"
 
 namespace brassfinch {
@@ -67,6 +69,15 @@ inline int CheckEncodesStably(const Tone& tone) {
          std::memcmp(stream, again, static_cast<size_t>(length)) == 0;
 }
 
+// Ringtone text written from a tone says what it says for good: read back
+// and written again, it is the same text.
+inline int CheckTextWritesStably(const Tone& tone) {
+  const std::string text = WriteToneText(tone, nullptr);
+  Tone reread;
+  reread.ParseToneText(text);
+  return WriteToneText(reread, nullptr) == text;
+}
+
 // Any text through the ringtone text parser.
 inline int CheckToneText(const uint8_t* data, size_t size) {
   Tone tone;
@@ -80,7 +91,23 @@ inline int CheckToneText(const uint8_t* data, size_t size) {
 inline int CheckToneRoundTrip(const uint8_t* data, size_t size) {
   Tone tone;
   tone.DecodeRawTone(data, size);
-  return CheckEncodesStably(tone);
+  return CheckEncodesStably(tone) && CheckTextWritesStably(tone);
+}
+
+// Any bytes as a MIDI file; the last byte names the channel (0 to choose,
+// 1 to 16). What was read is a tone of up to 512 instructions that encodes
+// stably and writes stable text; nothing read leaves the tone empty.
+inline int CheckMidiFile(const uint8_t* data, size_t size) {
+  if (size == 0)
+    return 1;
+  MidiReadSettings settings;
+  settings.channel = data[size - 1] % 17;
+  Tone tone;
+  if (!ReadMidiTone(data, size - 1, settings, "input", &tone, nullptr))
+    return 1;
+  return tone.instruction_count() > 0 &&
+         tone.instruction_count() <= Tone::kMaxInstructions &&
+         CheckEncodesStably(tone) && CheckTextWritesStably(tone);
 }
 
 // Any bytes as a dropped ringtone source, a raw stream or text, through the
@@ -115,6 +142,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"fuzz_tone_text", CheckToneText},
     {"fuzz_raw_tone", CheckRawToneJob},
     {"fuzz_tone_round_trip", CheckToneRoundTrip},
+    {"fuzz_midi", CheckMidiFile},
 };
 // clang-format on
 
