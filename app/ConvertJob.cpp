@@ -10,18 +10,31 @@
 namespace brassfinch {
 namespace {
 
-// The ringtone job, for a ".txt" or ".rtx" source.
+// 1 when the source is a MIDI file rather than ringtone text or a stream.
+int IsMidiSource(const PathStyle& style, const char* path) {
+  const char* extension = FindExtension(style, path);
+  return extension && (EqualsIgnoringCase(extension, ".mid") ||
+                       EqualsIgnoringCase(extension, ".midi"));
+}
+
+// The ringtone job, for a ".txt", ".rtx", ".mid" or ".midi" source.
 JobResult ConvertToneJob(Platform& platform,
                          const JobRequest& request,
                          JobControl& control) {
   std::string output;
   JobDetails details;
   JobOutcome outcome = JobOutcome::kSkipped;
+  const OutputType type = OutputTypeFor(request, false);
   if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
-                       request.output_folder, ".dat", &output)) {
+                       request.output_folder, OutputTypeInfo(type).extension,
+                       &output)) {
     details.kind = JobDetails::Kind::kTone;
+    ToneJobSettings settings;
+    settings.midi_source = IsMidiSource(platform.Paths(), request.path.c_str());
+    settings.midi.channel = request.midi_channel;
+    settings.format = ToneFormatOf(type);
     outcome = ConvertToneSource(platform, request.path.c_str(), output.c_str(),
-                                &control, &details.tone);
+                                &control, &details.tone, settings);
   } else {
     control.SetReason(kReasonOutputNameTooLong);
   }
@@ -81,8 +94,9 @@ int ControlIdForChoice(OutputChoice choice) {
 
 int IsToneSource(const PathStyle& style, const char* path) {
   const char* extension = FindExtension(style, path);
-  return extension && (EqualsIgnoringCase(extension, ".txt") ||
-                       EqualsIgnoringCase(extension, ".rtx"));
+  return extension &&
+         (EqualsIgnoringCase(extension, ".txt") ||
+          EqualsIgnoringCase(extension, ".rtx") || IsMidiSource(style, path));
 }
 
 JobResult ConvertFile(Platform& platform,

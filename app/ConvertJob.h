@@ -31,7 +31,8 @@ JobResult ConvertFile(Platform& platform,
 // now, as ConvertFile does; nothing is reported.
 void DispatchDroppedFile(ConverterWindow& window, const char* path);
 
-// 1 when the job for `path` is the ringtone job: a ".txt" or ".rtx" name.
+// 1 when the job for `path` is the ringtone job: a ".txt", ".rtx", ".mid"
+// or ".midi" name.
 int IsToneSource(const PathStyle& style, const char* path);
 
 }  // namespace brassfinch

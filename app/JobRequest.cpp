@@ -4,6 +4,12 @@
 
 namespace brassfinch {
 
+OutputType OutputTypeFor(const JobRequest& request, bool logo) {
+  if (request.output_type && OutputTypeInfo(*request.output_type).logo == logo)
+    return *request.output_type;
+  return DefaultOutputType(logo);
+}
+
 JobResult MakeJobResult(const JobRequest& request,
                         JobOutcome outcome,
                         std::string output,

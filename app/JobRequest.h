@@ -1,8 +1,10 @@
 #ifndef BRASSFINCH_APP_JOB_REQUEST_H_
 #define BRASSFINCH_APP_JOB_REQUEST_H_
 
+#include <optional>
 #include <string>
 
+#include "app/OutputTypes.h"
 #include "base/FileIo.h"
 #include "base/JobControl.h"
 #include "logo/LogoCanvas.h"
@@ -24,7 +26,19 @@ struct JobRequest {
   // The folder the output goes into under the source's file name; empty
   // for beside the source, as the windows always write.
   std::string output_folder;
+  // The type to write: one of the source's kind (a logo type for a logo, a
+  // tune type for a tune); none, or one of the other kind, for the type
+  // each kind has always been written as (".vkt", ".dat").
+  std::optional<OutputType> output_type;
+  OutputSettings output_settings;
+  // For MIDI sources: the channel the melody is taken from, 1 to 16; 0 to
+  // take the busiest one that is not the drums'.
+  int midi_channel = 0;
 };
+
+// The type the job for `request` writes, for a source of logos (`logo`) or
+// of tunes.
+OutputType OutputTypeFor(const JobRequest& request, bool logo);
 
 // What a result shows beyond its outcome: the logo or the ringtone that was
 // written (a blank logo or an empty ringtone too), and a remark on what of

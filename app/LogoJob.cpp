@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/ConvertJob.h"
 #include "base/FileIo.h"
@@ -16,20 +17,6 @@
 
 namespace brassfinch {
 namespace {
-
-int32_t SaveCodeFor(LogoKind kind) {
-  switch (kind) {
-    case LogoKind::Network:
-      break;
-    case LogoKind::Group:
-      return kSaveGroup;
-    case LogoKind::Startup:
-      return kSaveStartup;
-    case LogoKind::Logo3210:
-      return kSave3210;
-  }
-  return kSaveNetwork;
-}
 
 int LoadVkt(LogoCanvas& canvas,
             Platform& platform,
@@ -174,18 +161,24 @@ JobResult ConvertLogoJob(Platform& platform,
   std::string output;
   JobDetails details;
   JobOutcome outcome = JobOutcome::kSkipped;
+  const OutputType type = OutputTypeFor(request, true);
   if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
-                       request.output_folder, ".vkt", &output)) {
+                       request.output_folder, OutputTypeInfo(type).extension,
+                       &output)) {
     LogoCanvas canvas;
     canvas.set_render_settings(request.render);
     const int loaded = canvas.LoadLogoFile(
         platform, request.path.c_str(), request.stretch, request.choice, &used);
-    unsigned char bytes[LogoCanvas::kMaxVktBytes];
-    const size_t size = canvas.BuildVktBytes(SaveCodeFor(canvas.kind()), bytes);
     details.kind = JobDetails::Kind::kLogo;
     FillLogoDetails(canvas, &details.logo);
-    outcome =
-        WriteJobOutput(platform, output.c_str(), bytes, size, loaded, &used);
+    std::vector<unsigned char> bytes;
+    // A logo the type cannot hold is refused with its reason, and the file
+    // there left alone.
+    if (BuildOutput(details, type, request.output_settings, &bytes, &used))
+      outcome = WriteJobOutput(platform, output.c_str(), bytes.data(),
+                               bytes.size(), loaded, &used);
+    else
+      outcome = JobOutcome::kNotWritten;
   } else {
     used.SetReason(kReasonOutputNameTooLong);
   }

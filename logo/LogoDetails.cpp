@@ -26,6 +26,14 @@ void FillLogoDetails(const LogoCanvas& canvas, LogoDetails* logo) {
   logo->render = canvas.render_settings();
   logo->rendered = canvas.picture_rendered();
   logo->stretched = canvas.picture_stretched();
+  logo->network = canvas.network();
+}
+
+void RestoreCanvas(const LogoDetails& logo, LogoCanvas* canvas) {
+  std::memcpy(canvas->SurfaceRow(0), logo.surface.data(), logo.surface.size());
+  canvas->SetLogicalSize(logo.width, logo.height);
+  canvas->set_kind(logo.kind);
+  canvas->set_network(logo.network);
 }
 
 }  // namespace brassfinch

@@ -18,6 +18,8 @@ struct LogoDetails {
   // A copy of the canvas's whole surface, rows of LogoCanvas::kRowStride
   // bytes, the leftmost pixel in each byte's top bit.
   std::array<unsigned char, LogoCanvas::kSurfaceBytes> surface = {};
+  // The network code of a ".nol" source, for writing one again.
+  NetworkCode network;
 
   // How a picture source was rendered, when it was one, and whether it was
   // stretched (its placement applied).
@@ -51,6 +53,10 @@ void ForEachOnRun(const LogoDetails& logo, Draw draw) {
 
 // The details of a canvas about to be written.
 void FillLogoDetails(const LogoCanvas& canvas, LogoDetails* logo);
+
+// The canvas the details were made from, for writing the logo again in
+// another format: the same surface, logical size, kind and network code.
+void RestoreCanvas(const LogoDetails& logo, LogoCanvas* canvas);
 
 }  // namespace brassfinch
 

@@ -3,7 +3,6 @@
 
 #include "logo/LogoFormats.h"
 
-#include "base/PathNames.h"
 #include "logo/PictureWriter.h"
 
 namespace brassfinch {
@@ -11,13 +10,13 @@ namespace {
 
 // clang-format off
 constexpr LogoFormatRow kLogoFormats[] = {
-    {LogoFormat::kVkt, "vkt", ".vkt", "native logo"},
-    {LogoFormat::kOtb, "otb", ".otb", "OTA bitmap"},
-    {LogoFormat::kNol, "nol", ".nol", "network logo file"},
-    {LogoFormat::kNgg, "ngg", ".ngg", "group graphic file"},
-    {LogoFormat::kNsl, "nsl", ".nsl", "startup logo file"},
-    {LogoFormat::kPng, "png", ".png", "PNG picture"},
-    {LogoFormat::kBmp, "bmp", ".bmp", "bitmap picture"},
+    {LogoFormat::kVkt, ".vkt"},
+    {LogoFormat::kOtb, ".otb"},
+    {LogoFormat::kNol, ".nol"},
+    {LogoFormat::kNgg, ".ngg"},
+    {LogoFormat::kNsl, ".nsl"},
+    {LogoFormat::kPng, ".png"},
+    {LogoFormat::kBmp, ".bmp"},
 };
 // clang-format on
 
@@ -44,30 +43,6 @@ int TakeNumber(std::string_view* text, uint16_t* number) {
 
 std::span<const LogoFormatRow> LogoFormatTable() {
   return kLogoFormats;
-}
-
-const LogoFormatRow& LogoFormatInfo(LogoFormat format) {
-  for (const LogoFormatRow& row : kLogoFormats) {
-    if (row.format == format)
-      return row;
-  }
-  return kLogoFormats[0];
-}
-
-const LogoFormatRow* FindLogoFormat(std::string_view name) {
-  if (!name.empty() && name[0] == '.')
-    name.remove_prefix(1);
-  for (const LogoFormatRow& row : kLogoFormats) {
-    const std::string_view own = row.name;
-    if (own.size() != name.size())
-      continue;
-    size_t i = 0;
-    while (i < own.size() && LowerAscii(name[i]) == own[i])
-      ++i;
-    if (i == own.size())
-      return &row;
-  }
-  return nullptr;
 }
 
 int ParseNetworkCode(std::string_view text, NetworkCode* code) {

@@ -16,21 +16,14 @@ class JobControl;
 // Every format a logo can be written as.
 enum class LogoFormat { kVkt, kOtb, kNol, kNgg, kNsl, kPng, kBmp };
 
-// One format: the name a user gives it ("otb"), the extension of its files
-// (".otb") and what it is, in words.
+// One format and the extension of its files (".otb").
 struct LogoFormatRow {
   LogoFormat format;
-  const char* name;
   const char* extension;
-  const char* words;
 };
 
-// The formats in the order they are offered: the native file first.
+// Every format, the native file first.
 std::span<const LogoFormatRow> LogoFormatTable();
-const LogoFormatRow& LogoFormatInfo(LogoFormat format);
-// The format of a name, with or without its ".", in any case; null for a
-// name that is no logo format.
-const LogoFormatRow* FindLogoFormat(std::string_view name);
 
 // What a logo is written with beyond its picture.
 struct LogoWriteSettings {

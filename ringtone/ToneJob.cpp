@@ -1,7 +1,10 @@
 #include "ringtone/ToneJob.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "base/JobReasons.h"
 #include "base/PathNames.h"
 #include "ringtone/Tone.h"
 #include "ringtone/ToneDetails.h"
@@ -12,19 +15,30 @@ JobOutcome ConvertToneSource(Platform& platform,
                              const char* path,
                              const char* output,
                              JobControl* control,
-                             ToneDetails* details) {
-  Tone tone;
+                             ToneDetails* details,
+                             const ToneJobSettings& settings) {
+  auto tone = std::make_unique<Tone>();
   // A raw song that breaks off keeps the instructions before the fault,
   // and those are written; text in which no instruction was found, a raw
-  // stream without a song and a file that cannot be read give nothing.
-  tone.LoadToneFile(platform, path, control);
-  const int loaded = tone.instruction_count() > 0;
+  // stream without a song, a MIDI file without notes and a file that cannot
+  // be read give nothing.
+  if (settings.midi_source)
+    LoadMidiFile(platform, path, settings.midi, tone.get(), control);
+  else
+    tone->LoadToneFile(platform, path, control);
+  const int loaded = tone->instruction_count() > 0;
   unsigned char stream[Tone::kMaxStreamBytes];
-  const int32_t size = tone.EncodeTone(stream, sizeof(stream));
-  if (details)
-    FillToneDetails(tone, stream, static_cast<size_t>(size), details);
-  return WriteJobOutput(platform, output, stream, static_cast<size_t>(size),
-                        loaded, control);
+  const int32_t size = tone->EncodeTone(stream, sizeof(stream));
+  ToneDetails local;
+  ToneDetails& written = details ? *details : local;
+  FillToneDetails(*tone, stream, static_cast<size_t>(size), &written);
+  std::vector<unsigned char> bytes;
+  if (!BuildToneFile(written, settings.format, &bytes, control)) {
+    FailWith(control, kReasonNoMemory);
+    return JobOutcome::kNotWritten;
+  }
+  return WriteJobOutput(platform, output, bytes.data(), bytes.size(), loaded,
+                        control);
 }
 
 int ConvertToneFile(Platform& platform, const char* path) {

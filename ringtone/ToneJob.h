@@ -4,20 +4,33 @@
 #include "base/FileIo.h"
 #include "base/JobControl.h"
 #include "base/Platform.h"
+#include "ringtone/MidiReader.h"
+#include "ringtone/ToneFormats.h"
 
 namespace brassfinch {
 
 struct ToneDetails;
 
-// Converts one ringtone source (text or raw stream) into the ".dat"
-// ringtone byte stream at `output`. A source that gave no instruction
-// counts as giving nothing. `control` may be null. `details`, when given,
-// gets the tone written and the stream as written.
+// How a ringtone source is read and written.
+struct ToneJobSettings {
+  // A Standard MIDI File, read with `midi`; otherwise text or a raw stream.
+  bool midi_source = false;
+  MidiReadSettings midi;
+  // What is written: the stream, or ringtone text, MIDI or WAV made from it.
+  ToneFormat format = ToneFormat::kDat;
+};
+
+// Converts one ringtone source (text, a raw stream or a MIDI file) into the
+// file of the settings' format at `output`, made from the ringtone byte
+// stream the tone encodes to. A source that gave no instruction counts as
+// giving nothing. `control` may be null. `details`, when given, gets the
+// tone written and the stream as written.
 JobOutcome ConvertToneSource(Platform& platform,
                              const char* path,
                              const char* output,
                              JobControl* control,
-                             ToneDetails* details = nullptr);
+                             ToneDetails* details = nullptr,
+                             const ToneJobSettings& settings = {});
 
 // Converts one ringtone source into a ".dat" beside it, for callers that
 // want no result. Always 1.

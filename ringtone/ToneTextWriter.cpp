@@ -298,8 +298,12 @@ std::string WriteToneText(const Tone& tone, JobControl* control) {
     }
   }
 
-  if (const char* note = JudgeText(tone, text))
-    NoteTo(control, note);
+  // Judging the text means reading it back, which only a caller that hears
+  // the note needs.
+  if (control) {
+    if (const char* note = JudgeText(tone, text))
+      control->SetNote(note);
+  }
   return text;
 }
 

@@ -23,7 +23,8 @@ class JobControl;
 // the next shorter length dotted, note values without a pitch, which become
 // rests), a name cut, or a stream that differs while the tune plays the
 // same (a scale change not followed by a note). A text longer than the
-// 1,024 bytes a ringtone text file is read to is noted too.
+// 1,024 bytes a ringtone text file is read to is noted too. Without a
+// `control` the text is not judged, which saves reading it back.
 std::string WriteToneText(const Tone& tone, JobControl* control);
 
 }  // namespace brassfinch

@@ -82,7 +82,7 @@ void CheckEveryFormat(const LogoCanvas& logo,
                       TestPlatform& platform,
                       const TempDir& dir) {
   for (const LogoFormatRow& row : LogoFormatTable()) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(row.extension);
     if (row.format == LogoFormat::kPng && !BRASSFINCH_SYSTEM_PICTURES)
       continue;
     ReasonControl control;
@@ -249,7 +249,7 @@ TEST(LogoFormatsTest, LogosAFormatCannotHoldAreRefusedWithTheReason) {
       {LogoKind::Network, 72, 0, LogoFormat::kPng, kReasonNoPixels},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(LogoFormatInfo(c.format).name);
+    SCOPED_TRACE(static_cast<int>(c.format));
     LogoCanvas logo;
     logo.SetLogicalSize(c.width, c.height);
     logo.set_kind(c.kind);
@@ -326,11 +326,7 @@ TEST(LogoFormatsTest, BitmapHeaderHasTheFieldsTheFormatDefines) {
   EXPECT_EQ(0x80, file[62]);
 }
 
-TEST(LogoFormatsTest, FormatsAndNetworkCodesByName) {
-  EXPECT_EQ(LogoFormat::kOtb, FindLogoFormat("otb")->format);
-  EXPECT_EQ(LogoFormat::kPng, FindLogoFormat(".PNG")->format);
-  EXPECT_EQ(nullptr, FindLogoFormat("dat"));
-  EXPECT_EQ(nullptr, FindLogoFormat(""));
+TEST(LogoFormatsTest, NetworkCodesAsPeopleWriteThem) {
   static const struct {
     const char* text;
     int ok;
