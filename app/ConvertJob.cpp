@@ -25,9 +25,13 @@ JobResult ConvertToneJob(Platform& platform,
   JobDetails details;
   JobOutcome outcome = JobOutcome::kSkipped;
   const OutputType type = OutputTypeFor(request, false);
-  if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
+  const bool named =
+      MakeOutputPathIn(platform.Paths(), request.path.c_str(),
                        request.output_folder, OutputTypeInfo(type).extension,
-                       &output)) {
+                       &output) != 0;
+  if (named && WouldReplaceSource(platform.Paths(), request, type, output)) {
+    control.SetReason(kReasonOutputIsSource);
+  } else if (named) {
     details.kind = JobDetails::Kind::kTone;
     ToneJobSettings settings;
     settings.midi_source = IsMidiSource(platform.Paths(), request.path.c_str());

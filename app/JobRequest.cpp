@@ -2,12 +2,26 @@
 
 #include <utility>
 
+#include "base/PathNames.h"
+
 namespace brassfinch {
 
 OutputType OutputTypeFor(const JobRequest& request, bool logo) {
   if (request.output_type && OutputTypeInfo(*request.output_type).logo == logo)
     return *request.output_type;
   return DefaultOutputType(logo);
+}
+
+int WouldReplaceSource(const PathStyle& style,
+                       const JobRequest& request,
+                       OutputType type,
+                       const std::string& output) {
+  if (type == DefaultOutputType(OutputTypeInfo(type).logo))
+    return 0;
+  // Windows names are the same file whatever their letters' case.
+  return style.backslash_separates
+             ? EqualsIgnoringCase(request.path.c_str(), output.c_str())
+             : request.path == output;
 }
 
 JobResult MakeJobResult(const JobRequest& request,

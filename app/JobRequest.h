@@ -40,6 +40,16 @@ struct JobRequest {
 // of tunes.
 OutputType OutputTypeFor(const JobRequest& request, bool logo);
 
+// 1 when a job for `request` that writes `output` as `type` would write
+// over its own source in a type it was not always written as: a ringtone
+// text written as text, a MIDI file as MIDI, a picture as itself. Such a
+// job is refused, so that no source is replaced by a rewriting of itself.
+// (A native logo has always been written back as itself.)
+int WouldReplaceSource(const PathStyle& style,
+                       const JobRequest& request,
+                       OutputType type,
+                       const std::string& output);
+
 // What a result shows beyond its outcome: the logo or the ringtone that was
 // written (a blank logo or an empty ringtone too), and a remark on what of
 // the source was left out.

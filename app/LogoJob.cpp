@@ -162,9 +162,13 @@ JobResult ConvertLogoJob(Platform& platform,
   JobDetails details;
   JobOutcome outcome = JobOutcome::kSkipped;
   const OutputType type = OutputTypeFor(request, true);
-  if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
+  const bool named =
+      MakeOutputPathIn(platform.Paths(), request.path.c_str(),
                        request.output_folder, OutputTypeInfo(type).extension,
-                       &output)) {
+                       &output) != 0;
+  if (named && WouldReplaceSource(platform.Paths(), request, type, output)) {
+    used.SetReason(kReasonOutputIsSource);
+  } else if (named) {
     LogoCanvas canvas;
     canvas.set_render_settings(request.render);
     const int loaded = canvas.LoadLogoFile(

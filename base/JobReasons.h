@@ -153,6 +153,8 @@ inline constexpr char kReasonPixelTextTooLarge[] =
     "more pixels than a pixel-text file holds";
 inline constexpr char kReasonStartupOnly[] =
     "only an 84 \xC3\x97 48 startup graphic is a startup logo file";
+inline constexpr char kReasonOutputIsSource[] =
+    "the output would be the source itself";
 inline constexpr char kReasonOtherKind[] =
     "a logo is not written as a tune, nor a tune as a logo";
 inline constexpr char kReasonNotSaved[] = "could not be saved";

@@ -2,6 +2,9 @@
 
 #include "BrassfinchVersion.h"
 
+#include <algorithm>
+#include <string>
+
 namespace brassfinch {
 namespace {
 
@@ -51,6 +54,18 @@ int ParseLevel(const std::string& value, uint32_t* level) {
     return 0;
   *level = number;
   return 1;
+}
+
+// The names -t takes, for its error line: "vkt, otb, ... or wav".
+std::string OutputTypeNames() {
+  std::string names;
+  const auto table = OutputTypeTable();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (i > 0)
+      names += i + 1 == table.size() ? " or " : ", ";
+    names += table[i].name;
+  }
+  return names;
 }
 
 const OptionSpec* FindShort(CommandProgram program, char letter) {
@@ -132,6 +147,42 @@ int ApplyOption(const OptionSpec& spec,
     case OptionId::kWav:
       line->renderings.wav = 1;
       return 1;
+    case OptionId::kTo: {
+      const OutputTypeRow* row = FindOutputType(value);
+      if (!row || value.empty() || value[0] == '.') {
+        *error = "bad type '" + value + "' (" + OutputTypeNames() + ")";
+        return 0;
+      }
+      if (std::find(line->outputs.begin(), line->outputs.end(), row->type) ==
+          line->outputs.end())
+        line->outputs.push_back(row->type);
+      return 1;
+    }
+    case OptionId::kNetwork: {
+      NetworkCode code;
+      if (!ParseNetworkCode(value, &code)) {
+        *error = "bad network code '" + value + "' (MCC-MNC, as 244-05)";
+        return 0;
+      }
+      line->settings.output_settings.network = code;
+      return 1;
+    }
+    case OptionId::kLcd:
+      line->settings.output_settings.lcd = true;
+      return 1;
+    case OptionId::kChannel: {
+      const bool digits = !value.empty() && value.size() <= 2 &&
+                          std::all_of(value.begin(), value.end(), [](char c) {
+                            return c >= '0' && c <= '9';
+                          });
+      const int channel = digits ? std::stoi(value) : 0;
+      if (channel < 1 || channel > 16) {
+        *error = "bad channel '" + value + "' (1 to 16)";
+        return 0;
+      }
+      line->settings.midi_channel = channel;
+      return 1;
+    }
     case OptionId::kHelp:
       line->help = 1;
       return 1;
@@ -228,6 +279,18 @@ const OptionSpec kCommandOptions[] = {
      "also write NAME.mid for each ringtone"},
     {OptionId::kWav, '\0', "wav", nullptr, kConverterProgram,
      "also write NAME.wav for each ringtone"},
+    {OptionId::kTo, 't', "to", "TYPE", kConverterProgram,
+     "write logos as TYPE: vkt (the default), otb, nol, ngg, nsl,\n"
+     "                       png or bmp; tunes as dat (the default), txt,\n"
+     "                       mid or wav; may be given more than once"},
+    {OptionId::kNetwork, '\0', "network", "MCC-MNC", kConverterProgram,
+     "the network code a .nol is written with (else the one a\n"
+     "                       .nol source has, or 0-0)"},
+    {OptionId::kLcd, '\0', "lcd", nullptr, kConverterProgram,
+     "write .png and .bmp logos in the handset's green and black"},
+    {OptionId::kChannel, '\0', "channel", "N", kConverterProgram,
+     "take a MIDI file's melody from channel N, 1 to 16 (else\n"
+     "                       the busiest channel but the drums')"},
     {OptionId::kHelp, '\0', "help", nullptr, kBoth, "print this and exit"},
     {OptionId::kVersion, '\0', "version", nullptr, kBoth,
      "print the version and exit"},
@@ -270,7 +333,8 @@ std::string UsageText(CommandProgram program) {
   if (program == kConverterProgram)
     return text +
            " [--render MODE] [--threshold N] [--invert] [--place PLACE]"
-           " [-o DIR] [-q] [--json] [--midi] [--wav] FILE...\n";
+           " [-o DIR] [-q] [--json] [--midi] [--wav] [-t TYPE]...\n"
+           "       [--network MCC-MNC] [--lcd] [--channel N] FILE...\n";
   return text + " [FILE...]\n";
 }
 
@@ -279,7 +343,10 @@ std::string HelpText(CommandProgram program) {
   if (program == kConverterProgram) {
     text +=
         "Converts handset logos to .vkt and ringtones to .dat, each file in\n"
-        "turn, as the window converts a drop of them.\n\n";
+        "turn, as the window converts a drop of them, or to the types -t\n"
+        "names. Logos are read from .vkt, .otb, .nol, .ngg, .nsl, .bmp, .i61,\n"
+        ".png and .gif files; tunes from ringtone text (.txt, .rtx), raw\n"
+        "streams and MIDI files (.mid, .midi).\n\n";
   } else {
     text +=
         "Opens the converter window. Files named here are converted at once,\n"

@@ -30,6 +30,10 @@ enum class OptionId {
   kJson,
   kMidi,
   kWav,
+  kTo,
+  kNetwork,
+  kLcd,
+  kChannel,
   kHelp,
   kVersion,
 };
@@ -54,6 +58,9 @@ extern const size_t kCommandOptionCount;
 struct CommandLine {
   JobRequest settings;  // the path left empty
   RenderingChoice renderings;
+  // The types -t asked for, in order, each once; a source is written as
+  // each of these of its kind, or as its kind's own type when none is.
+  std::vector<OutputType> outputs;
   int quiet = 0;
   int json = 0;
   int help = 0;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -112,32 +113,47 @@ int ConvertAll(Platform& platform, const CommandLine& command) {
   int status = kAllConverted;
   LinePrinter printer;
   for (const std::string& path : command.files) {
-    JobRequest request = command.settings;
-    request.path = path;
-    JobResult result;
-    std::vector<RenderedFile> renderings;
-    if (const char* reason = NotAFile(path)) {
-      result.source = path;
-      result.outcome = JobOutcome::kSkipped;
-      result.reason = reason;
-    } else {
-      result = ConvertFile(platform, request, nullptr);
-      renderings =
-          WriteToneRenderings(platform, request, result, command.renderings);
+    // The types asked for that are of this source's kind, or its kind's
+    // own type when none is.
+    const bool logo = !IsToneSource(platform.Paths(), path.c_str());
+    std::vector<std::optional<OutputType>> types;
+    for (OutputType type : command.outputs) {
+      if (OutputTypeInfo(type).logo == logo)
+        types.push_back(type);
     }
-    bool converted = result.outcome == JobOutcome::kWritten;
-    for (const RenderedFile& file : renderings)
-      converted = converted && file.written;
-    if (!converted)
-      status = kSomeNotConverted;
-    if (converted && command.quiet)
-      continue;
-    if (command.json) {
-      printer.Print(DescribeResultJson(result, renderings));
-    } else {
-      printer.Print(
-          DescribeResult(platform.Paths(), result, NameForm::kPathAsGiven) +
-          DescribeRenderings(renderings));
+    if (types.empty())
+      types.push_back(std::nullopt);
+    for (const std::optional<OutputType>& type : types) {
+      JobRequest request = command.settings;
+      request.path = path;
+      request.output_type = type;
+      JobResult result;
+      std::vector<RenderedFile> renderings;
+      if (const char* reason = NotAFile(path)) {
+        result.source = path;
+        result.outcome = JobOutcome::kSkipped;
+        result.reason = reason;
+      } else {
+        result = ConvertFile(platform, request, nullptr);
+        // --midi and --wav go with the stream.
+        if (OutputTypeFor(request, logo) == OutputType::kDat)
+          renderings = WriteToneRenderings(platform, request, result,
+                                           command.renderings);
+      }
+      bool converted = result.outcome == JobOutcome::kWritten;
+      for (const RenderedFile& file : renderings)
+        converted = converted && file.written;
+      if (!converted)
+        status = kSomeNotConverted;
+      if (converted && command.quiet)
+        continue;
+      if (command.json) {
+        printer.Print(DescribeResultJson(result, renderings));
+      } else {
+        printer.Print(
+            DescribeResult(platform.Paths(), result, NameForm::kPathAsGiven) +
+            DescribeRenderings(renderings));
+      }
     }
   }
   return printer.failed() ? kUsageError : status;

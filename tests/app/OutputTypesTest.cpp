@@ -63,9 +63,11 @@ TEST(OutputTypesTest, LogoJobWritesTheTypeAskedForBesideTheSource) {
     request.output_type = FindOutputType(name)->type;
     const JobResult result = ConvertFile(platform, request, nullptr);
     if (std::string(name) == "ngg") {
-      // The source is its own output: it is read, and the same bytes are
-      // written back.
-      EXPECT_EQ(source, result.output);
+      // The source would be its own output: it is left as it is.
+      EXPECT_EQ(JobOutcome::kSkipped, result.outcome);
+      EXPECT_STREQ(kReasonOutputIsSource, result.reason);
+      EXPECT_EQ(MakePixelText(true), ReadFile(source));
+      continue;
     }
     EXPECT_EQ(dir.Path(std::string("logo.") + name), result.output);
     ASSERT_EQ(JobOutcome::kWritten, result.outcome) << result.reason;

@@ -18,6 +18,9 @@ import sys
 import tempfile
 import traceback
 
+import mido
+from PIL import Image
+
 # Set by main: the program, its version, what runs it and its environment.
 PROGRAM = VERSION = None
 WRAPPER = []
@@ -215,6 +218,40 @@ CASES = [
     # No tune, no rendering.
     (["--midi", "--wav", "prose.txt"], 1, [r"prose\.txt: not converted, no tune in the text; empty prose\.dat written"],
      None, {"prose.mid": None, "prose.wav": None}),
+    # -t: each source as each type of its kind asked for, beside it.
+    (["-t", "otb", "--to", "png", "-t", "txt", "logo.bmp", "tune.txt"], 1,
+     [converted("logo.bmp", "logo.otb", NETWORK),
+      converted("logo.bmp", "logo.png", NETWORK),
+      r"tune\.txt: ignored, the output would be the source itself"], None,
+     {"logo.otb": {"size": 4 + 14 * 9}, "logo.png": {"magic": b"\x89PNG\r\n"},
+      "logo.vkt": None, "tune.txt": {"size": len(TUNE), "magic": TUNE},
+      "tune.dat": None}),
+    (["-t", "mid", "-t", "wav", "-t", "dat", "-t", "mid", "tune.txt"], 0,
+     [converted("tune.txt", "tune.mid", TUNE_WORDS),
+      converted("tune.txt", "tune.wav", TUNE_WORDS),
+      converted("tune.txt", "tune.dat", TUNE_WORDS)], None,
+     {"tune.mid": {"magic": b"MThd"}, "tune.wav": {"magic": b"RIFF"}}),
+    (["-t", "txt", "-o", "out", "tune.txt"], 0,
+     [converted("tune.txt", "tune.txt", TUNE_WORDS, folder="out")], None,
+     {"out/tune.txt": {"size": 17, "magic": b"Tune::c5,e5,g5,2c"}}),
+    (["-t", "nol", "--network", "244-05", "logo.bmp"], 0,
+     [converted("logo.bmp", "logo.nol", NETWORK)], None,
+     {"logo.nol": {"size": 1028, "magic": b"NOL\0\1\0\xf4\0\5\0"}}),
+    # A logo the type cannot hold leaves the file there alone.
+    (["--to=nsl", "logo.bmp"], 1,
+     [r"logo\.bmp: logo\.nsl could not be written \(only an 84 × 48 startup "
+      r"graphic is a startup logo file\).*"], None,
+     {"logo.nsl": "same"}, {"logo.nsl": b"an earlier startup logo"}),
+    # --midi and --wav go with the stream, not with other types.
+    (["-t", "txt", "--midi", "-o", "out", "tune.txt"], 0,
+     [converted("tune.txt", "tune.txt", TUNE_WORDS, folder="out")], None,
+     {"out/tune.mid": None}),
+    (["-t", "gif", "logo.bmp"], 2, [], r"bad type 'gif' \(vkt, otb, nol, ngg, nsl, png, bmp, dat, txt, mid or wav\)",
+     {"logo.gif": None}),
+    (["-t", ".png", "logo.bmp"], 2, [], r"bad type '\.png'", {"logo.png": None}),
+    (["--network", "244", "logo.bmp"], 2, [], r"bad network code '244'", {"logo.vkt": None}),
+    (["--channel", "0", "tune.txt"], 2, [], r"bad channel '0' \(1 to 16\)", {"tune.dat": None}),
+    (["--channel=17", "tune.txt"], 2, [], r"bad channel '17'", {"tune.dat": None}),
 ]
 
 
@@ -318,7 +355,61 @@ def check_json():
         assert plain["outcome"] == "skipped" and plain["output"] is None, plain
 
 
-CHECKS = [check_lines_come_as_files_end, check_full_output, check_json]
+
+
+def check_peers_read_what_is_written():
+    """The pictures written are read by Pillow in their two colours, each
+    pixel where the logo has it, and a MIDI file given converts to a tune
+    whose MIDI rendering mido reads back with its notes."""
+    with tempfile.TemporaryDirectory() as root:
+        place_sources(root, {}, [])
+        for lcd, off in ((False, (255, 255, 255)), (True, (0x66, 0xCC, 0x66))):
+            done = subprocess.run(
+                WRAPPER + [PROGRAM, "-t", "png", "-t", "otb", "-o", "out",
+                           "logo.bmp"] + (["--lcd"] if lcd else []),
+                cwd=root, env=ENV, capture_output=True, timeout=120)
+            assert done.returncode == 0, done.stdout
+            picture = Image.open(os.path.join(root, "out", "logo.png"))
+            picture.load()
+            assert picture.size == (72, 14), picture.size
+            rgb = picture.convert("RGB")
+            for y in range(14):
+                for x in range(72):
+                    want = (0, 0, 0) if x < 36 else off
+                    assert rgb.getpixel((x, y)) == want, (x, y)
+            # The bitmap is written from the .otb, its source being
+            # logo.bmp itself.
+            done = subprocess.run(
+                WRAPPER + [PROGRAM, "-t", "bmp", "out/logo.otb"] +
+                (["--lcd"] if lcd else []),
+                cwd=root, env=ENV, capture_output=True, timeout=120)
+            assert done.returncode == 0, done.stdout
+            picture = Image.open(os.path.join(root, "out", "logo.bmp"))
+            picture.load()
+            assert picture.size == (72, 14) and picture.mode == "P", picture
+            rgb = picture.convert("RGB")
+            assert rgb.getpixel((0, 0)) == (0, 0, 0)
+            assert rgb.getpixel((71, 13)) == off
+        song = mido.MidiFile(type=0, ticks_per_beat=480)
+        track = mido.MidiTrack()
+        track.append(mido.MetaMessage("track_name", name="Peer"))
+        for key in (60, 64, 67):
+            track.append(mido.Message("note_on", note=key, velocity=90, time=0))
+            track.append(mido.Message("note_off", note=key, velocity=0, time=480))
+        song.tracks.append(track)
+        song.save(os.path.join(root, "peer.midi"))
+        done = subprocess.run(WRAPPER + [PROGRAM, "--midi", "peer.midi"],
+                              cwd=root, env=ENV, capture_output=True, timeout=120)
+        assert done.returncode == 0, done.stdout
+        assert b"peer.dat written, Peer: 3 notes" in done.stdout, done.stdout
+        # The rendering is the stream's own file name: peer.mid.
+        back = mido.MidiFile(os.path.join(root, "peer.mid"))
+        keys = [m.note for m in back if m.type == "note_on" and m.velocity]
+        assert keys == [60, 64, 67], keys
+
+
+CHECKS = [check_lines_come_as_files_end, check_full_output, check_json,
+          check_peers_read_what_is_written]
 
 
 def place_sources(root, extra, read_only):
