@@ -17,7 +17,8 @@ int IsMidiSource(const PathStyle& style, const char* path) {
                        EqualsIgnoringCase(extension, ".midi"));
 }
 
-// The ringtone job, for a ".txt", ".rtx", ".mid" or ".midi" source.
+// The ringtone job, for a ".txt", ".rtx", ".mid" or ".midi" source, and a
+// ".dat" stream asked for as another tune type.
 JobResult ConvertToneJob(Platform& platform,
                          const JobRequest& request,
                          JobControl& control) {
@@ -103,6 +104,11 @@ int IsToneSource(const PathStyle& style, const char* path) {
           EqualsIgnoringCase(extension, ".rtx") || IsMidiSource(style, path));
 }
 
+int IsStreamFile(const PathStyle& style, const char* path) {
+  const char* extension = FindExtension(style, path);
+  return extension && EqualsIgnoringCase(extension, ".dat");
+}
+
 JobResult ConvertFile(Platform& platform,
                       const JobRequest& request,
                       JobControl* control) {
@@ -114,9 +120,12 @@ JobResult ConvertFile(Platform& platform,
     return MakeJobResult(request, JobOutcome::kSkipped, std::string(), used,
                          JobDetails());
   }
-  JobResult result = IsToneSource(platform.Paths(), path)
-                         ? ConvertToneJob(platform, request, used)
-                         : ConvertLogoJob(platform, request, &used);
+  const bool tone =
+      IsToneSource(platform.Paths(), path) ||
+      (IsStreamFile(platform.Paths(), path) && request.output_type &&
+       !OutputTypeInfo(*request.output_type).logo);
+  JobResult result = tone ? ConvertToneJob(platform, request, used)
+                          : ConvertLogoJob(platform, request, &used);
   NameTheCause(platform, &result);
   return result;
 }

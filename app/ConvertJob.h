@@ -34,6 +34,10 @@ void DispatchDroppedFile(ConverterWindow& window, const char* path);
 // 1 when the job for `path` is the ringtone job: a ".txt", ".rtx", ".mid"
 // or ".midi" name.
 int IsToneSource(const PathStyle& style, const char* path);
+// 1 for a ".dat" name: a ringtone stream, read by the ringtone job when a
+// tune type is asked for (a drop sends it to the logo job, as it always
+// has).
+int IsStreamFile(const PathStyle& style, const char* path);
 
 }  // namespace brassfinch
 

@@ -16,7 +16,7 @@ int WouldReplaceSource(const PathStyle& style,
                        const JobRequest& request,
                        OutputType type,
                        const std::string& output) {
-  if (type == DefaultOutputType(OutputTypeInfo(type).logo))
+  if (type == OutputType::kVkt)
     return 0;
   // Windows names are the same file whatever their letters' case.
   return style.backslash_separates

@@ -41,10 +41,10 @@ struct JobRequest {
 OutputType OutputTypeFor(const JobRequest& request, bool logo);
 
 // 1 when a job for `request` that writes `output` as `type` would write
-// over its own source in a type it was not always written as: a ringtone
-// text written as text, a MIDI file as MIDI, a picture as itself. Such a
-// job is refused, so that no source is replaced by a rewriting of itself.
-// (A native logo has always been written back as itself.)
+// over its own source: a ringtone text written as text, a stream as a
+// stream, a MIDI file as MIDI, a picture as itself. Such a job is refused,
+// so that no source is replaced by a rewriting of itself; only a native
+// logo has always been written back as itself.
 int WouldReplaceSource(const PathStyle& style,
                        const JobRequest& request,
                        OutputType type,

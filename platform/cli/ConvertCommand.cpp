@@ -2,6 +2,7 @@
 // file after another in the order given, with one line printed per file as
 // soon as it is done.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -115,7 +116,12 @@ int ConvertAll(Platform& platform, const CommandLine& command) {
   for (const std::string& path : command.files) {
     // The types asked for that are of this source's kind, or its kind's
     // own type when none is.
-    const bool logo = !IsToneSource(platform.Paths(), path.c_str());
+    const bool asks_for_tunes =
+        std::any_of(command.outputs.begin(), command.outputs.end(),
+                    [](OutputType type) { return !OutputTypeInfo(type).logo; });
+    const bool logo =
+        !IsToneSource(platform.Paths(), path.c_str()) &&
+        !(asks_for_tunes && IsStreamFile(platform.Paths(), path.c_str()));
     std::vector<std::optional<OutputType>> types;
     for (OutputType type : command.outputs) {
       if (OutputTypeInfo(type).logo == logo)

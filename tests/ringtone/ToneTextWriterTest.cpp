@@ -71,7 +71,8 @@ TEST(ToneTextWriterTest, EveryFixtureAndCorpusToneReadsBack) {
        {"fuzz_tone_text", "fuzz_raw_tone", "fuzz_tone_round_trip"}) {
     for (const auto& entry : std::filesystem::directory_iterator(
              std::string(BRASSFINCH_FUZZ_CORPUS) + "/" + folder))
-      sources.push_back({entry.path().string(), ReadFile(entry.path())});
+      sources.push_back(
+          {entry.path().string(), ReadFile(entry.path().string())});
   }
   TestPlatform platform;
   TempDir dir;

@@ -237,6 +237,13 @@ CASES = [
     (["-t", "nol", "--network", "244-05", "logo.bmp"], 0,
      [converted("logo.bmp", "logo.nol", NETWORK)], None,
      {"logo.nol": {"size": 1028, "magic": b"NOL\0\1\0\xf4\0\5\0"}}),
+    # A stream back to text: its own .dat is read as a tune once a tune
+    # type is asked for.
+    (["-t", "txt", "-t", "dat", "tune.dat"], 1,
+     [converted("tune.dat", "tune.txt", TUNE_WORDS),
+      r"tune\.dat: ignored, the output would be the source itself"], None,
+     {"tune.txt": {"magic": b"Tune::c5,e5,g5,2c"}, "tune.dat": "same"},
+     {"tune.dat": bytes.fromhex("024a3a5151d5b99404000a450550610a22400001")}),
     # A logo the type cannot hold leaves the file there alone.
     (["--to=nsl", "logo.bmp"], 1,
      [r"logo\.bmp: logo\.nsl could not be written \(only an 84 × 48 startup "
