@@ -156,6 +156,95 @@ void BM_Job(benchmark::State& state, const std::string& name) {
   state.counters["bytes_read"] = static_cast<double>(floor.read_bytes);
 }
 
+// A job that writes another output type than a drop would, beside the
+// floor of the same file work: the source read, an output of that size
+// written.
+void BM_WriteType(benchmark::State& state,
+                  const std::string& name,
+                  OutputType type) {
+  CountingPlatform platform;
+  JobRequest request;
+  request.path = Sources::Get().Path(name);
+  request.output_type = type;
+  platform.opens = 0;
+  platform.bytes_read = 0;
+  platform.moves = 0;
+  const JobResult result = ConvertFile(platform, request, nullptr);
+  Floor floor;
+  floor.source = request.path;
+  floor.output = result.output + "-floor";
+  floor.opens = platform.opens > 0;
+  floor.read_bytes = static_cast<size_t>(platform.bytes_read);
+  std::error_code error;
+  const uintmax_t written = std::filesystem::file_size(result.output, error);
+  floor.writes = result.outcome == JobOutcome::kWritten && !error;
+  floor.output_bytes = floor.writes ? static_cast<size_t>(written) : 0;
+  floor.buffer.resize(std::max(floor.read_bytes, floor.output_bytes) + 1);
+  floor.Run(platform);
+  if (!floor.writes) {
+    state.SkipWithError("the job wrote nothing");
+    return;
+  }
+  TimeBesideFloor(
+      state, [&] { floor.Run(platform); },
+      [&] { ConvertFile(platform, request, nullptr); });
+  state.counters["bytes_written"] = static_cast<double>(floor.output_bytes);
+}
+
+// A MIDI file of about 1 MB: a melody of quarter notes on channel 1 in one
+// track, chords on channel 2 in another, with running status.
+Bytes MakeLargeMidi() {
+  auto track = [](int channel, int notes, int keys_per_chord) {
+    Bytes events;
+    for (int i = 0; i < notes; ++i) {
+      const unsigned char key = static_cast<unsigned char>(48 + i * 7 % 36);
+      for (int k = 0; k < keys_per_chord; ++k) {
+        events.insert(events.end(),
+                      {0x00, static_cast<unsigned char>(0x90 | channel),
+                       static_cast<unsigned char>(key + 4 * k), 90});
+      }
+      for (int k = 0; k < keys_per_chord; ++k) {
+        // A quarter note later (96 ticks), off by a note-on of velocity 0.
+        events.insert(events.end(),
+                      {static_cast<unsigned char>(k == 0 ? 0x60 : 0x00),
+                       static_cast<unsigned char>(0x90 | channel),
+                       static_cast<unsigned char>(key + 4 * k), 0});
+      }
+    }
+    events.insert(events.end(), {0x00, 0xFF, 0x2F, 0x00});
+    Bytes chunk = {'M', 'T', 'r', 'k'};
+    const size_t size = events.size();
+    for (int shift = 24; shift >= 0; shift -= 8)
+      chunk.push_back(static_cast<unsigned char>(size >> shift));
+    chunk.insert(chunk.end(), events.begin(), events.end());
+    return chunk;
+  };
+  Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96};
+  const Bytes melody = track(0, 100000, 1);
+  const Bytes chords = track(1, 10000, 3);
+  file.insert(file.end(), melody.begin(), melody.end());
+  file.insert(file.end(), chords.begin(), chords.end());
+  return file;
+}
+
+// A MIDI file of about 1 MB converted to a ringtone stream, as a drop
+// converts it.
+void BM_LargeMidi(benchmark::State& state) {
+  const std::string path = Sources::Get().Path("large.mid");
+  const Bytes file = MakeLargeMidi();
+  WriteFile(path, file);
+  CountingPlatform platform;
+  JobRequest request;
+  request.path = path;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const JobResult result = ConvertFile(platform, request, nullptr);
+    state.SetIterationTime(Seconds(Clock::now() - start));
+    benchmark::DoNotOptimize(result.outcome);
+  }
+  state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
 // 1,000 files of every kind in a folder of their own, with their floors.
 struct ThousandFiles {
   std::vector<std::string> paths;
@@ -379,6 +468,24 @@ void RegisterAll() {
     benchmark::RegisterBenchmark(("job/" + name).c_str(), BM_Job, name)
         ->UseManualTime();
   }
+  for (const OutputTypeRow& row : OutputTypeTable()) {
+    // Each type from a source of its kind that it can hold and that is
+    // not its own output: a network logo (a group graphic for ".nol"), a
+    // native startup graphic for ".nsl", the typical tune as a raw stream.
+    std::string source = "logo.nol";
+    if (!row.logo)
+      source = "raw.rtx";
+    else if (row.type == OutputType::kNsl)
+      source = "logo.vkt";
+    else if (row.type == OutputType::kNol)
+      source = "logo.ngg";
+    benchmark::RegisterBenchmark(("write/" + std::string(row.name)).c_str(),
+                                 BM_WriteType, source, row.type)
+        ->UseManualTime();
+  }
+  benchmark::RegisterBenchmark("midi/1MB", BM_LargeMidi)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("job/drop-1000", BM_Drop1000)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);

@@ -28,6 +28,11 @@ int EncodeSystemPng(const OneBitPicture& picture,
   if (!ctx)
     return FailWith(control, kReasonPngNotEncoded);
   spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  // A logo's pixels are at most 80 rows of 21 bytes: a small window and
+  // little memory hold them whole, and spare the encoder setting up what
+  // large pictures need.
+  spng_set_option(ctx.get(), SPNG_IMG_WINDOW_BITS, 11);
+  spng_set_option(ctx.get(), SPNG_IMG_MEM_LEVEL, 2);
   spng_ihdr ihdr = {};
   ihdr.width = static_cast<uint32_t>(picture.width);
   ihdr.height = static_cast<uint32_t>(picture.height);

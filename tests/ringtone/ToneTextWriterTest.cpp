@@ -92,7 +92,7 @@ TEST(ToneTextWriterTest, EveryFixtureAndCorpusToneReadsBack) {
     }
     // This stream sets the tempo it starts at once more, after a style
     // change, which text cannot say; it plays the same without.
-    if (name.ends_with("/styles")) {
+    if (std::filesystem::path(name).filename() == "styles") {
       EXPECT_STREQ(kNoteTextReordered, note);
       continue;
     }
