@@ -49,6 +49,12 @@ inline constexpr char kReasonDamagedGif[] = "damaged GIF data";
 inline constexpr char kReasonGifLzw[] = "bad LZW code in the GIF picture";
 inline constexpr char kReasonGifNoPicture[] = "a GIF file without a picture";
 inline constexpr char kReasonGifNoColours[] = "a GIF picture without colours";
+inline constexpr char kReasonNotJpeg[] = "not a JPEG picture";
+inline constexpr char kReasonDamagedJpeg[] = "damaged JPEG data";
+inline constexpr char kReasonJpegKind[] = "a kind of JPEG not read here";
+inline constexpr char kReasonDamagedPicture[] = "damaged picture data";
+inline constexpr char kReasonTurnedTooLarge[] =
+    "turned on its side and larger than 4,194,304 pixels";
 inline constexpr char kReasonEmptyPicture[] = "an empty picture";
 inline constexpr char kReasonSideTooLong[] = "larger than 65535 pixels a side";
 inline constexpr char kReasonInterlacedTooLarge[] =

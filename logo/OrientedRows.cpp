@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "logo/ExifOrientation.h"
 
 namespace brassfinch {
@@ -67,15 +68,15 @@ int OrientedRows::Start(RowForm form, int32_t columns, int32_t rows) {
   band_stride_ = width * 3;
   band_.reset(new (std::nothrow) unsigned char[band_stride_ * kBandRows]);
   if (!band_)
-    return Fail("too large for the memory at hand");
+    return Fail(kReasonNoMemory);
   if (OrientationTransposes(orientation_)) {
     const uint64_t pixels = static_cast<uint64_t>(columns_) * rows_;
     if (pixels > kMaxGatheredPixels)
-      return Fail("turned on its side and larger than 4,194,304 pixels");
+      return Fail(kReasonTurnedTooLarge);
     gathered_.reset(
         new (std::nothrow) unsigned char[std::max<uint64_t>(pixels, 1) * 3]());
     if (!gathered_)
-      return Fail("too large for the memory at hand");
+      return Fail(kReasonNoMemory);
   }
   if (!stored_->Begin())
     return Fail(stored_->reason());
@@ -86,7 +87,7 @@ int OrientedRows::ReadBand(int32_t* count) {
   const int32_t most = std::min(kBandRows, stored_->height() - next_);
   if (!stored_->ReadRows(band_.get(), band_stride_, most, count) ||
       *count < 1 || *count > most)
-    return Fail(stored_->reason() ? stored_->reason() : "damaged picture data");
+    return Fail(stored_->reason() ? stored_->reason() : kReasonDamagedPicture);
   return 1;
 }
 
@@ -121,7 +122,7 @@ int OrientedRows::NextRows(PictureRowBatch* out) {
     finished_ = true;
     if (!stored_->Finish())
       return Fail(stored_->reason() ? stored_->reason()
-                                    : "damaged picture data");
+                                    : kReasonDamagedPicture);
     if (!gathered_)
       return 0;
     // The upright picture's wanted part at once.

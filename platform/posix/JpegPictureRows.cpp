@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "logo/ExifOrientation.h"
 #include "logo/OrientedRows.h"
 #include "platform/posix/PosixPictures.h"
@@ -48,25 +49,25 @@ struct ErrorExit {
 const char* ReasonFor(int code) {
   switch (code) {
     case JERR_NO_SOI:
-      return "not a JPEG picture";
+      return kReasonNotJpeg;
     case JERR_INPUT_EOF:
     case JWRN_JPEG_EOF:
-      return "cut short";
+      return kReasonCutShort;
     case JERR_OUT_OF_MEMORY:
     case JERR_NO_BACKING_STORE:
     case JERR_TFILE_CREATE:
-      return "too large for the memory at hand";
+      return kReasonNoMemory;
     case JERR_IMAGE_TOO_BIG:
     case JERR_WIDTH_OVERFLOW:
-      return "larger than 65535 pixels a side";
+      return kReasonSideTooLong;
     case JERR_EMPTY_IMAGE:
-      return "an empty picture";
+      return kReasonEmptyPicture;
     case JERR_BAD_PRECISION:
     case JERR_NO_ARITH_TABLE:
     case JERR_NOT_COMPILED:
-      return "a kind of JPEG not read here";
+      return kReasonJpegKind;
     default:
-      return "damaged JPEG data";
+      return kReasonDamagedJpeg;
   }
 }
 
@@ -114,7 +115,7 @@ class JpegStoredRows : public StoredColourRows {
   int Open(int* orientation) {
     buffer_.reset(new (std::nothrow) unsigned char[kReadBytes]);
     if (!buffer_) {
-      error_.reason = "too large for the memory at hand";
+      error_.reason = kReasonNoMemory;
       return 0;
     }
     info_.err = jpeg_std_error(&error_.manager);
@@ -135,18 +136,18 @@ class JpegStoredRows : public StoredColourRows {
     jpeg_save_markers(&info_, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info_, TRUE);
     if (info_.image_width < 1 || info_.image_height < 1) {
-      error_.reason = "an empty picture";
+      error_.reason = kReasonEmptyPicture;
       return 0;
     }
     if (info_.image_width > static_cast<JDIMENSION>(kMaxPictureSide) ||
         info_.image_height > static_cast<JDIMENSION>(kMaxPictureSide)) {
-      error_.reason = "larger than 65535 pixels a side";
+      error_.reason = kReasonSideTooLong;
       return 0;
     }
     inks_ = info_.jpeg_color_space == JCS_CMYK ||
             info_.jpeg_color_space == JCS_YCCK;
     if (inks_ && info_.num_components != 4) {
-      error_.reason = "damaged JPEG data";
+      error_.reason = kReasonDamagedJpeg;
       return 0;
     }
     info_.out_color_space = inks_ ? JCS_CMYK : JCS_EXT_BGR;
@@ -193,7 +194,7 @@ class JpegStoredRows : public StoredColourRows {
           new (std::nothrow) unsigned char[static_cast<size_t>(width()) * 4 *
                                            kMaxBandRows]);
       if (!inks_row_) {
-        error_.reason = "too large for the memory at hand";
+        error_.reason = kReasonNoMemory;
         return 0;
       }
     }
@@ -214,7 +215,7 @@ class JpegStoredRows : public StoredColourRows {
     const JDIMENSION read =
         jpeg_read_scanlines(&info_, rows, static_cast<JDIMENSION>(most));
     if (read == 0) {
-      error_.reason = "damaged JPEG data";
+      error_.reason = kReasonDamagedJpeg;
       return 0;
     }
     *count = static_cast<int32_t>(read);
@@ -245,7 +246,7 @@ class JpegStoredRows : public StoredColourRows {
     const size_t got = self->file_->Read(self->buffer_.get(), kReadBytes);
     if (got == 0) {
       if (!self->finishing_) {
-        self->error_.reason = "cut short";
+        self->error_.reason = kReasonCutShort;
         ERREXIT(info, JERR_INPUT_EOF);
       }
       info->src->next_input_byte = kFakeEnd;
@@ -310,20 +311,20 @@ std::unique_ptr<PictureRows> OpenJpegRows(std::unique_ptr<InputFile> file,
                                              JpegStoredRows(std::move(file)));
   if (!stored) {
     if (control)
-      control->SetReason("too large for the memory at hand");
+      control->SetReason(kReasonNoMemory);
     return nullptr;
   }
   int orientation = 1;
   if (!stored->Open(&orientation)) {
     if (control)
       control->SetReason(stored->reason() ? stored->reason()
-                                          : "damaged JPEG data");
+                                          : kReasonDamagedJpeg);
     return nullptr;
   }
   std::unique_ptr<OrientedRows> rows(
       new (std::nothrow) OrientedRows(std::move(stored), orientation, control));
   if (!rows && control)
-    control->SetReason("too large for the memory at hand");
+    control->SetReason(kReasonNoMemory);
   return rows;
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "base/JobControl.h"
+#include "base/JobReasons.h"
 #include "logo/ExifOrientation.h"
 #include "logo/OrientedRows.h"
 #include "platform/win32/WicFileStream.h"
@@ -52,30 +53,30 @@ class WicJpegStoredRows : public StoredColourRows {
     unsigned char head[2] = {0, 0};
     if (file_->Read(head, 2) != 2 || head[0] != kStartOfImage[0] ||
         head[1] != kStartOfImage[1])
-      return Refuse(file_->Size() < 2 ? "cut short" : "not a JPEG picture");
+      return Refuse(file_->Size() < 2 ? kReasonCutShort : kReasonNotJpeg);
     // Read from the file itself, as on every system: the decoders'
     // metadata readers do not all know the tag.
     *orientation = JpegFileOrientation(*file_);
     if (!file_->Seek(0))
-      return Refuse("cut short");
+      return Refuse(kReasonCutShort);
     const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     com_started_ = SUCCEEDED(started);
     if (FAILED(started) && started != RPC_E_CHANGED_MODE)
-      return Refuse("the system's picture decoders are not available");
+      return Refuse(kReasonNoSystemDecoders);
     IWICImagingFactory* factory = nullptr;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
                                 CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(&factory))))
-      return Refuse("the system's picture decoders are not available");
+      return Refuse(kReasonNoSystemDecoders);
     factory_.reset(factory);
     IWICBitmapDecoder* decoder = nullptr;
     if (FAILED(factory->CreateDecoder(GUID_ContainerFormatJpeg, nullptr,
                                       &decoder)))
-      return Refuse("the system's picture decoders are not available");
+      return Refuse(kReasonNoSystemDecoders);
     decoder_.reset(decoder);
     FileStream* stream = new (std::nothrow) FileStream(file_.get());
     if (!stream)
-      return Refuse("too large for the memory at hand");
+      return Refuse(kReasonNoMemory);
     const HRESULT opened =
         decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand);
     stream->Release();
@@ -90,7 +91,7 @@ class WicJpegStoredRows : public StoredColourRows {
       return Refuse(Damaged());
     if (width > static_cast<UINT>(kMaxPictureSide) ||
         height > static_cast<UINT>(kMaxPictureSide))
-      return Refuse("larger than 65535 pixels a side");
+      return Refuse(kReasonSideTooLong);
     width_ = static_cast<int32_t>(width);
     height_ = static_cast<int32_t>(height);
     WICPixelFormatGUID format;
@@ -106,19 +107,19 @@ class WicJpegStoredRows : public StoredColourRows {
       row_.reset(new (std::nothrow) unsigned char[static_cast<size_t>(width) *
                                                   stored_bytes_ * kMostRows]);
       if (!row_)
-        return Refuse("too large for the memory at hand");
+        return Refuse(kReasonNoMemory);
       frame->AddRef();
       source_.reset(frame);
       return 1;
     }
     IWICFormatConverter* converter = nullptr;
     if (FAILED(factory->CreateFormatConverter(&converter)))
-      return Refuse("too large for the memory at hand");
+      return Refuse(kReasonNoMemory);
     source_.reset(converter);
     if (FAILED(converter->Initialize(frame, GUID_WICPixelFormat24bppBGR,
                                      WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
-      return Refuse("a kind of JPEG not read here");
+      return Refuse(kReasonJpegKind);
     return 1;
   }
 
@@ -167,8 +168,8 @@ class WicJpegStoredRows : public StoredColourRows {
     unsigned char tail[2] = {0, 0};
     if (size >= 2 && file_->Seek(size - 2) && file_->Read(tail, 2) == 2 &&
         tail[0] == 0xFF && tail[1] == 0xD9)
-      return "damaged JPEG data";
-    return "cut short";
+      return kReasonDamagedJpeg;
+    return kReasonCutShort;
   }
 
   // A row of grey or of inks as blue, green and red. The decoder gives
@@ -215,15 +216,14 @@ std::unique_ptr<PictureRows> OpenWicJpegRows(std::unique_ptr<InputFile> file,
   int orientation = 1;
   if (!stored || !stored->Open(&orientation)) {
     if (control)
-      control->SetReason(stored && stored->reason()
-                             ? stored->reason()
-                             : "too large for the memory at hand");
+      control->SetReason(stored && stored->reason() ? stored->reason()
+                                                    : kReasonNoMemory);
     return nullptr;
   }
   std::unique_ptr<OrientedRows> rows(
       new (std::nothrow) OrientedRows(std::move(stored), orientation, control));
   if (!rows && control)
-    control->SetReason("too large for the memory at hand");
+    control->SetReason(kReasonNoMemory);
   return rows;
 }
 
