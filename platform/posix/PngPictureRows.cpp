@@ -299,13 +299,8 @@ class PngPictureRows : public LevelRows {
   }
 
   int DecodeRows(uint32_t* levels, int32_t* count) override {
-    *count = 1;
-    spng_row_info info;
-    bool done = false;
-    const int decoded = DecodeScanline(&info, &done);
-    if (decoded == 2)
-      return Fail(kReasonCutShort);
-    if (!decoded)
+    const unsigned char* row = nullptr;
+    if (!DecodeFileRows(&row, count))
       return 0;
     ToLevels(levels, 0, 1);
     return 1;
