@@ -160,8 +160,8 @@ class GifPictureRows : public LevelRows {
 
   int DecodeFileRows(const unsigned char** row, int32_t* count) override {
     *count = 1;
-    if (DGifGetLine(gif_, line_.get(), frame_width_) == GIF_ERROR)
-      return Fail(ReasonFor(gif_->Error));
+    if (!ReadLine(nullptr))
+      return 0;
     *row = line_.get();
     return 1;
   }
