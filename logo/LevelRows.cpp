@@ -7,7 +7,6 @@
 #include "base/JobReasons.h"
 
 namespace brassfinch {
-namespace {}  // namespace
 
 LevelRows::LevelRows(JobControl* control) : control_(control) {
   layout_.offers_levels = true;
