@@ -234,7 +234,7 @@ class GifPictureRows : public LevelRows {
     }
     const int64_t frame_top = std::min(top_, height);
     const int64_t frame_end = std::min(top_ + frame_height_, height);
-    if (piece_ == 0 && pass_ == 0 && !background_done_) {
+    if (!background_done_) {
       background_done_ = true;
       if (frame_top > 0) {
         row->y = 0;
