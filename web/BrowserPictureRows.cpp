@@ -36,7 +36,7 @@ class BrowserPictureRows : public LevelRows {
 
   int Open() {
     const char* reason = nullptr;
-    const char* damaged = kReasonBrowserCouldNotDecode;
+    const char* damaged = kReasonDamagedJpeg;
     if (format_ == PictureFormat::kPng) {
       PngHead head;
       // The chunks are checked from the first, the header's, on.

@@ -17,6 +17,7 @@
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
 #include "base/PathNames.h"
+#include "logo/PictureRendering.h"
 #include "platform/cli/ResultJson.h"
 #include "web/BrowserFiles.h"
 #include "web/WebPlatform.h"
@@ -108,18 +109,28 @@ EMSCRIPTEN_KEEPALIVE const char* bf_add_source(int drop,
 
 // Converts the source at `path`, file `file` of the `files` of its drop,
 // with the dialog's settings: the output choice (0 Auto, 1 Group graphic,
-// 2 3210 logo, 3 Startup graphic) and "Stretch to fit". The result as JSON,
-// valid until the next call.
+// 2 3210 logo, 3 Startup graphic) and "Stretch to fit"; and the picture's:
+// the rendering (0 threshold, 1 Floyd-Steinberg, 2 Atkinson, 3 ordered),
+// inverted or not, and the placement when stretched (0 stretch, 1 fit,
+// 2 fill). The result as JSON, valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* bf_convert(const char* path,
                                             int choice,
                                             int stretch,
                                             int file,
-                                            int files) {
+                                            int files,
+                                            int render,
+                                            int invert,
+                                            int placement) {
   brassfinch::Page& page = ThePage();
   brassfinch::JobRequest request;
   request.path = path;
   request.choice = static_cast<brassfinch::OutputChoice>(choice & 3);
   request.stretch = stretch ? 1 : 0;
+  if (render >= 0 && render <= 3)
+    request.render.mode = static_cast<brassfinch::RenderMode>(render);
+  request.render.invert = invert != 0;
+  if (placement >= 0 && placement <= 2)
+    request.render.placement = static_cast<brassfinch::Placement>(placement);
   brassfinch::PageControl control(file, files);
   brassfinch::JobResult result =
       brassfinch::ConvertFile(page.platform, request, &control);

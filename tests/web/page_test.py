@@ -43,11 +43,27 @@ def page_results(page, first=0):
         bytes: r.bytes ? Array.from(r.bytes) : null})))()""" % first)
 
 
-def set_settings(page, choice, stretch):
+RENDERINGS = {"threshold": 0, "floyd": 1, "atkinson": 2, "ordered": 3}
+PLACEMENTS = {"stretch": 0, "fit": 1, "fill": 2}
+
+
+def set_settings(page, choice, stretch, render="threshold", invert=False,
+                 place="stretch"):
     page.evaluate("""(() => {
         document.querySelector('input[name=choice][value="%d"]').checked = true;
-        document.getElementById('stretch').checked = %s; })()""" %
-                  (CHOICES[choice], "true" if stretch else "false"))
+        document.getElementById('stretch').checked = %s;
+        document.getElementById('render').value = '%d';
+        document.getElementById('invert').checked = %s;
+        document.getElementById('placement').value = '%d'; })()""" %
+                  (CHOICES[choice], "true" if stretch else "false", RENDERINGS[render],
+                   "true" if invert else "false", PLACEMENTS[place]))
+
+
+def command_options(render, invert, place):
+    """brassfinch-convert's options for the page's picture settings."""
+    return ((["--render", render] if render != "threshold" else []) +
+            (["--invert"] if invert else []) +
+            (["--place", place] if place != "stretch" else []))
 
 
 def open_page(page, server):
@@ -86,18 +102,24 @@ def png_kind(path):
     return data[24], data[25] in (4, 6) or b"tRNS" in data
 
 
-def browser_tolerance(path):
+def browser_tolerance(path, render):
     """Why the browser's decoding of a picture may differ from the system
-    decoder's, or None: it decodes to 8 bits a channel, and it keeps the
-    colours of partly transparent pixels premultiplied by their alpha."""
+    decoder's, or None, and the share of pixels that may differ: it decodes
+    to 8 bits a channel, it keeps the colours of partly transparent pixels
+    premultiplied by their alpha, and its JPEG decoder rounds its transforms
+    its own way. Error diffusion carries each pixel's small difference on to
+    its neighbours, so there the shares are larger."""
+    diffused = render in ("floyd", "atkinson")
+    if path.lower().endswith(".jpg"):
+        return "JPEG", 0.25 if diffused else 0.05
     kind = png_kind(path)
     if not kind:
         return None
     depth, translucent = kind
     if depth == 16:
-        return "16 bits a channel"
+        return "16 bits a channel", 0.25 if diffused else 0.02
     if translucent:
-        return "partly transparent"
+        return "partly transparent", 0.25 if diffused else 0.02
     return None
 
 
@@ -127,6 +149,25 @@ def make_gifs(folder):
     picture.save(path, save_all=True, append_images=[second], duration=100, loop=0)
     made.append(path)
     return made
+
+
+def make_jpegs(folder):
+    """JPEG pictures as cameras and editors save them: baseline, progressive,
+    grey, and a phone's photo stored on its side with the orientation that
+    turns it upright."""
+    photo = Image.effect_mandelbrot((320, 240), (-2.2, -1.2, 1.0, 1.2), 60).convert("RGB")
+    photo.save(os.path.join(folder, "photo.jpg"), quality=90)
+    photo.save(os.path.join(folder, "progressive.jpg"), quality=85, progressive=True)
+    photo.convert("L").save(os.path.join(folder, "grey.jpg"), quality=90)
+    upright = Image.new("RGB", (96, 64), "white")
+    for y in range(64):
+        for x in range(96):
+            if x < 12 or (y < 10 and x < 70):
+                upright.putpixel((x, y), (0, 0, 0))
+    exif = Image.Exif()
+    exif[0x0112] = 6  # to be turned 90 degrees clockwise to stand upright
+    upright.transpose(Image.Transpose.ROTATE_90).save(
+        os.path.join(folder, "sideways.jpg"), quality=95, exif=exif)
 
 
 def make_asymmetric_png(path):
@@ -189,6 +230,7 @@ class PageTest(unittest.TestCase):
                 seen.add(stem)
                 shutil.copy(path, folder)
         make_gifs(folder)
+        make_jpegs(folder)
         make_asymmetric_png(os.path.join(folder, "asymmetric.png"))
         with open(os.path.join(folder, "tune.txt"), "w") as out:
             out.write("Tune:d=4,o=5,b=112:8c,8e,g,2c6,p,a")
@@ -197,12 +239,20 @@ class PageTest(unittest.TestCase):
     def test_every_output_is_what_the_command_line_writes(self):
         folder, names = self.source_set()
         self.assertGreater(len(names), 100, "the picture corpora are missing")
-        for choice, stretch in (("auto", False), ("startup", True), ("group", True)):
-            with self.subTest(choice=choice, stretch=stretch):
-                expected = os.path.join(self.work, "cli-%s-%d" % (choice, stretch))
+        for choice, stretch, render, invert, place in (
+                ("auto", False, "threshold", False, "stretch"),
+                ("startup", True, "threshold", False, "stretch"),
+                ("group", True, "threshold", False, "stretch"),
+                ("startup", True, "floyd", False, "fit"),
+                ("3210", True, "ordered", True, "fill")):
+            with self.subTest(choice=choice, stretch=stretch, render=render,
+                              invert=invert, place=place):
+                expected = os.path.join(self.work, "cli-%s-%d-%s-%d-%s" % (
+                    choice, stretch, render, invert, place))
                 shutil.copytree(folder, expected)
-                lines = run_convert(expected, names, choice, stretch)
-                set_settings(self.page, choice, stretch)
+                lines = run_convert(expected, names, choice, stretch,
+                                    *command_options(render, invert, place))
+                set_settings(self.page, choice, stretch, render, invert, place)
                 results = convert_through_input(
                     self.page, [os.path.join(folder, n) for n in names])
                 differ = []
@@ -217,20 +267,25 @@ class PageTest(unittest.TestCase):
                     same_line = result["line"] == lines[name]
                     if same_line and result["bytes"] == wanted:
                         continue
-                    why = browser_tolerance(os.path.join(folder, name))
+                    why = browser_tolerance(os.path.join(folder, name), render)
                     if (same_line and why and wanted and result["bytes"] and
                             len(wanted) == len(result["bytes"]) and
                             logo_pixels_differing(wanted, result["bytes"]) <=
-                            max(2, len(wanted) * 8 // 50)):
-                        tolerated.append((name, why))
+                            max(2, int(len(wanted) * 8 * why[1]))):
+                        tolerated.append((name, why[0]))
                         continue
-                    differ.append("%s\n  page: %s\n  cli:  %s" %
-                                  (name, result["line"], lines[name]))
+                    share = (logo_pixels_differing(wanted, result["bytes"]) / (8.0 * len(wanted))
+                             if wanted and result["bytes"] and len(wanted) == len(result["bytes"])
+                             else 1.0)
+                    differ.append("%s (%.1f %% of the pixels)\n  page: %s\n  cli:  %s" %
+                                  (name, 100 * share, result["line"], lines[name]))
                 self.assertEqual([], differ, "\n".join(differ))
                 if tolerated:
-                    print("\n%s%s: %d of %d outputs within the browser's tolerance: %s" % (
-                        choice, " stretched" if stretch else "", len(tolerated),
-                        len(names), ", ".join("%s (%s)" % t for t in tolerated)))
+                    print("\n%s%s %s%s %s: %d of %d outputs within the browser's "
+                          "tolerance: %s" % (
+                              choice, " stretched" if stretch else "", render,
+                              " inverted" if invert else "", place, len(tolerated),
+                              len(names), ", ".join("%s (%s)" % t for t in tolerated)))
 
     def test_drop_and_preview(self):
         folder, _ = self.source_set()
@@ -247,7 +302,8 @@ class PageTest(unittest.TestCase):
                          result["line"])
         box = self.page.evaluate("""(() => { const c = document.getElementById('preview');
             c.scrollIntoView(); const r = c.getBoundingClientRect();
-            return {x: r.x + c.clientLeft, y: r.y + c.clientTop, width: c.width,
+            return {x: r.x + c.clientLeft + window.scrollX,
+            y: r.y + c.clientTop + window.scrollY, width: c.width,
             height: c.height, zoom: Number(c.dataset.zoom)}; })()""")
         self.assertEqual(3, box["zoom"])
         shot = Image.open(io.BytesIO(self.page.screenshot(
@@ -255,7 +311,9 @@ class PageTest(unittest.TestCase):
              "height": box["height"]}))).convert("RGB")
         shot.save(os.path.join(ARTIFACTS, "web-preview.png"))
         vkt = bytes(result["bytes"])
-        width, height = vkt[6], vkt[7]
+        # The native header: "VKT ", version, kind, info, width, height, depth.
+        width, height = vkt[7], vkt[8]
+        self.assertEqual((72, 14), (width, height))
         self.assertEqual((72 * 3, 14 * 3), shot.size)
         wrong = 0
         for y in range(height):
@@ -266,11 +324,36 @@ class PageTest(unittest.TestCase):
                     wrong += 1
         self.assertEqual(0, wrong, "pixels of the preview unlike the logo written")
 
+    def test_convert_again_with_another_rendering(self):
+        folder, _ = self.source_set()
+        set_settings(self.page, "startup", True)
+        first = convert_through_input(self.page, [os.path.join(folder, "photo.jpg")])[0]
+        self.assertEqual("photo.jpg: photo.vkt written, startup graphic 84 × 48",
+                         first["line"])
+        set_settings(self.page, "startup", True, "floyd", False, "fit")
+        count = results_count(self.page)
+        self.page.evaluate("document.getElementById('again').click()")
+        self.page.wait_for("window.brassfinchPage.results.length > %d && "
+                           "window.brassfinchPage.pending === 0" % count, 30)
+        again = page_results(self.page, count)[0]
+        self.assertEqual("photo.jpg: photo.vkt written, startup graphic 84 × 48, "
+                         "Floyd-Steinberg, fit", again["line"])
+        self.assertNotEqual(first["bytes"], again["bytes"])
+        preview = self.page.evaluate("""(() => { const c = document.getElementById('preview');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let on = 0; for (let i = 0; i < d.length; i += 4) on += d[i] === 0 ? 1 : 0;
+            return {on, zoom: Number(c.dataset.zoom)}; })()""")
+        vkt = bytes(again["bytes"])
+        on = sum(self.logo_pixel(vkt, x, y) for y in range(vkt[8]) for x in range(vkt[7]))
+        self.assertGreater(on, 0)
+        self.assertEqual(on * preview["zoom"] ** 2, preview["on"],
+                         "the preview does not show the logo written again")
+
     @staticmethod
     def logo_pixel(vkt, x, y):
         """A pixel of a native logo file: rows after its 10-byte header,
-        packed as whole bytes of the logo's width."""
-        width = vkt[6]
+        packed as whole bytes of the logo's width (the header's byte 7)."""
+        width = vkt[7]
         row = (width + 7) // 8
         return (vkt[10 + y * row + x // 8] >> (7 - x % 8)) & 1
 

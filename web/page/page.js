@@ -18,15 +18,20 @@ const page = {
   audio: null,       // {context, source, analyser, buffer}
   memory: 0,         // the converter's memory, in bytes, when last asked
   arrived: [],       // results not shown yet: shown together once a frame
+  lastDrop: null,    // the files of the last drop, for "Convert again"
 };
 window.brassfinchPage = page;
 
 const $ = (id) => document.getElementById(id);
 
+// The settings shown, read once when a drop arrives.
 function settings() {
   return {
     choice: Number(document.querySelector('input[name=choice]:checked').value),
     stretch: $('stretch').checked,
+    render: Number($('render').value),
+    invert: $('invert').checked,
+    placement: Number($('placement').value),
   };
 }
 
@@ -72,6 +77,8 @@ function onWorkerMessage(message) {
 // Sends one drop's files, with the settings shown as it arrives.
 function convertFiles(files) {
   if (!files.length) return;
+  page.lastDrop = files;
+  $('again').disabled = false;
   if (page.pending === 0) {
     page.dropStarted = Date.now();
     page.dropStartedAt = performance.now();
@@ -357,6 +364,11 @@ function setUp() {
   $('play').addEventListener('click', onPlay);
   $('stop').addEventListener('click', onStop);
   $('download-all').addEventListener('click', onDownloadAll);
+  // The last drop again, with the settings shown now: a way to compare
+  // renderings in the preview.
+  $('again').addEventListener('click', () => {
+    if (page.lastDrop) convertFiles(page.lastDrop);
+  });
   let depth = 0;
   const cover = $('drop-cover');
   document.addEventListener('dragenter', (event) => {

@@ -165,7 +165,8 @@ function convert(drop, folder, file, index, bytes) {
     const result = withString(path, (source) => JSON.parse(
         core.UTF8ToString(core._bf_convert(
             source, drop.settings.choice, drop.settings.stretch ? 1 : 0,
-            index + 1, drop.files.length))));
+            index + 1, drop.files.length, drop.settings.render,
+            drop.settings.invert ? 1 : 0, drop.settings.placement))));
     result.bytes = null;
     if (result.output) {
       const size = withString(result.output, (output) =>
