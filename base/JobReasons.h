@@ -45,7 +45,6 @@ inline constexpr char kReasonNotPng[] = "not a PNG picture";
 inline constexpr char kReasonDamagedPng[] = "damaged PNG data";
 inline constexpr char kReasonDamagedPngChunk[] = "a damaged PNG chunk";
 inline constexpr char kReasonNotGif[] = "not a GIF picture";
-inline constexpr char kReasonDamagedJpeg[] = "damaged JPEG data";
 inline constexpr char kReasonDamagedGif[] = "damaged GIF data";
 inline constexpr char kReasonGifLzw[] = "bad LZW code in the GIF picture";
 inline constexpr char kReasonGifNoPicture[] = "a GIF file without a picture";
