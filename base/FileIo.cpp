@@ -37,8 +37,10 @@ int WriteFileSafely(Platform& platform,
       platform.CreateTemporaryBeside(path, &temp_path);
   if (!temp)
     return 0;
-  int written = size == 0 || temp->Write(data, size);
-  int closed = temp->Close();
+  // A file whose bytes did not all go in is never closed into place: it is
+  // dropped as it stands.
+  const int written = size == 0 || temp->Write(data, size);
+  const int closed = written && temp->Close();
   temp.reset();
   if (written && closed && platform.MoveOver(temp_path.c_str(), path))
     return 1;

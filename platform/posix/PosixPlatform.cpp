@@ -2,10 +2,20 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace brassfinch {
 namespace {
@@ -45,6 +55,145 @@ void RecordFault(int error) {
   }
 }
 
+// Named temporaries that exist right now, so that a signal that ends the
+// program can remove them first. The handler only reads slots that are
+// whole (state 1) and calls unlink, which is safe in a handler.
+constexpr int kTempSlots = 16;
+struct TempSlot {
+  std::atomic<int> state{0};  // 0 free, 2 being filled, 1 holds a name
+  char name[PATH_MAX];
+};
+TempSlot g_temp_slots[kTempSlots];
+
+void RememberTemporary(const std::string& name) {
+  if (name.size() >= PATH_MAX)
+    return;
+  for (TempSlot& slot : g_temp_slots) {
+    int expected = 0;
+    if (slot.state.compare_exchange_strong(expected, 2)) {
+      std::memcpy(slot.name, name.c_str(), name.size() + 1);
+      slot.state.store(1);
+      return;
+    }
+  }
+}
+
+void ForgetTemporary(const char* name) {
+  for (TempSlot& slot : g_temp_slots) {
+    int expected = 1;
+    if (slot.state.load() == 1 && std::strcmp(slot.name, name) == 0 &&
+        slot.state.compare_exchange_strong(expected, 2)) {
+      slot.state.store(0);
+      return;
+    }
+  }
+}
+
+extern "C" void RemoveTemporariesAndEnd(int signal_number) {
+  for (TempSlot& slot : g_temp_slots) {
+    if (slot.state.load() == 1)
+      unlink(slot.name);
+  }
+  // Ends the program as the signal would have.
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  raise(signal_number);
+}
+
+// SIGTERM and SIGINT end the program as before, but without leaving a
+// temporary behind. A signal that the program was started ignoring (a
+// background job's SIGINT) stays ignored.
+void InstallTemporaryCleanup() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+      struct sigaction old = {};
+      if (sigaction(signal_number, nullptr, &old) != 0 ||
+          old.sa_handler != SIG_DFL)
+        continue;
+      struct sigaction action = {};
+      action.sa_handler = RemoveTemporariesAndEnd;
+      sigfillset(&action.sa_mask);
+      sigaction(signal_number, &action, nullptr);
+    }
+  });
+}
+
+// A name for a temporary beside the target: ".bf", 12 random letters and
+// digits, ".tmp". Hidden, and never a name a conversion writes.
+std::string TemporaryName(const std::string& folder) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned char random[12];
+  if (getrandom(random, sizeof(random), GRND_NONBLOCK) !=
+      static_cast<ssize_t>(sizeof(random))) {
+    // No entropy yet this early after boot: the clock and the process do.
+    static std::atomic<unsigned> counter{0};
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                             (static_cast<unsigned long long>(getpid()) << 32) ^
+                             (static_cast<unsigned long long>(counter++) << 20);
+    for (unsigned char& byte : random) {
+      mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+      byte = static_cast<unsigned char>(mix >> 56);
+    }
+  }
+  std::string name = folder + ".bf";
+  for (unsigned char byte : random)
+    name += kDigits[byte % (sizeof(kDigits) - 1)];
+  return name + ".tmp";
+}
+
+// 1 when an unnamed file can be given a name through /proc: the way to
+// finish a file opened with O_TMPFILE without special privileges.
+int CanNameUnnamedFiles() {
+  static const int can = access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+// Makes a folder's entries (a rename into it) reach the disk.
+void SyncFolder(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const std::string folder =
+      slash ? std::string(path, static_cast<size_t>(slash - path) + 1)
+            : std::string(".");
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  fsync(fd);
+  close(fd);
+}
+
+// Copies the user's extended attributes and the access control list of the
+// file at `from` to the new file `fd`, as a copy that preserves them does.
+// What cannot be copied (a file system without them) is left out.
+void CopyAttributes(const char* from, int fd) {
+  const ssize_t list_size = listxattr(from, nullptr, 0);
+  if (list_size <= 0)
+    return;
+  std::vector<char> names(static_cast<size_t>(list_size));
+  const ssize_t got = listxattr(from, names.data(), names.size());
+  if (got <= 0)
+    return;
+  std::vector<char> value;
+  for (size_t at = 0; at < static_cast<size_t>(got);) {
+    const char* name = names.data() + at;
+    at += std::strlen(name) + 1;
+    if (std::strncmp(name, "user.", 5) != 0 &&
+        std::strcmp(name, "system.posix_acl_access") != 0)
+      continue;
+    const ssize_t size = getxattr(from, name, nullptr, 0);
+    if (size < 0)
+      continue;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t read = getxattr(from, name, value.data(), value.size());
+    if (read >= 0)
+      fsetxattr(fd, name, value.data(), static_cast<size_t>(read), 0);
+  }
+}
+
 class PosixInputFile : public InputFile {
  public:
   PosixInputFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
@@ -74,9 +223,13 @@ class PosixInputFile : public InputFile {
   uint64_t size_;
 };
 
+// A new file being written. An unnamed one (O_TMPFILE) gets its name, the
+// temporary's, only once its bytes are on the disk, so a program ended at
+// any moment before that leaves nothing behind.
 class PosixOutputFile : public OutputFile {
  public:
-  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  PosixOutputFile(int fd, std::string name_when_closed)
+      : fd_(fd), name_when_closed_(std::move(name_when_closed)) {}
   ~PosixOutputFile() override {
     if (fd_ >= 0)
       close(fd_);
@@ -98,20 +251,38 @@ class PosixOutputFile : public OutputFile {
     return 1;
   }
 
+  // The bytes go to the disk before the file is closed, so that a rename
+  // over the old file never puts an empty or partial one in its place after
+  // a crash, and a full disk that the writes did not see shows here.
   int Close() override {
     int fd = fd_;
     fd_ = -1;
     if (fd < 0)
       return 0;
-    if (close(fd) != 0) {
+    int done = fsync(fd) == 0;
+    if (done && !name_when_closed_.empty()) {
+      char proc_path[64];
+      std::snprintf(proc_path, sizeof(proc_path), "/proc/self/fd/%d", fd);
+      RememberTemporary(name_when_closed_);
+      done = linkat(AT_FDCWD, proc_path, AT_FDCWD, name_when_closed_.c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
+      if (!done)
+        ForgetTemporary(name_when_closed_.c_str());
+    }
+    if (!done)
       RecordFault(errno);
+    if (close(fd) != 0) {
+      if (done)
+        RecordFault(errno);
       return 0;
     }
-    return 1;
+    return done;
   }
 
  private:
   int fd_;
+  // Empty for a file that has its name already.
+  std::string name_when_closed_;
 };
 
 }  // namespace
@@ -151,9 +322,12 @@ int PosixPlatform::IsProtected(const char* path) {
     return 0;
   if (S_ISLNK(info.st_mode) && stat(path, &info) != 0)
     return 0;
-  // Only a regular file is ever replaced, and only one that has at least
-  // one write permission bit: the system would let root write anyway.
-  return !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0;
+  // Only a regular file is ever replaced, and only one that this user could
+  // open for writing: the folder's permission to rename over it is not
+  // enough. One without any write permission bit is kept from root too,
+  // whom the system would let write anyway.
+  return !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 ||
+         faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
 }
 
 PosixPlatform::PosixPlatform() {
@@ -167,16 +341,29 @@ PosixPlatform::PosixPlatform() {
 std::unique_ptr<OutputFile> PosixPlatform::CreateTemporaryBeside(
     const char* path,
     std::string* temp_path) {
-  std::string name(path);
-  const size_t slash = name.rfind('/');
-  name.resize(slash == std::string::npos ? 0 : slash + 1);
-  static constexpr char kSuffix[] = ".tmp";
-  name += ".bfXXXXXX";
-  name += kSuffix;
-  const int fd = mkostemps(name.data(), sizeof(kSuffix) - 1, O_CLOEXEC);
+  std::string folder(path);
+  const size_t slash = folder.rfind('/');
+  folder.resize(slash == std::string::npos ? 0 : slash + 1);
+  // Unnamed where the file system can, else under a hidden name of its own.
+  std::string name = TemporaryName(folder);
+  std::string name_when_closed;
+  int fd = -1;
+#ifdef O_TMPFILE
+  if (CanNameUnnamedFiles()) {
+    fd = open(folder.empty() ? "." : folder.c_str(),
+              O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+      name_when_closed = name;
+  }
+#endif
   if (fd < 0) {
-    RecordFault(errno);
-    return nullptr;
+    name = folder + ".bfXXXXXX.tmp";
+    fd = mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd < 0) {
+      RecordFault(errno);
+      return nullptr;
+    }
+    RememberTemporary(name);
   }
   // The replacement takes the place of the file at `path`, so it gets that
   // file's permission bits, and its owner and group where the system lets
@@ -185,18 +372,23 @@ std::unique_ptr<OutputFile> PosixPlatform::CreateTemporaryBeside(
   // clears the set-id bits; those are kept only along with the owner.
   mode_t mode = new_file_mode_;
   struct stat old;
-  if (stat(path, &old) == 0 && S_ISREG(old.st_mode)) {
+  const int replaces = stat(path, &old) == 0 && S_ISREG(old.st_mode);
+  if (replaces) {
     const int same_owner = fchown(fd, old.st_uid, old.st_gid) == 0;
     mode = old.st_mode & (same_owner ? 07777 : 0777);
   }
   if (fchmod(fd, mode) != 0) {
     RecordFault(errno);
     close(fd);
-    unlink(name.c_str());
+    if (name_when_closed.empty())
+      Remove(name.c_str());
     return nullptr;
   }
+  // After the mode: an access control list sets the group bits itself.
+  if (replaces)
+    CopyAttributes(path, fd);
   *temp_path = name;
-  return std::make_unique<PosixOutputFile>(fd);
+  return std::make_unique<PosixOutputFile>(fd, std::move(name_when_closed));
 }
 
 int PosixPlatform::MoveOver(const char* from, const char* to) {
@@ -204,11 +396,16 @@ int PosixPlatform::MoveOver(const char* from, const char* to) {
     RecordFault(errno);
     return 0;
   }
+  ForgetTemporary(from);
+  // The new name, and the old file's end, reach the disk too.
+  SyncFolder(to);
   return 1;
 }
 
 int PosixPlatform::Remove(const char* path) {
-  return unlink(path) == 0;
+  const int removed = unlink(path) == 0;
+  ForgetTemporary(path);
+  return removed;
 }
 
 void PosixPlatform::Beep() {
@@ -221,6 +418,7 @@ FileFault PosixPlatform::LastFault() const {
 }
 
 std::unique_ptr<Platform> MakeNativePlatform() {
+  InstallTemporaryCleanup();
   return std::make_unique<PosixPlatform>();
 }
 
