@@ -56,11 +56,39 @@ int StartsWith(const std::wstring& text, const wchar_t* prefix) {
   return text.compare(0, std::wcslen(prefix), prefix) == 0;
 }
 
+// 1 when the final name of `path` (after its last separator) ends in a dot
+// or a space, which the system's path rules strip, and is not "." or "..".
+int EndsInDotOrSpace(const std::wstring& path) {
+  if (path.empty() || (path.back() != L'.' && path.back() != L' '))
+    return 0;
+  const size_t separator = path.find_last_of(L"\\/");
+  const std::wstring name =
+      path.substr(separator == std::wstring::npos ? 0 : separator + 1);
+  return name != L"." && name != L"..";
+}
+
+// The path made whole as the system makes it whole ("." and ".." resolved,
+// "/" turned into "\", relative paths put in the current folder). 0 on
+// failure.
+int FullPath(const std::wstring& given, std::wstring* full) {
+  const DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (needed == 0)
+    return 0;
+  std::wstring whole(needed, L'\0');
+  const DWORD got =
+      GetFullPathNameW(given.c_str(), needed, whole.data(), nullptr);
+  if (got == 0 || got >= needed)
+    return 0;
+  whole.resize(got);
+  *full = std::move(whole);
+  return 1;
+}
+
 // A path in UTF-8 as the wide calls take it: made whole as the system makes
-// it whole ("." and ".." resolved, "/" turned into "\", relative paths put
-// in the current folder) and, when it names a drive or a share, in the
-// "\\?\" form, which lifts the old limit of 259 characters. 0 when the path
-// is not UTF-8 or is longer than the system takes.
+// it whole and, when it names a drive or a share, in the "\\?\" form, which
+// lifts the old limit of 259 characters and keeps a final name exactly as
+// typed: "trail.bmp." names that file and never "trail.bmp". 0 when the
+// path is not UTF-8 or is longer than the system takes.
 int WidePath(const char* path, std::wstring* wide) {
   const size_t length = std::strlen(path);
   if (length == 0 || length > static_cast<size_t>(INT_MAX))
@@ -82,15 +110,31 @@ int WidePath(const char* path, std::wstring* wide) {
     *wide = std::move(given);
     return 1;
   }
-  const DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
-  if (needed == 0)
+  std::wstring full;
+  if (EndsInDotOrSpace(given)) {
+    // Only the folder goes through the system's rules; the final name is
+    // put back as it was given.
+    const size_t separator = given.find_last_of(L"\\/");
+    std::wstring folder;
+    std::wstring name;
+    if (separator != std::wstring::npos) {
+      folder = given.substr(0, separator + 1);
+      name = given.substr(separator + 1);
+    } else if (given.size() > 2 && given[1] == L':') {
+      folder = given.substr(0, 2);  // "C:name." is in C:'s current folder
+      name = given.substr(2);
+    } else {
+      folder = L".";
+      name = given;
+    }
+    if (!FullPath(folder, &full))
+      return 0;
+    if (full.empty() || full.back() != L'\\')
+      full += L'\\';
+    full += name;
+  } else if (!FullPath(given, &full)) {
     return 0;
-  std::wstring full(needed, L'\0');
-  const DWORD got =
-      GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
-  if (got == 0 || got >= needed)
-    return 0;
-  full.resize(got);
+  }
   // Devices ("NUL" became "\\.\NUL") stay as they are.
   if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\"))
     *wide = std::move(full);
@@ -173,16 +217,22 @@ class Win32OutputFile : public OutputFile {
     return 1;
   }
 
+  // The bytes go to the disk before the file is closed, so that the move
+  // over the old file never puts a partial one in its place after a crash,
+  // and a full disk that the writes did not see shows here.
   int Close() override {
     HANDLE file = file_;
     file_ = INVALID_HANDLE_VALUE;
     if (file == INVALID_HANDLE_VALUE)
       return 0;
+    const int flushed = FlushFileBuffers(file) != 0;
+    if (!flushed)
+      RecordFault(GetLastError());
     if (!CloseHandle(file)) {
       RecordFault(GetLastError());
       return 0;
     }
-    return 1;
+    return flushed;
   }
 
  private:
@@ -271,11 +321,26 @@ int Win32Platform::Exists(const char* path) {
 }
 
 int Win32Platform::IsProtected(const char* path) {
-  const DWORD attributes = AttributesOf(path);
+  std::wstring wide;
+  if (!WidePath(path, &wide))
+    return 0;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return 0;
-  return (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) !=
-         0;
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+    return 1;
+  // The file's access list decides whether this user may write it; the
+  // folder's permission to replace it is not enough. A file open elsewhere
+  // is not protected by that: its replacement fails, and says so.
+  HANDLE file =
+      CreateFileW(wide.c_str(), FILE_WRITE_DATA,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return 0;
+  }
+  return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
@@ -334,7 +399,7 @@ int Win32Platform::MoveOver(const char* from, const char* to) {
     return 0;
   }
   if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(),
-                   MOVEFILE_REPLACE_EXISTING)) {
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     RecordFault(GetLastError());
     return 0;
   }

@@ -266,6 +266,47 @@ TEST(Win32PlatformTest, TurnsSystemNamesIntoUtf8) {
   }
 }
 
+// A name that ends in a dot or a space is the file of that name, never the
+// neighbour the system's path rules would strip it to.
+TEST(Win32PlatformTest, NamesEndingInADotOrASpaceAreTakenAsTyped) {
+  static const struct {
+    const char* typed;
+    const char* neighbour;
+  } kCases[] = {
+      {"trail.vkt.", "trail.vkt"},
+      {"song.dat ", "song.dat"},
+      {"two.vkt..", "two.vkt"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    TempDir dir;
+    std::unique_ptr<Platform> platform = MakeNativePlatform();
+    WriteFile(dir.Path(c.neighbour), "neighbour");
+    const std::string typed = dir.Path(c.typed);
+    EXPECT_EQ(0, platform->Exists(typed.c_str()));
+    EXPECT_FALSE(platform->OpenForReading(typed.c_str()));
+    EXPECT_EQ(1, WriteNewBytes(*platform, typed));
+    EXPECT_EQ(1, platform->Exists(typed.c_str()));
+    EXPECT_EQ(Bytes({'n', 'e', 'i', 'g', 'h', 'b', 'o', 'u', 'r'}),
+              ReadFile(dir.Path(c.neighbour)));
+    std::unique_ptr<InputFile> file = platform->OpenForReading(typed.c_str());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(3u, file->Size());
+    file.reset();
+    std::vector<std::string> expected = {c.neighbour, c.typed};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, dir.Entries());
+    EXPECT_EQ(1, platform->Remove(typed.c_str()));
+  }
+  // "." and ".." keep their meaning.
+  TempDir dir;
+  std::unique_ptr<Platform> platform = MakeNativePlatform();
+  std::filesystem::create_directory(dir.Path("sub"));
+  EXPECT_EQ(1, WriteNewBytes(*platform, dir.Path("sub\\..\\up.vkt")));
+  EXPECT_EQ(1, platform->Exists(dir.Path("up.vkt").c_str()));
+  EXPECT_EQ(1, platform->Exists(dir.Path("sub\\.").c_str()));
+}
+
 // UTF-8 paths name the files they spell, whatever the code page.
 TEST(Win32PlatformTest, ReadsAndWritesNamesInAnyScript) {
   TempDir dir;
