@@ -26,6 +26,18 @@ inline constexpr char kReasonNoStartupPicture[] =
     "no picture in the startup logo";
 inline constexpr char kReasonNoTune[] = "no tune in the text";
 inline constexpr char kReasonNoSong[] = "no song in the stream";
+inline constexpr char kReasonNotOtb[] = "not an OTA bitmap";
+inline constexpr char kReasonNoNotes[] = "no notes in the tune";
+
+// Why a source was refused for what its bytes plainly are, whatever its
+// name says.
+inline constexpr char kReasonHoldsPng[] = "holds a PNG picture";
+inline constexpr char kReasonHoldsGif[] = "holds a GIF picture";
+inline constexpr char kReasonHoldsJpeg[] = "holds a JPEG picture";
+inline constexpr char kReasonHoldsBitmap[] = "holds a bitmap picture";
+inline constexpr char kReasonHoldsZip[] = "holds a ZIP archive";
+inline constexpr char kReasonHoldsPdf[] = "holds a PDF document";
+inline constexpr char kReasonHoldsText[] = "holds text, not logo data";
 // Why a picture gave nothing: its file, its headers, its data.
 inline constexpr char kReasonNotBmp[] = "not a BMP picture";
 inline constexpr char kReasonUnknownBmpHeader[] = "an unknown BMP header";

@@ -6,6 +6,7 @@
 #include "base/FileIo.h"
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
+#include "base/LookAlike.h"
 
 namespace brassfinch {
 
@@ -30,6 +31,11 @@ const unsigned char* ChunkFileReader::Open(Platform& platform,
   FileHead head;
   if (!ReadFileHead(platform, path, kMaxFileBytes, &head)) {
     FailWith(control, kReasonNotOpened);
+    return nullptr;
+  }
+  if (const char* reason = LookAlikeReason(head.bytes.get(), head.count,
+                                           ExpectedBytes::kBinary)) {
+    FailWith(control, reason);
     return nullptr;
   }
   const unsigned char* body = OpenBytes(head.bytes.get(), head.count);

@@ -9,6 +9,7 @@
 #include "base/FileIo.h"
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
+#include "base/LookAlike.h"
 #include "logo/LogoCanvas.h"
 
 namespace brassfinch {
@@ -83,6 +84,14 @@ int LogoCanvas::ReadVktBytes(const unsigned char* data,
   // Bytes in memory read as the same file would: from its head only.
   ByteReader reader(data, std::min(size, kHeadBytes));
   unsigned char kind, width, height;
+  // Another kind of file says what it is rather than only what it is not;
+  // one that begins as ours is ours, however short.
+  const size_t magic_bytes = std::min<size_t>(reader.Remaining(), 4);
+  if (std::memcmp(data, "VKT ", magic_bytes) != 0) {
+    if (const char* reason =
+            LookAlikeReason(data, reader.Remaining(), ExpectedBytes::kBinary))
+      FailWith(control, reason);
+  }
   if (!ReadVktHeader(&reader, &kind, &width, &height, control)) {
     // A header that is not ours, or too short to be whole, still decides
     // the kind of the output: a network logo.

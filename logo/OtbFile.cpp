@@ -1,7 +1,10 @@
 // OTA bitmap files: an info field of bytes with the top bit set, ended by
 // one with it clear; then width, height and depth bytes; then one packed row
 // per line of the picture, in the canvas's own row layout. The picture
-// carries no kind: the window's output choice decides size and kind.
+// carries no kind: the window's output choice decides size and kind. With
+// no signature of its own, the format is checked for what it fixes: a depth
+// of one bit, a picture with pixels, rows as long as the picture needs, and
+// bytes that are plainly no other file.
 
 #include <algorithm>
 
@@ -9,6 +12,7 @@
 #include "base/FileIo.h"
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
+#include "base/LookAlike.h"
 #include "logo/LogoCanvas.h"
 
 namespace brassfinch {
@@ -44,6 +48,9 @@ int LogoCanvas::ReadOtbBitmap(const unsigned char* bytes,
   ByteReader reader(bytes, std::min(count, kHeadBytes));
   if (reader.Remaining() == 0)
     return FailWith(control, kReasonEmpty);
+  if (const char* reason =
+          LookAlikeReason(bytes, reader.Remaining(), ExpectedBytes::kBinary))
+    return FailWith(control, reason);
   unsigned char info;
   do {
     if (!reader.ReadByte(&info))
@@ -53,6 +60,10 @@ int LogoCanvas::ReadOtbBitmap(const unsigned char* bytes,
   if (!reader.ReadByte(&width) || !reader.ReadByte(&height) ||
       !reader.ReadByte(&depth))
     return FailWith(control, kReasonCutShort);
+  if (depth != 1)
+    return FailWith(control, kReasonNotOtb);
+  if (width == 0 || height == 0)
+    return FailWith(control, kReasonNoPixels);
   const int32_t rows = std::min<int32_t>(height, kOtbMaxRows);
   if (!TakePackedRows(&reader, width, rows, control))
     return 0;

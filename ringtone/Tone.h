@@ -134,6 +134,14 @@ class Tone {
   uint8_t current_octave() const { return current_octave_; }
   int32_t instruction_count() const { return instruction_count_; }
   const ToneInstruction* instructions() const { return instructions_; }
+  // The note instructions (rests among them): a tone without one plays
+  // nothing, whatever else it sets.
+  int32_t note_count() const {
+    int32_t notes = 0;
+    for (int32_t i = 0; i < instruction_count_; ++i)
+      notes += instructions_[i].kind == InstrNote;
+    return notes;
+  }
 
  private:
   int Append(uint8_t kind, uint8_t value, uint8_t duration, uint8_t specifier);

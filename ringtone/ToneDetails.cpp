@@ -13,9 +13,7 @@ void FillToneDetails(const Tone& tone,
                      ToneDetails* details) {
   details->name = tone.name();
   details->instructions = tone.instruction_count();
-  details->notes = static_cast<int32_t>(std::count_if(
-      tone.instructions(), tone.instructions() + tone.instruction_count(),
-      [](const ToneInstruction& in) { return in.kind == InstrNote; }));
+  details->notes = tone.note_count();
   // The encoder puts up to kPatternInstructions instructions in each
   // pattern; an empty tone is no stream at all.
   details->patterns = (details->instructions + Tone::kPatternInstructions - 1) /

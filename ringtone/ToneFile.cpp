@@ -5,6 +5,7 @@
 #include "base/FileIo.h"
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
+#include "base/LookAlike.h"
 #include "ringtone/Tone.h"
 #include "ringtone/ToneSourceText.h"
 
@@ -30,10 +31,16 @@ int Tone::LoadToneFile(Platform& platform,
     const int decoded = DecodeRawTone(head.bytes.get(), count);
     if (instruction_count_ == 0)
       FailWith(control, kReasonNoSong);
+    else if (note_count() == 0)
+      FailWith(control, kReasonNoNotes);
     else if (!decoded)
       NoteTo(control, kNoteSongBroken);
     return decoded;
   }
+  // A picture or a document given a ringtone's name is not read as text.
+  if (const char* reason =
+          LookAlikeReason(head.bytes.get(), head.count, ExpectedBytes::kText))
+    return FailWith(control, reason);
   std::string decoded;
   int parsed;
   if (DecodeMarkedToneText(head.bytes.get(), head.count, &decoded)) {
@@ -57,6 +64,8 @@ int Tone::LoadToneFile(Platform& platform,
   }
   if (instruction_count_ == 0)
     FailWith(control, kReasonNoTune);
+  else if (note_count() == 0)
+    FailWith(control, kReasonNoNotes);
   return parsed;
 }
 

@@ -26,7 +26,7 @@ JobOutcome ConvertToneSource(Platform& platform,
     LoadMidiFile(platform, path, settings.midi, tone.get(), control);
   else
     tone->LoadToneFile(platform, path, control);
-  const int loaded = tone->instruction_count() > 0;
+  const int loaded = tone->note_count() > 0;
   unsigned char stream[Tone::kMaxStreamBytes];
   const int32_t size = tone->EncodeTone(stream, sizeof(stream));
   ToneDetails local;

@@ -101,7 +101,13 @@ TEST(SourceReasonTest, LogoLoadersSayWhyTheyGaveNothing) {
       {"vkt empty", "a.vkt", {}, 0, kReasonEmpty, nullptr},
       {"vkt magic cut", "a.vkt", Text("VK"), 0, kReasonCutShort, nullptr},
       {"vkt another format", "a.vkt", Text("GIF89a, not ours"), 0,
-       kReasonNotNative, nullptr},
+       kReasonHoldsGif, nullptr},
+      {"vkt unknown bytes",
+       "a.vkt",
+       {0x01, 0x02, 0x03, 0x04, 0x05},
+       0,
+       kReasonNotNative,
+       nullptr},
       {"vkt version 2",
        "a.vkt",
        {'V', 'K', 'T', ' ', 2, 0, 0, 8, 1, 1, 0},
@@ -203,6 +209,20 @@ TEST(SourceReasonTest, LogoLoadersSayWhyTheyGaveNothing) {
        kNoteOtbRowsCut},
       {"otb whole", "a.otb", Join(otb_head, Repeat(14 * 9, 0xFF)), 1, nullptr,
        nullptr},
+      // With no signature of its own, the format is held to what it fixes.
+      {"otb depth 2", "a.otb", Join({0x00, 72, 14, 2}, Repeat(14 * 9, 0xFF)), 0,
+       kReasonNotOtb, nullptr},
+      {"otb width 0", "a.otb", Join({0x00, 0, 14, 1}, Repeat(14, 0xFF)), 0,
+       kReasonNoPixels, nullptr},
+      {"otb height 0", "a.otb", {0x00, 72, 0, 1}, 0, kReasonNoPixels, nullptr},
+      {"otb holding notes", "notes.otb",
+       Text("Meeting notes\nBring: slides, coffee\n"), 0, kReasonHoldsText,
+       nullptr},
+      {"otb holding a PNG", "photo.otb",
+       HexBytes("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52"), 0,
+       kReasonHoldsPng, nullptr},
+      {"nsl holding a PDF", "a.nsl", Text("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"), 0,
+       kReasonHoldsPdf, nullptr},
   };
   TempDir dir;
   TestPlatform platform;
@@ -228,6 +248,10 @@ TEST(SourceReasonTest, ToneLoadingSaysWhyItGaveNothing) {
   const Bytes broken = BitBytes(
       "00000010 0011101 001 0000 00000010 000 00 0000 00000001 101 0111 "
       "111 00 0000 00000001 101 0111 00000000 00000001");
+  // The same with a note before the fault.
+  const Bytes broken_after_note = BitBytes(
+      "00000010 0011101 001 0000 00000010 000 00 0000 00000001 001 1010 010 "
+      "00 111 00 0000 00000001 101 0111 00000000 00000001");
   const Bytes no_song = BitBytes("00000010 0000000 0 00000001");
   const Bytes utf8_mark = {0xEF, 0xBB, 0xBF};
   std::string longer_tune = long_tune;
@@ -249,7 +273,18 @@ TEST(SourceReasonTest, ToneLoadingSaysWhyItGaveNothing) {
       {"marked tune past the bytes read", "a.txt",
        Join(utf8_mark, Text(longer_tune)), 1, nullptr, kNoteTextCut},
       {"raw without a song", "a.rtx", no_song, 1, kReasonNoSong, nullptr},
-      {"raw song broken off", "a.rtx", broken, 0, nullptr, kNoteSongBroken},
+      // A song broken before its first note has nothing to play.
+      {"raw song broken before a note", "a.rtx", broken, 0, kReasonNoNotes,
+       nullptr},
+      {"raw song broken after a note", "a.rtx", broken_after_note, 0, nullptr,
+       kNoteSongBroken},
+      {"header without notes", "a.txt", Text("Tune:d=4,o=5,b=100:"), 1,
+       kReasonNoNotes, nullptr},
+      {"a PNG named as a tune", "a.txt",
+       HexBytes("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52"), 0,
+       kReasonHoldsPng, nullptr},
+      {"a ZIP named as a tune", "a.txt", Text("PK\x03\x04 c,d,e"), 0,
+       kReasonHoldsZip, nullptr},
       {"raw stream past 1,024 bytes", "a.rtx",
        Join(HexBytes("02 4A 3A 51 51 D5 B9 94 04 00 02 69 00 00 01"),
             Repeat(1100, 0)),

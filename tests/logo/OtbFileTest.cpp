@@ -57,8 +57,6 @@ TEST(OtbFileTest, LoadsUnderEachChoice) {
       {"small as startup", {0x00}, 72, 14, 14, kStartup, 84, 48, LogoKind::Startup},
       {"startup as group", {0x00}, 84, 48, 48, kGroup,   72, 14, LogoKind::Network},
       {"as 3210",          {0x00}, 10,  2,  2, k3210,    72, 28, LogoKind::Logo3210},
-      {"width 0",          {0x00},  0,  3,  3, kAuto,    72, 14, LogoKind::Network},
-      {"height 0",         {0x00}, 100, 0,  0, kAuto,    84, 48, LogoKind::Startup},
       {"surface wide",     {0x00}, 160, 48, 48, kAuto,   84, 48, LogoKind::Startup},
       // clang-format on
   };
