@@ -64,7 +64,7 @@ constexpr Spread kFloydSpread[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
 constexpr Spread kAtkinsonSpread[] = {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1},
                                       {0, 1, 1}, {1, 1, 1}, {0, 2, 1}};
 
-// Error diffusion in reading order, left to right on every row. The errors
+// Error diffusion row by row, each row the other way from the last. The errors
 // waiting for the next rows are kept times `share`, in three rows with two
 // columns of room on each side.
 template <size_t kCount>
@@ -81,13 +81,17 @@ void Diffuse(const AveragedLevels& levels,
   const UnitLevels unit(levels);
   for (int32_t y = 0; y < levels.height; ++y) {
     unsigned char* out = on + static_cast<size_t>(y) * levels.width;
-    for (int32_t x = 0; x < levels.width; ++x) {
+    // Rows run left to right and right to left in turn, so that no column
+    // takes the same error from its neighbour on every row.
+    const int32_t way = y % 2 ? -1 : 1;
+    for (int32_t i = 0; i < levels.width; ++i) {
+      const int32_t x = way > 0 ? i : levels.width - 1 - i;
       const int32_t value = unit.At(x, y) + rows[0][x] / share;
       const bool dark = value < kHalf;
       out[x] = dark;
       const int32_t error = value - (dark ? 0 : kFull);
       for (const Spread& s : spread)
-        rows[s.dy][x + s.dx] += error * s.weight;
+        rows[s.dy][x + way * s.dx] += error * s.weight;
     }
     std::memset(rows[0] - kPad, 0, sizeof(errors[0]));
     int32_t* done = rows[0];

@@ -12,8 +12,9 @@ enum class RenderMode {
   // On (black) where the level is below the threshold: the canvas's own
   // rule, and the default.
   kThreshold,
-  // Floyd-Steinberg error diffusion: each pixel's error goes 7/16 to the
-  // right, 3/16, 5/16 and 1/16 to the row below.
+  // Floyd-Steinberg error diffusion: each pixel's error goes 7/16 ahead,
+  // 3/16, 5/16 and 1/16 to the row below; rows run left to right and right
+  // to left in turn.
   kFloyd,
   // Atkinson's diffusion: 1/8 to each of six neighbours, a quarter of the
   // error dropped.
