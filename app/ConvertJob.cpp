@@ -80,6 +80,20 @@ JobRequest ReadJobSettings(const ConverterWindow& window) {
     request.choice = OutputChoice::Logo3210;
   if (window.IsDlgButtonChecked(kIdStartupGraphic) == 1)
     request.choice = OutputChoice::StartupGraphic;
+  // The "Picture" row the same way; a window without it converts by the
+  // defaults.
+  RenderSettings& render = request.render;
+  if (window.IsDlgButtonChecked(kIdRenderFloyd) == 1)
+    render.mode = RenderMode::kFloyd;
+  if (window.IsDlgButtonChecked(kIdRenderAtkinson) == 1)
+    render.mode = RenderMode::kAtkinson;
+  if (window.IsDlgButtonChecked(kIdRenderOrdered) == 1)
+    render.mode = RenderMode::kOrdered;
+  if (window.IsDlgButtonChecked(kIdPlaceFit) == 1)
+    render.placement = Placement::kFit;
+  if (window.IsDlgButtonChecked(kIdPlaceFill) == 1)
+    render.placement = Placement::kFill;
+  render.invert = window.IsDlgButtonChecked(kIdInvert) == 1;
   return request;
 }
 

@@ -34,6 +34,7 @@ SessionChanges ConverterSession::Drop(std::vector<std::string> paths,
   SessionChanges changes;
   if (paths.empty())
     return changes;
+  last_drop_ = paths;
   std::vector<JobRequest> requests;
   requests.reserve(paths.size());
   for (std::string& path : paths) {
@@ -47,6 +48,11 @@ SessionChanges ConverterSession::Drop(std::vector<std::string> paths,
   drops_.push_back({requests.size(), 0, 0});
   queue_.Add(std::move(requests));
   return changes;
+}
+
+SessionChanges ConverterSession::ConvertAgain(const JobRequest& settings,
+                                              Clock::time_point now) {
+  return Drop(last_drop_, settings, now);
 }
 
 SessionChanges ConverterSession::Tick(Clock::time_point now) {

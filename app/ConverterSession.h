@@ -72,6 +72,15 @@ class ConverterSession {
                       const JobRequest& settings,
                       Clock::time_point now);
 
+  // "Convert again": queues the files of the last drop that brought any
+  // once more, each with `settings` (the controls as they are now), their
+  // outputs replaced by the same rules as a drop's. Nothing before the
+  // first drop.
+  SessionChanges ConvertAgain(const JobRequest& settings,
+                              Clock::time_point now);
+  // Whether there is a drop to convert again.
+  bool can_convert_again() const { return !last_drop_.empty(); }
+
   // Takes the results that arrived into the list, and brings the progress
   // line and the sound's state up to date for `now`.
   SessionChanges Tick(Clock::time_point now);
@@ -120,6 +129,8 @@ class ConverterSession {
     size_t converted;
   };
   std::deque<DropTally> drops_;
+  // The paths of the last drop that brought any.
+  std::vector<std::string> last_drop_;
   // Last, so that it ends first: its thread calls into the inbox.
   JobQueue queue_;
 };

@@ -15,6 +15,15 @@ enum ControlId : int {
   kIdStartupGraphic = BRASSFINCH_ID_STARTUP_GRAPHIC,
   kIdStretchToFit = BRASSFINCH_ID_STRETCH_TO_FIT,
   kIdAuto = BRASSFINCH_ID_AUTO,
+  kIdRenderThreshold = BRASSFINCH_ID_RENDER_THRESHOLD,
+  kIdRenderFloyd = BRASSFINCH_ID_RENDER_FLOYD,
+  kIdRenderAtkinson = BRASSFINCH_ID_RENDER_ATKINSON,
+  kIdRenderOrdered = BRASSFINCH_ID_RENDER_ORDERED,
+  kIdPlaceStretch = BRASSFINCH_ID_PLACE_STRETCH,
+  kIdPlaceFit = BRASSFINCH_ID_PLACE_FIT,
+  kIdPlaceFill = BRASSFINCH_ID_PLACE_FILL,
+  kIdInvert = BRASSFINCH_ID_INVERT,
+  kIdConvertAgain = BRASSFINCH_ID_CONVERT_AGAIN,
 };
 
 // What a window binding gives the jobs: the check states of its controls at

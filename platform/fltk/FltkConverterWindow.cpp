@@ -12,6 +12,7 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,7 +306,7 @@ FltkConverterWindow::FltkConverterWindow(ConverterSession& session)
   }
   results_ = std::make_unique<ResultsArea>(
       UnitsToX(kDialogWidth), UnitsToY(kDialogHeight), ScaledPixels, kFont,
-      font_size, session_);
+      font_size, session_, *this);
   end();
 
   for (const CheckControl& check : checks_) {
@@ -331,7 +332,8 @@ int FltkConverterWindow::IsDlgButtonChecked(int control_id) const {
     if (check.id == control_id)
       return check.button->value() ? 1 : 0;
   }
-  return 0;
+  // The results area's "Picture" row.
+  return results_ ? std::max(results_->IsChecked(control_id), 0) : 0;
 }
 
 int FltkConverterWindow::handle(int event) {

@@ -1,5 +1,7 @@
 #include "platform/fltk/ResultsArea.h"
 
+#include "app/ConvertJob.h"
+
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
@@ -20,6 +22,16 @@ constexpr int kPlayGap = 4;  // above the button
 constexpr int kPlayWidth = 64;
 constexpr int kPlayHeight = 24;
 constexpr int kSoundGap = 6;  // between the button and its words
+// The "Picture" row between the dialog and the list: its label, the
+// rendering, the placement, "Invert" and "Convert again".
+constexpr int kPictureHeight = 24;
+constexpr int kPictureGap = 4;  // below it
+constexpr int kPictureLabelWidth = 48;
+constexpr int kRenderingWidth = 124;
+constexpr int kPlacementWidth = 72;
+constexpr int kInvertWidth = 64;
+constexpr int kAgainWidth = 110;
+constexpr int kRowGap = 8;
 constexpr int kListHeight = 150;
 constexpr int kProgressGap = 2;
 constexpr int kProgressHeight = 16;
@@ -113,8 +125,8 @@ int ResultsArea::WindowWidth(int dialog_width) {
 }
 
 int ResultsArea::WindowHeight(int dialog_height) {
-  return dialog_height + kListHeight + kProgressGap + kProgressHeight +
-         kBottomMargin;
+  return dialog_height + kPictureHeight + kPictureGap + kListHeight +
+         kProgressGap + kProgressHeight + kBottomMargin;
 }
 
 ResultsArea::ResultsArea(int dialog_width,
@@ -122,8 +134,9 @@ ResultsArea::ResultsArea(int dialog_width,
                          int (*scale)(int),
                          Fl_Font font,
                          Fl_Fontsize font_size,
-                         ConverterSession& session)
-    : session_(session) {
+                         ConverterSession& session,
+                         const ConverterWindow& window)
+    : session_(session), window_(window) {
   // Rectangles at 96 DPI, scaled edge by edge.
   struct Box {
     int x, y, w, h;
@@ -145,9 +158,22 @@ ResultsArea::ResultsArea(int dialog_width,
   const Box play = box(preview_x, play_y, kPlayWidth, kPlayHeight);
   const Box sound = box(preview_x + kPlayWidth + kSoundGap, play_y,
                         kPreviewWidth - kPlayWidth - kSoundGap, kPlayHeight);
-  const Box list = box(kMargin, dialog_height, width, kListHeight);
-  const Box progress = box(kMargin, dialog_height + kListHeight + kProgressGap,
-                           width, kProgressHeight);
+  // The row's controls left to right, then the list below them.
+  int row_x = kMargin;
+  auto next = [&](int control_width) {
+    const Box placed = box(row_x, dialog_height, control_width, kPictureHeight);
+    row_x += control_width + kRowGap;
+    return placed;
+  };
+  const Box picture_label = next(kPictureLabelWidth);
+  const Box rendering = next(kRenderingWidth);
+  const Box placement = next(kPlacementWidth);
+  const Box invert = next(kInvertWidth);
+  const Box again = next(kAgainWidth);
+  const int list_y = dialog_height + kPictureHeight + kPictureGap;
+  const Box list = box(kMargin, list_y, width, kListHeight);
+  const Box progress =
+      box(kMargin, list_y + kListHeight + kProgressGap, width, kProgressHeight);
   preview_ = new LogoPreview(preview.x, preview.y, preview.w, preview.h,
                              session.results());
   caption_ = new Fl_Box(caption.x, caption.y, caption.w, caption.h);
@@ -157,6 +183,27 @@ ResultsArea::ResultsArea(int dialog_width,
   play_->deactivate();
   sound_ = new Fl_Box(sound.x, sound.y, sound.w, sound.h);
   sound_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+  picture_label_ = new Fl_Box(picture_label.x, picture_label.y, picture_label.w,
+                              picture_label.h, "Picture:");
+  picture_label_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+  // Read once per drop, like the dialog's controls; the defaults draw as
+  // before.
+  rendering_ =
+      new Fl_Choice(rendering.x, rendering.y, rendering.w, rendering.h);
+  rendering_->add("Threshold|Floyd-Steinberg|Atkinson|Ordered");
+  rendering_->value(0);
+  rendering_->tooltip("How pictures become black and background");
+  placement_ =
+      new Fl_Choice(placement.x, placement.y, placement.w, placement.h);
+  placement_->add("Stretch|Fit|Fill");
+  placement_->value(0);
+  placement_->tooltip("Where a stretched picture goes");
+  invert_ =
+      new Fl_Check_Button(invert.x, invert.y, invert.w, invert.h, "Invert");
+  invert_->when(FL_WHEN_NEVER);
+  again_ = new Fl_Button(again.x, again.y, again.w, again.h, "Convert again");
+  again_->callback(OnConvertAgain, this);
+  again_->deactivate();
   list_ = new ResultLines(list.x, list.y, list.w, list.h);
   list_->textfont(font);
   list_->textsize(font_size);
@@ -168,14 +215,40 @@ ResultsArea::ResultsArea(int dialog_width,
   progress_->hide();
   for (Fl_Widget* label :
        {static_cast<Fl_Widget*>(caption_), static_cast<Fl_Widget*>(progress_),
-        static_cast<Fl_Widget*>(play_), static_cast<Fl_Widget*>(sound_)}) {
+        static_cast<Fl_Widget*>(play_), static_cast<Fl_Widget*>(sound_),
+        static_cast<Fl_Widget*>(picture_label_),
+        static_cast<Fl_Widget*>(invert_), static_cast<Fl_Widget*>(again_)}) {
     label->labelfont(font);
     label->labelsize(font_size);
+  }
+  for (Fl_Choice* choice : {rendering_, placement_}) {
+    choice->textfont(font);
+    choice->textsize(font_size);
+  }
+}
+
+int ResultsArea::IsChecked(int control_id) const {
+  switch (control_id) {
+    case kIdRenderThreshold:
+    case kIdRenderFloyd:
+    case kIdRenderAtkinson:
+    case kIdRenderOrdered:
+      return rendering_->value() == control_id - kIdRenderThreshold;
+    case kIdPlaceStretch:
+    case kIdPlaceFit:
+    case kIdPlaceFill:
+      return placement_->value() == control_id - kIdPlaceStretch;
+    case kIdInvert:
+      return invert_->value() ? 1 : 0;
+    default:
+      return -1;
   }
 }
 
 void ResultsArea::Show(const SessionChanges& changes) {
   const ResultsList& results = session_.results();
+  if (session_.can_convert_again() && !again_->active())
+    again_->activate();
   for (size_t i = 0; i < changes.lines_removed && list_->size() > 0; ++i)
     list_->remove(1);
   for (size_t i = results.size() - changes.lines_added; i < results.size(); ++i)
@@ -220,6 +293,12 @@ void ResultsArea::OnSelect(Fl_Widget*, void* area) {
   // The list shows the person's choice already.
   changes.chosen = false;
   self->Show(changes);
+}
+
+void ResultsArea::OnConvertAgain(Fl_Widget*, void* area) {
+  auto* self = static_cast<ResultsArea*>(area);
+  self->Show(self->session_.ConvertAgain(ReadJobSettings(self->window_),
+                                         ConverterSession::Clock::now()));
 }
 
 void ResultsArea::OnPlay(Fl_Widget*, void* area) {

@@ -3,12 +3,15 @@
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Widget.H>
 
 #include <string>
 
 #include "app/ConverterSession.h"
+#include "app/ConverterWindow.h"
 #include "app/ResultsList.h"
 
 namespace brassfinch {
@@ -66,23 +69,35 @@ class ResultsArea {
               int (*scale)(int),
               Fl_Font font,
               Fl_Fontsize font_size,
-              ConverterSession& session);
+              ConverterSession& session,
+              const ConverterWindow& window);
   virtual ~ResultsArea() = default;
 
   // Redraws what `changes` names, from the session.
   void Show(const SessionChanges& changes);
 
   const LogoPreview& preview() const { return *preview_; }
+  // The "Picture" row's controls as check states of the dialog's ids
+  // (kIdRenderFloyd, kIdPlaceFit, kIdInvert, ...); -1 for an id it has
+  // not.
+  int IsChecked(int control_id) const;
 
  private:
   static void OnSelect(Fl_Widget* widget, void* area);
   static void OnPlay(Fl_Widget* widget, void* area);
+  static void OnConvertAgain(Fl_Widget* widget, void* area);
   // Sets a box's label, and repaints the window behind it: the box draws
   // no background of its own.
   static void Relabel(Fl_Widget* box, const std::string& text);
 
   ConverterSession& session_;
+  const ConverterWindow& window_;
   LogoPreview* preview_;
+  Fl_Box* picture_label_;
+  Fl_Choice* rendering_;
+  Fl_Choice* placement_;
+  Fl_Check_Button* invert_;
+  Fl_Button* again_;
   Fl_Box* caption_;
   ResultLines* list_;
   Fl_Box* progress_;

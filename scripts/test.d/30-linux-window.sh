@@ -27,6 +27,7 @@ timeout 120 $python tests/e2e/linux_command_line_test.py build/ci/brassfinch
 echo "screenshot: build/artifacts/linux-window.png"
 # The results area read back from screenshots.
 timeout 300 $python tests/e2e/linux_results_test.py build/ci/brassfinch
+timeout 120 $python tests/e2e/linux_picture_test.py build/ci/brassfinch
 echo "screenshots: build/artifacts/linux-results-*.png"
 # A drop of 2,000 pictures: the window answers throughout, Close ends it.
 timeout 300 $python tests/e2e/linux_many_files_test.py build/ci/brassfinch

@@ -369,6 +369,44 @@ TEST_F(ConvertJobTest, UnstoppedLargePictureReportsEveryRow) {
   EXPECT_EQ(4000u, control.last_total);
 }
 
+TEST(ReadJobSettingsTest, ThePictureRowGivesTheRendering) {
+  static const struct {
+    std::vector<int> checked;
+    RenderMode mode;
+    Placement placement;
+    bool invert;
+  } kCases[] = {
+      {{}, RenderMode::kThreshold, Placement::kStretch, false},
+      {{kIdRenderThreshold, kIdPlaceStretch},
+       RenderMode::kThreshold,
+       Placement::kStretch,
+       false},
+      {{kIdRenderFloyd, kIdPlaceFit},
+       RenderMode::kFloyd,
+       Placement::kFit,
+       false},
+      {{kIdRenderAtkinson, kIdPlaceFill, kIdInvert},
+       RenderMode::kAtkinson,
+       Placement::kFill,
+       true},
+      {{kIdRenderOrdered, kIdInvert},
+       RenderMode::kOrdered,
+       Placement::kStretch,
+       true},
+  };
+  TestPlatform platform;
+  for (const auto& c : kCases) {
+    FakeWindow window(platform);
+    for (int id : c.checked)
+      window.checked[id] = 1;
+    const JobRequest request = ReadJobSettings(window);
+    EXPECT_EQ(c.mode, request.render.mode);
+    EXPECT_EQ(c.placement, request.render.placement);
+    EXPECT_EQ(c.invert, request.render.invert);
+    EXPECT_EQ(kDefaultThreshold, request.render.threshold);
+  }
+}
+
 TEST(ReadJobSettingsTest, LaterRadioButtonsOverrideEarlierOnes) {
   static const struct {
     std::vector<int> checked;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/BmpBuilder.h"
 #include "tests/support/FakeSoundOutput.h"
 #include "tests/support/HeldPlatform.h"
 #include "tests/support/TestSupport.h"
@@ -102,6 +103,45 @@ TEST_F(ConverterSessionTest,
   EXPECT_FALSE(session_.Tick(start).Any());
   // A drop that brings no file changes nothing.
   EXPECT_FALSE(session_.Drop({}, settings, start).Any());
+}
+
+TEST_F(ConverterSessionTest, ConvertAgainRunsTheLastDropWithTheNewSettings) {
+  JobRequest settings;
+  EXPECT_FALSE(session_.can_convert_again());
+  EXPECT_FALSE(session_.ConvertAgain(settings, Clock::now()).Any());
+  // A grey picture: all off by the threshold, dots when dithered.
+  BmpLayout layout;
+  layout.width = 84;
+  layout.height = 48;
+  layout.pixels =
+      StoredRows(84, 48, 24, false, [](int, int) { return 0x808080u; });
+  WriteFile(dir_.Path("grey.bmp"), MakeBmp(layout));
+  WriteFile(dir_.Path("small.otb"), kOtb);
+  session_.Drop({dir_.Path("grey.bmp"), dir_.Path("small.otb")}, settings,
+                Clock::now());
+  session_.Drop({}, settings, Clock::now());  // brings nothing: not the last
+  ASSERT_TRUE(wakes_.WaitFor(2));
+  session_.Tick(Clock::now());
+  const Bytes plain = ReadFile(dir_.Path("grey.vkt"));
+  EXPECT_TRUE(session_.can_convert_again());
+
+  settings.render.mode = RenderMode::kFloyd;
+  session_.ConvertAgain(settings, Clock::now());
+  ASSERT_TRUE(wakes_.WaitFor(4));
+  session_.Tick(Clock::now());
+  const ResultsList& results = session_.results();
+  ASSERT_EQ(4u, results.size());
+  EXPECT_EQ(0u, results.Line(2).find("grey.bmp: grey.vkt written, startup "
+                                     "graphic 84 \xC3\x97 48, Floyd-Steinberg"))
+      << results.Line(2);
+  // OTA bitmaps keep their own pixels: no rendering named.
+  EXPECT_EQ("small.otb: small.vkt written, network logo 72 \xC3\x97 14",
+            results.Line(3));
+  const Bytes dithered = ReadFile(dir_.Path("grey.vkt"));
+  ASSERT_EQ(plain.size(), dithered.size());
+  EXPECT_NE(plain, dithered);
+  // The preview shows the last logo written, the OTA bitmap's.
+  EXPECT_EQ(14, results.ShownLogo()->height);
 }
 
 TEST_F(ConverterSessionTest, ChoosingALineShowsItsLogo) {

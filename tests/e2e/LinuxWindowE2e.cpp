@@ -44,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 constexpr char kTitle[] = "Brassfinch file converter";
 // The dialog's 281 x 172 pixels with the results area beside and below.
 constexpr int kClientWidth = 556;
-constexpr int kClientHeight = 346;
+constexpr int kClientHeight = 374;
 
 struct Box {
   int x, y, width, height;

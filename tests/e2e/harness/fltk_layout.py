@@ -13,11 +13,17 @@ STRETCH_TO_FIT = (38, 130, 81, 16)
 CLOSE = (195, 130, 75, 23)
 
 # The whole window: the dialog with the results area beside and below.
-WIDTH, HEIGHT = 556, 346
+WIDTH, HEIGHT = 556, 374
+# The "Picture" row below the dialog: the rendering, the placement,
+# "Invert" and "Convert again".
+RENDERING = (71, 172, 124, 24)
+PLACEMENT = (203, 172, 72, 24)
+INVERT = (283, 172, 64, 24)
+CONVERT_AGAIN = (355, 172, 110, 24)
 # The list of results, its first line, and the progress line.
-LIST = (15, 172, 526, 150)
-FIRST_LINE = (55, 180)
-PROGRESS = (15, 324, 526, 16)
+LIST = (15, 200, 526, 150)
+FIRST_LINE = (55, 208)
+PROGRESS = (15, 352, 526, 16)
 # The Play button, the row it opens with the state of the sound beside
 # it, and the button's label inside its frame and focus line.
 PLAY = (322, 144)
