@@ -680,11 +680,14 @@ TEST_F(WindowTest, PngAndGifPicturesConvertLikeBitmaps) {
   WriteFile(png_path, MakePng(20, 10, 8, 0, false, rows));
   WriteFile(gif_path, MakeGif(gif));
   ASSERT_EQ(0, Drop(kGroupBox, {png_path, gif_path}));
-  EXPECT_EQ(Vkt(0, 72, 14, 20, 10), ReadFile(dir_.Path("picture.vkt")));
+  // The window converts a drop after taking it: the GIF's output, the last.
+  EXPECT_EQ(Vkt(0, 72, 14, 20, 10),
+            AwaitFile(dir_.Path("picture.vkt"), Vkt(0, 72, 14, 20, 10)));
   ASSERT_EQ(0, Click(kStartupGraphic));
   ASSERT_EQ(0, Click(kStretchToFit));
   ASSERT_EQ(0, Drop(kGroupBox, {gif_path}));
-  EXPECT_EQ(Vkt(2, 84, 48, 84, 48), ReadFile(dir_.Path("picture.vkt")));
+  EXPECT_EQ(Vkt(2, 84, 48, 84, 48),
+            AwaitFile(dir_.Path("picture.vkt"), Vkt(2, 84, 48, 84, 48)));
 }
 
 // The four ways out of the window.
