@@ -16,9 +16,15 @@ WINDOW_ARGS = ["-s"]
 # it answers is reported, not asserted: a busy machine makes any figure
 # slower, and speed belongs to the benchmarks.
 STALL_SECONDS = 2
+# Under Wine a drag's answer goes through the wine server and the program's
+# message loop: on a loaded machine it took 1.6 s while the window
+# was never stalled. A window that blocks for the drop is still caught by
+# the probes and the count at Close.
+WINE_STALL_SECONDS = 10
 
 
-def drop_probe_and_close(window, folder, click_close, process):
+def drop_probe_and_close(window, folder, click_close, process,
+                         stall_seconds=STALL_SECONDS):
     """Drops FILES files, probes the window until a quarter of them are
     written, then closes it and checks that no file is written a second
     after Close. Returns (probes, slowest answer, written at Close, written
@@ -27,12 +33,12 @@ def drop_probe_and_close(window, folder, click_close, process):
     drop(window, paths)
     slowest = 0.0
     probes = 0
-    with AnswerProbe(window, timeout=STALL_SECONDS) as probe:
+    with AnswerProbe(window, timeout=stall_seconds) as probe:
         deadline = time.monotonic() + 120
         while outputs(folder) < FILES // 4 and time.monotonic() < deadline:
             took = probe.answer_time()
             check(took is not None,
-                  "the window did not answer a drag for %d s" % STALL_SECONDS)
+                  "the window did not answer a drag for %d s" % stall_seconds)
             slowest = max(slowest, took)
             probes += 1
             time.sleep(0.05)
