@@ -41,7 +41,7 @@ def drop_probe_and_close(window, folder, click_close, process,
                   "the window did not answer a drag for %d s" % stall_seconds)
             slowest = max(slowest, took)
             probes += 1
-            time.sleep(0.05)
+            time.sleep(0.01)
     check(probes >= 3, "the files were written before the window could be "
           "probed (%d probes)" % probes)
     at_close = outputs(folder)
