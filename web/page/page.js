@@ -118,7 +118,8 @@ function showArrived() {
 
 function addResult(result, items) {
   page.pending = Math.max(0, page.pending - 1);
-  const failed = result.outcome !== 'written';
+  // A line that converted nothing is shown as a failure.
+  const failed = result.outcome !== 'written' && result.outcome !== 'up to date';
   if (result.bytes && result.bytes.length &&
       (result.outcome === 'written' || result.outcome === 'blank written')) {
     result.url = URL.createObjectURL(
