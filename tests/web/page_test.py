@@ -102,25 +102,38 @@ def png_kind(path):
     return data[24], data[25] in (4, 6) or b"tRNS" in data
 
 
-def browser_tolerance(path, render):
+def browser_tolerance(path):
     """Why the browser's decoding of a picture may differ from the system
     decoder's, or None, and the share of pixels that may differ: it decodes
     to 8 bits a channel, it keeps the colours of partly transparent pixels
     premultiplied by their alpha, and its JPEG decoder rounds its transforms
     its own way. Error diffusion carries each pixel's small difference on to
-    its neighbours, so there the shares are larger."""
-    diffused = render in ("floyd", "atkinson")
+    its neighbours and moves its dots: there the share of on pixels is
+    compared, not where they are (see within_tolerance)."""
     if path.lower().endswith(".jpg"):
-        return "JPEG", 0.25 if diffused else 0.05
+        return "JPEG", 0.05
     kind = png_kind(path)
     if not kind:
         return None
     depth, translucent = kind
     if depth == 16:
-        return "16 bits a channel", 0.25 if diffused else 0.02
+        return "16 bits a channel", 0.02
     if translucent:
-        return "partly transparent", 0.25 if diffused else 0.02
+        return "partly transparent", 0.02
     return None
+
+
+def within_tolerance(a, b, share, render):
+    """Whether two native logo files of one size are alike within `share`
+    of their pixels: pixel for pixel, or, for error diffusion, in how many
+    of their pixels are on."""
+    if len(a) != len(b):
+        return False
+    pixels = 8 * (len(a) - 10)
+    if render in ("floyd", "atkinson"):
+        on = lambda logo: sum(bin(x).count("1") for x in logo[10:])
+        return abs(on(a) - on(b)) <= max(2, int(pixels * share))
+    return logo_pixels_differing(a, b) <= max(2, int(pixels * share))
 
 
 def logo_pixels_differing(a, b):
@@ -267,11 +280,9 @@ class PageTest(unittest.TestCase):
                     same_line = result["line"] == lines[name]
                     if same_line and result["bytes"] == wanted:
                         continue
-                    why = browser_tolerance(os.path.join(folder, name), render)
+                    why = browser_tolerance(os.path.join(folder, name))
                     if (same_line and why and wanted and result["bytes"] and
-                            len(wanted) == len(result["bytes"]) and
-                            logo_pixels_differing(wanted, result["bytes"]) <=
-                            max(2, int(len(wanted) * 8 * why[1]))):
+                            within_tolerance(wanted, result["bytes"], why[1], render)):
                         tolerated.append((name, why[0]))
                         continue
                     share = (logo_pixels_differing(wanted, result["bytes"]) / (8.0 * len(wanted))
