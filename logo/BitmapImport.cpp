@@ -10,10 +10,10 @@
 
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
-#include "logo/BitmapScaler.h"
 #include "logo/LogoCanvas.h"
 #include "logo/PictureFile.h"
 #include "logo/PictureRendering.h"
+#include "logo/PictureScaler.h"
 
 namespace brassfinch {
 namespace {
@@ -43,12 +43,12 @@ int NextRowsUnlessStopped(PictureFile& picture,
 
 // Levels of pixels kept at the logo's size before they are rendered: one
 // exact sum a pixel, kMaxTargetWidth a row.
-constexpr int32_t kGridWidth = BitmapScaler::kMaxTargetWidth;
+constexpr int32_t kGridWidth = PictureScaler::kMaxTargetWidth;
 using LevelGrid = std::unique_ptr<uint64_t[]>;
 
 LevelGrid NewGrid() {
-  return LevelGrid(new (std::nothrow)
-                       uint64_t[kGridWidth * BitmapScaler::kMaxTargetHeight]());
+  return LevelGrid(new (
+      std::nothrow) uint64_t[kGridWidth * PictureScaler::kMaxTargetHeight]());
 }
 
 // Puts the rendered block `on` (width x height, top row first) into the
@@ -81,7 +81,7 @@ void RenderInto(LogoCanvas& canvas,
                 int32_t left,
                 int32_t top) {
   unsigned char
-      on[BitmapScaler::kMaxTargetWidth * BitmapScaler::kMaxTargetHeight];
+      on[PictureScaler::kMaxTargetWidth * PictureScaler::kMaxTargetHeight];
   if (RenderLevels(levels, settings, on))
     PutBlock(canvas, left, top, levels.width, levels.height, on);
 }
@@ -243,7 +243,7 @@ void StretchPicture(PictureFile& picture,
                                           : RowForm::kLevels;
   if (!picture.Start(form, picture.width(), picture.height()))
     return;
-  BitmapScaler scaler;
+  PictureScaler scaler;
   if (!scaler.Start(place.source_width, place.source_height, place.target_width,
                     place.target_height, picture.pixel_bytes())) {
     picture.MarkFailed();

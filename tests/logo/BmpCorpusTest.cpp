@@ -12,8 +12,8 @@
 #include <set>
 #include <sstream>
 
-#include "logo/BitmapScaler.h"
 #include "logo/LogoCanvas.h"
+#include "logo/PictureScaler.h"
 #include "tests/support/BmpFixtures.h"
 #include "tests/support/PngReader.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "logo/BitmapScaler.h"
 #include "logo/PictureFile.h"
+#include "logo/PictureScaler.h"
 #include "tests/support/BmpFixtures.h"
 
 namespace brassfinch {
@@ -51,7 +51,7 @@ TEST(IndexScalerTest, IndexRowsScaleLikeTheirColours) {
                     palette[index], 3);
       }
     }
-    BitmapScaler by_index, by_colour;
+    PictureScaler by_index, by_colour;
     ASSERT_EQ(1, by_index.Start(c.source_width, c.source_height, c.width,
                                 c.height, 3));
     ASSERT_EQ(1, by_colour.Start(c.source_width, c.source_height, c.width,
@@ -85,7 +85,7 @@ TEST(IndexScalerTest, EqualRowsGoInOnce) {
   unsigned char palette[256][3] = {};
   palette[1][0] = palette[1][1] = palette[1][2] = 255;
   const unsigned char row[2] = {0xF0, 0x0F};  // 4 white, 8 black, 4 white
-  BitmapScaler equal, apart;
+  PictureScaler equal, apart;
   ASSERT_EQ(1, equal.Start(16, 9, 4, 3, 3));
   ASSERT_EQ(1, apart.Start(16, 9, 4, 3, 3));
   equal.SetPalette(palette);
@@ -149,7 +149,7 @@ TEST(IndexScalerTest, SixteenBitPixelsScaleByTheirLevels) {
     ASSERT_EQ(16, by_index.layout().index_bits);
     ASSERT_EQ(1, by_index.Start(RowForm::kIndices, c.width, c.height));
     ASSERT_EQ(1, by_colour.StartRows(c.width, c.height));
-    BitmapScaler index_scaler, colour_scaler;
+    PictureScaler index_scaler, colour_scaler;
     ASSERT_EQ(1, index_scaler.Start(c.width, c.height, 84, 48, 3));
     ASSERT_EQ(1, colour_scaler.Start(c.width, c.height, 84, 48, 3));
     index_scaler.SetWordLevels(by_index.layout().word_levels);

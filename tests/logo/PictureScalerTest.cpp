@@ -1,4 +1,4 @@
-#include "logo/BitmapScaler.h"
+#include "logo/PictureScaler.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ void CheckAgainstReference(const Picture& picture,
                            int width,
                            int height,
                            Feed feed) {
-  BitmapScaler scaler;
+  PictureScaler scaler;
   ASSERT_EQ(1, scaler.Start(picture.width, picture.height, width, height,
                             picture.pixel_bytes));
   const size_t stride =
@@ -97,7 +97,7 @@ void CheckAgainstReference(const Picture& picture,
   EXPECT_EQ(0, wrong);
 }
 
-TEST(BitmapScalerTest, MatchesThePlainAreaAverage) {
+TEST(PictureScalerTest, MatchesThePlainAreaAverage) {
   static const struct {
     int source_width, source_height, width, height, pixel_bytes;
   } kCases[] = {
@@ -124,7 +124,7 @@ TEST(BitmapScalerTest, MatchesThePlainAreaAverage) {
   }
 }
 
-TEST(BitmapScalerTest, PartialPixelsWeighByTheirShareAndTheTieIsBackground) {
+TEST(PictureScalerTest, PartialPixelsWeighByTheirShareAndTheTieIsBackground) {
   // Three pixels into two: the first target pixel is two thirds of pixel 0
   // and one third of pixel 1 ... in units, 2 x level0 + level1 over 3.
   // With level0 = 400 (grey 100) a red of 118 averages exactly 306, which
@@ -138,7 +138,7 @@ TEST(BitmapScalerTest, PartialPixelsWeighByTheirShareAndTheTieIsBackground) {
     SCOPED_TRACE(static_cast<int>(c.red));
     const unsigned char row[9] = {100, 100, 100, 0, 0, c.red, 100, 100, 100};
     for (bool vertical : {false, true}) {
-      BitmapScaler scaler;
+      PictureScaler scaler;
       if (vertical) {
         ASSERT_EQ(1, scaler.Start(1, 3, 1, 2, 3));
         for (int y = 0; y < 3; ++y)
@@ -157,7 +157,7 @@ TEST(BitmapScalerTest, PartialPixelsWeighByTheirShareAndTheTieIsBackground) {
   }
 }
 
-TEST(BitmapScalerTest, EqualRowsGoInAtOnce) {
+TEST(PictureScalerTest, EqualRowsGoInAtOnce) {
   // 1000 rows of which the first 999 are equal, fed as one repeated row
   // and one more.
   const Picture picture = RandomPicture(9, 2, 3, 7);
@@ -166,7 +166,7 @@ TEST(BitmapScalerTest, EqualRowsGoInAtOnce) {
     const unsigned char* row = picture.Row(y == 999 ? 1 : 0);
     tall.bytes.insert(tall.bytes.end(), row, row + 27);
   }
-  BitmapScaler at_once;
+  PictureScaler at_once;
   ASSERT_EQ(1, at_once.Start(9, 1000, 4, 7, 3));
   at_once.AddRows(picture.Row(0), 0, 999);
   at_once.AddRows(picture.Row(1), 0, 1);
@@ -178,7 +178,7 @@ TEST(BitmapScalerTest, EqualRowsGoInAtOnce) {
   }
 }
 
-TEST(BitmapScalerTest, LongRunsOfRowsSumExactly) {
+TEST(PictureScalerTest, LongRunsOfRowsSumExactly) {
   // 2000 distinct rows into one target pixel: grey 76 (level 304) and
   // grey 77 (level 308) half each average exactly 306, background; one
   // more 76 tips it to black.
@@ -188,7 +188,7 @@ TEST(BitmapScalerTest, LongRunsOfRowsSumExactly) {
       const unsigned char grey = y % 2 || (one_more && y == 0) ? 76 : 77;
       column[3 * y] = column[3 * y + 1] = column[3 * y + 2] = grey;
     }
-    BitmapScaler scaler;
+    PictureScaler scaler;
     ASSERT_EQ(1, scaler.Start(1, 2000, 1, 1, 3));
     for (int y = 0; y < 2000; y += 500)
       scaler.AddRows(column.data() + 3 * y, 3, 500);
@@ -197,14 +197,14 @@ TEST(BitmapScalerTest, LongRunsOfRowsSumExactly) {
   }
 }
 
-TEST(BitmapScalerTest, LargestSourceDoesNotOverflow) {
+TEST(PictureScalerTest, LargestSourceDoesNotOverflow) {
   // The tallest and widest source at full brightness with one black column
   // in three: every sum is at its largest.
   constexpr int kWidth = 65535, kHeight = 65535;
   std::vector<unsigned char> white(static_cast<size_t>(kWidth) * 3, 255);
   for (int x = 0; x < kWidth; x += 3)
     white[3 * x] = white[3 * x + 1] = white[3 * x + 2] = 0;
-  BitmapScaler scaler;
+  PictureScaler scaler;
   ASSERT_EQ(1, scaler.Start(kWidth, kHeight, 160, 80, 3));
   scaler.AddRows(white.data(), 0, kHeight);
   ASSERT_EQ(80, scaler.rows_done());
@@ -276,7 +276,7 @@ Bytes RandomRunLengthCode(int width, int height, bool four, unsigned seed) {
   return code;
 }
 
-TEST(BitmapScalerTest, RunLengthRowsAsRunsMatchTheirPixels) {
+TEST(PictureScalerTest, RunLengthRowsAsRunsMatchTheirPixels) {
   // Each coded picture is stretched twice: decoded to pixels for AddRows
   // and handed out as runs for AddRunRows. The colours lie close to the
   // black threshold, so that a weight off by one shows in some result.
@@ -334,7 +334,7 @@ TEST(BitmapScalerTest, RunLengthRowsAsRunsMatchTheirPixels) {
       ASSERT_EQ(1, runs.Open(platform, copy.c_str()));
       ASSERT_EQ(1, pixels.StartRows(c.source_width, c.source_height));
       ASSERT_EQ(1, runs.StartRunRows(c.source_height));
-      BitmapScaler by_pixel, by_run;
+      PictureScaler by_pixel, by_run;
       ASSERT_EQ(1, by_pixel.Start(c.source_width, c.source_height, c.width,
                                   c.height, pixels.pixel_bytes()));
       ASSERT_EQ(1, by_run.Start(c.source_width, c.source_height, c.width,

@@ -1,4 +1,4 @@
-#include "logo/BitmapScaler.h"
+#include "logo/PictureScaler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,14 +14,14 @@ constexpr uint64_t kGroupRows = 8;
 
 }  // namespace
 
-BitmapScaler::BitmapScaler() = default;
-BitmapScaler::~BitmapScaler() = default;
+PictureScaler::PictureScaler() = default;
+PictureScaler::~PictureScaler() = default;
 
-int BitmapScaler::Start(int32_t source_width,
-                        int32_t source_height,
-                        int32_t target_width,
-                        int32_t target_height,
-                        int pixel_bytes) {
+int PictureScaler::Start(int32_t source_width,
+                         int32_t source_height,
+                         int32_t target_width,
+                         int32_t target_height,
+                         int pixel_bytes) {
   source_width_ = std::clamp(source_width, 1, 65535);
   one_bit_row_.reset();
   source_height_ = std::clamp(source_height, 1, 65535);
@@ -67,9 +67,9 @@ int BitmapScaler::Start(int32_t source_width,
   return 1;
 }
 
-void BitmapScaler::AddRows(const unsigned char* pixels,
-                           size_t stride,
-                           int32_t count) {
+void PictureScaler::AddRows(const unsigned char* pixels,
+                            size_t stride,
+                            int32_t count) {
   if (!weighted_sums_ || count <= 0)
     return;
   if (stride == 0) {
@@ -101,7 +101,7 @@ void BitmapScaler::AddRows(const unsigned char* pixels,
   }
 }
 
-void BitmapScaler::SetPalette(const unsigned char (&palette)[256][3]) {
+void PictureScaler::SetPalette(const unsigned char (&palette)[256][3]) {
   index_bits_ = 0;
   for (int i = 0; i < 256; ++i) {
     const unsigned char* p = palette[i];
@@ -109,16 +109,16 @@ void BitmapScaler::SetPalette(const unsigned char (&palette)[256][3]) {
   }
 }
 
-void BitmapScaler::SetIndexLevels(const uint32_t* levels) {
+void PictureScaler::SetIndexLevels(const uint32_t* levels) {
   index_bits_ = 0;
   for (int i = 0; i < 256; ++i)
     palette_levels_[i] = levels[i];
   UseLevels();
 }
 
-void BitmapScaler::AddRunRows(const PaletteRun* runs,
-                              int32_t run_count,
-                              int32_t count) {
+void PictureScaler::AddRunRows(const PaletteRun* runs,
+                               int32_t run_count,
+                               int32_t count) {
   if (!weighted_sums_ || count <= 0)
     return;
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
@@ -141,12 +141,12 @@ void BitmapScaler::AddRunRows(const PaletteRun* runs,
   AddRowLevels(count);
 }
 
-void BitmapScaler::AddLevelRows(const uint32_t* levels,
-                                size_t stride,
-                                int32_t count,
-                                int32_t span_begin,
-                                int32_t span_end,
-                                uint32_t outside) {
+void PictureScaler::AddLevelRows(const uint32_t* levels,
+                                 size_t stride,
+                                 int32_t count,
+                                 int32_t span_begin,
+                                 int32_t span_end,
+                                 uint32_t outside) {
   if (!weighted_sums_ || count <= 0)
     return;
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
@@ -162,10 +162,10 @@ void BitmapScaler::AddLevelRows(const uint32_t* levels,
 
 // Sets row_levels_ from one row of levels, of which only [span_begin,
 // span_end) may differ from `outside`.
-void BitmapScaler::LevelRowAcross(const uint32_t* levels,
-                                  int32_t span_begin,
-                                  int32_t span_end,
-                                  uint32_t outside) {
+void PictureScaler::LevelRowAcross(const uint32_t* levels,
+                                   int32_t span_begin,
+                                   int32_t span_end,
+                                   uint32_t outside) {
   const uint64_t source_width = static_cast<uint64_t>(source_width_);
   const uint64_t target_width = static_cast<uint64_t>(target_width_);
   for (int32_t j = 0; j < target_width_; ++j) {
@@ -192,9 +192,9 @@ void BitmapScaler::LevelRowAcross(const uint32_t* levels,
 
 // Sets row_levels_ from the columns first, first + step, ... of a row of
 // levels, each weighing as it would in the whole row.
-void BitmapScaler::SteppedRowAcross(const uint32_t* levels,
-                                    int32_t first,
-                                    int32_t step) {
+void PictureScaler::SteppedRowAcross(const uint32_t* levels,
+                                     int32_t first,
+                                     int32_t step) {
   const uint64_t source_width = static_cast<uint64_t>(source_width_);
   const uint64_t target_width = static_cast<uint64_t>(target_width_);
   const size_t from = static_cast<size_t>(first);
@@ -223,14 +223,14 @@ void BitmapScaler::SteppedRowAcross(const uint32_t* levels,
   }
 }
 
-void BitmapScaler::AddLevelRowsAt(int32_t y,
-                                  const uint32_t* levels,
-                                  int32_t count,
-                                  int32_t first,
-                                  int32_t step,
-                                  int32_t span_begin,
-                                  int32_t span_end,
-                                  uint32_t outside) {
+void PictureScaler::AddLevelRowsAt(int32_t y,
+                                   const uint32_t* levels,
+                                   int32_t count,
+                                   int32_t first,
+                                   int32_t step,
+                                   int32_t span_begin,
+                                   int32_t span_end,
+                                   uint32_t outside) {
   if (!weighted_sums_ || count <= 0 || y < 0 || y >= source_height_ ||
       first < 0 || step < 1)
     return;
@@ -255,7 +255,7 @@ void BitmapScaler::AddLevelRowsAt(int32_t y,
   rows_done_ = target_height_;
 }
 
-void BitmapScaler::SetIndexBits(int bits) {
+void PictureScaler::SetIndexBits(int bits) {
   index_bits_ = bits;
   const unsigned mask = (1u << bits) - 1;
   for (unsigned byte = 0; byte < 256; ++byte) {
@@ -266,7 +266,7 @@ void BitmapScaler::SetIndexBits(int bits) {
   }
 }
 
-void BitmapScaler::OneBitRowLevels(const unsigned char* row) {
+void PictureScaler::OneBitRowLevels(const unsigned char* row) {
   // A copy with room after it for the cursor's loads.
   const size_t bytes = (static_cast<size_t>(source_width_) + 7) / 8;
   std::memcpy(one_bit_row_.get(), row, bytes);
@@ -280,10 +280,10 @@ void BitmapScaler::OneBitRowLevels(const unsigned char* row) {
   brassfinch::OneBitRowLevels(one_bit_row_.get(), sums);
 }
 
-void BitmapScaler::AddIndexRows(const unsigned char* rows,
-                                size_t stride,
-                                int32_t count,
-                                int bits) {
+void PictureScaler::AddIndexRows(const unsigned char* rows,
+                                 size_t stride,
+                                 int32_t count,
+                                 int bits) {
   if (!weighted_sums_ || count <= 0 ||
       (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) ||
       (bits == 16 && !word_levels_))
@@ -327,7 +327,7 @@ void BitmapScaler::AddIndexRows(const unsigned char* rows,
 // Adds row_levels_, the levels of one row across the target columns, as
 // `count` rows, down the target rows, each piece weighing as much as it is
 // long (see AddEqualRows).
-void BitmapScaler::AddRowLevels(int32_t count) {
+void PictureScaler::AddRowLevels(int32_t count) {
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   const uint64_t end = std::min<uint64_t>(
       position_ + static_cast<uint64_t>(count) * target_height_, total);
@@ -346,10 +346,10 @@ void BitmapScaler::AddRowLevels(int32_t count) {
 // Adds to row_levels_ a run spanning [begin, end) in the units of Start,
 // whose pixels have levels `first` and `second` in turn. A target column
 // takes each level times the length of its pixels that lie in the column.
-void BitmapScaler::AddRunLevels(uint64_t begin,
-                                uint64_t end,
-                                unsigned first,
-                                unsigned second) {
+void PictureScaler::AddRunLevels(uint64_t begin,
+                                 uint64_t end,
+                                 unsigned first,
+                                 unsigned second) {
   const uint64_t source = static_cast<uint64_t>(source_width_);
   const uint64_t pixel = static_cast<uint64_t>(target_width_);
   // The length of the run's first-level pixels in [begin, at): whole
@@ -374,7 +374,7 @@ void BitmapScaler::AddRunLevels(uint64_t begin,
   }
 }
 
-void BitmapScaler::AddEqualRows(const unsigned char* pixels, int32_t count) {
+void PictureScaler::AddEqualRows(const unsigned char* pixels, int32_t count) {
   // Source row k spans [k * target_height, (k + 1) * target_height) and
   // target row r spans [r * source_height, (r + 1) * source_height); each
   // piece of overlap weighs as much as it is long.
@@ -400,9 +400,9 @@ void BitmapScaler::AddEqualRows(const unsigned char* pixels, int32_t count) {
   }
 }
 
-void BitmapScaler::AddWholeRows(const unsigned char* pixels,
-                                size_t stride,
-                                int32_t count) {
+void PictureScaler::AddWholeRows(const unsigned char* pixels,
+                                 size_t stride,
+                                 int32_t count) {
   have_pixel_rows_ = true;
   if (whole_rows_ + count > kMaxWholeRows)
     FoldWholeRows();
@@ -414,7 +414,7 @@ void BitmapScaler::AddWholeRows(const unsigned char* pixels,
   }
 }
 
-void BitmapScaler::FoldWholeRows() {
+void PictureScaler::FoldWholeRows() {
   const uint32_t weight = static_cast<uint32_t>(target_height_);
   uint32_t* weighted = weighted_sums_.get();
   const uint16_t* whole = whole_sums_.get();
@@ -425,18 +425,18 @@ void BitmapScaler::FoldWholeRows() {
 
 // red + 2 x green + blue of one source pixel, summed over the current
 // target row with the vertical weights, once the whole rows are folded in.
-uint64_t BitmapScaler::Level(size_t pixel) const {
+uint64_t PictureScaler::Level(size_t pixel) const {
   const uint32_t* w = weighted_sums_.get() + pixel * pixel_bytes_;
   return uint64_t{w[0]} + 2 * uint64_t{w[1]} + w[2];
 }
 
-uint64_t BitmapScaler::divisor() const {
+uint64_t PictureScaler::divisor() const {
   // A target pixel's weights add up to source_width x source_height.
   return static_cast<uint64_t>(source_width_) *
          static_cast<uint64_t>(source_height_) * level_scale_;
 }
 
-void BitmapScaler::FinishRow() {
+void PictureScaler::FinishRow() {
   uint64_t* out = sums_.get() + rows_done_ * kMaxTargetWidth;
   ++rows_done_;
   if (!have_pixel_rows_) {

@@ -1,5 +1,5 @@
-#ifndef BRASSFINCH_LOGO_BITMAP_SCALER_H_
-#define BRASSFINCH_LOGO_BITMAP_SCALER_H_
+#ifndef BRASSFINCH_LOGO_PICTURE_SCALER_H_
+#define BRASSFINCH_LOGO_PICTURE_SCALER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -31,15 +31,15 @@ inline bool IsDark(unsigned blue, unsigned green, unsigned red) {
 // in the order of arrival, so a picture fed bottom row first yields its
 // bottom target row first. The memory used is a few accumulators per source
 // column, whatever the height.
-class BitmapScaler {
+class PictureScaler {
  public:
   static constexpr int32_t kMaxTargetWidth = 160;
   static constexpr int32_t kMaxTargetHeight = 80;
 
-  BitmapScaler();
-  virtual ~BitmapScaler();
-  BitmapScaler(const BitmapScaler&) = delete;
-  BitmapScaler& operator=(const BitmapScaler&) = delete;
+  PictureScaler();
+  virtual ~PictureScaler();
+  PictureScaler(const PictureScaler&) = delete;
+  PictureScaler& operator=(const PictureScaler&) = delete;
 
   // Sizes are clamped to 1 to 65535 (source) and to the limits above
   // (target). `pixel_bytes` is the distance between the pixels of a row, 3
@@ -192,4 +192,4 @@ class BitmapScaler {
 
 }  // namespace brassfinch
 
-#endif  // BRASSFINCH_LOGO_BITMAP_SCALER_H_
+#endif  // BRASSFINCH_LOGO_PICTURE_SCALER_H_
