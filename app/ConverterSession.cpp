@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "app/ResultText.h"
+#include "base/JobControl.h"
+#include "base/JobReasons.h"
+#include "base/PathNames.h"
 
 namespace brassfinch {
 
@@ -124,6 +127,50 @@ SessionChanges ConverterSession::PressPlay() {
   }
   SessionChanges changes;
   changes.sound = UpdateSound();
+  return changes;
+}
+
+std::vector<OutputType> ConverterSession::SaveTypes() const {
+  const JobResult* result = results_.ResultToSave();
+  return result ? SaveTypesFor(result->details) : std::vector<OutputType>();
+}
+
+std::string ConverterSession::SavePathFor(OutputType type) const {
+  const JobResult* result = results_.ResultToSave();
+  std::string path;
+  if (!result ||
+      !MakeOutputPathIn(platform_.Paths(), result->source.c_str(),
+                        std::string(), OutputTypeInfo(type).extension, &path))
+    return std::string();
+  return path;
+}
+
+SessionChanges ConverterSession::SaveChosenAs(std::string path,
+                                              OutputType type) {
+  SessionChanges changes;
+  const JobResult* result = results_.ResultToSave();
+  if (!result || path.empty())
+    return changes;
+  const std::vector<OutputType> offered = SaveTypesFor(result->details);
+  const char* extension = FindExtension(platform_.Paths(), path.c_str());
+  const OutputTypeRow* named = extension ? FindOutputType(extension) : nullptr;
+  if (named &&
+      std::find(offered.begin(), offered.end(), named->type) != offered.end())
+    type = named->type;
+  else
+    path += OutputTypeInfo(type).extension;
+  JobControl control;
+  const std::string name = FileNameOf(platform_.Paths(), path);
+  std::string words;
+  if (SaveOutputAs(platform_, result->details, type, OutputSettings(), path,
+                   &control))
+    words = "; saved as " + name;
+  else
+    words = "; " + name + " not saved, " +
+            (control.reason() ? control.reason() : kReasonNotSaved);
+  changes.line_changed = true;
+  changes.changed_line = static_cast<size_t>(results_.chosen());
+  results_.AddToLine(changes.changed_line, words);
   return changes;
 }
 

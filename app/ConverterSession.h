@@ -34,10 +34,13 @@ struct SessionChanges {
   bool progress = false;
   // The Play button's label or the words on the sound beside it.
   bool sound = false;
+  // Line `changed_line` of the list (from 0) has new words.
+  bool line_changed = false;
+  size_t changed_line = 0;
 
   bool Any() const {
     return lines_removed || lines_added || chosen || preview || play_enabled ||
-           progress || sound;
+           progress || sound || line_changed;
   }
 };
 
@@ -91,6 +94,19 @@ class ConverterSession {
   // Play pressed: ends the sound while one starts or plays, else plays the
   // tune of ResultsList::ToneToPlay, if any.
   SessionChanges PressPlay();
+
+  // The types "Save as..." offers for the chosen line, in the order a save
+  // dialog lists them (the line's own type first); empty when the line has
+  // nothing to save, and "Save as..." is then not to be used.
+  std::vector<OutputType> SaveTypes() const;
+  // The file name a save dialog starts with: the source's name with the
+  // extension of `type`, in the source's folder.
+  std::string SavePathFor(OutputType type) const;
+  // "Save as..." on the chosen line: writes its logo or tune at `path`, as
+  // the type its extension names among SaveTypes(), else as `type` (the
+  // dialog's filter) with that type's extension added. The line then says
+  // what was saved, or why nothing was.
+  SessionChanges SaveChosenAs(std::string path, OutputType type);
 
   // The window is closing: the file under way is abandoned at its next
   // block of rows, no other is started, and the sound ends. Safe to call

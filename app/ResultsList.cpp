@@ -67,6 +67,21 @@ int ResultsList::ShownZoom(int32_t room_width, int32_t room_height) const {
   return PreviewZoom(logo_.width, logo_.height, room_width, room_height);
 }
 
+const JobResult* ResultsList::ResultToSave() const {
+  if (chosen_ < 0)
+    return nullptr;
+  const JobResult& result = results_[static_cast<size_t>(chosen_)];
+  if (result.details.kind == JobDetails::Kind::kNone ||
+      result.outcome != JobOutcome::kWritten)
+    return nullptr;
+  return &result;
+}
+
+void ResultsList::AddToLine(size_t index, const std::string& words) {
+  if (index < lines_.size())
+    lines_[index] += words;
+}
+
 const JobResult* ResultsList::ToneToPlay() const {
   if (chosen_ >= 0 && PlaysTone(results_[static_cast<size_t>(chosen_)]))
     return &results_[static_cast<size_t>(chosen_)];

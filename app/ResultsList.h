@@ -79,6 +79,12 @@ class ResultsList {
   // on.
   int play_enabled() const { return play_enabled_; }
 
+  // The result "Save as..." writes again: the chosen line's, when its logo
+  // or tune was written; null otherwise.
+  const JobResult* ResultToSave() const;
+  // Adds `words` to the end of line `index`: what became of it since.
+  void AddToLine(size_t index, const std::string& words);
+
  private:
   void ShowLogo(const JobResult& result);
   // Makes room for one more line; the return of Add.

@@ -3,7 +3,11 @@
 #include "app/ConvertJob.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Native_File_Chooser.H>
 #include <FL/fl_draw.H>
+
+#include <vector>
 
 namespace brassfinch {
 namespace {
@@ -19,9 +23,11 @@ constexpr int kPreviewWidth = 251;
 constexpr int kPreviewHeight = 104;
 constexpr int kCaptionHeight = 16;
 constexpr int kPlayGap = 4;  // above the button
-constexpr int kPlayWidth = 64;
+constexpr int kPlayWidth = 56;
 constexpr int kPlayHeight = 24;
-constexpr int kSoundGap = 6;  // between the button and its words
+constexpr int kSaveGap = 6;  // between Play and "Save as..."
+constexpr int kSaveWidth = 72;
+constexpr int kSoundGap = 6;  // between the buttons and the words
 // The "Picture" row between the dialog and the list: its label, the
 // rendering, the placement, "Invert" and "Convert again".
 constexpr int kPictureHeight = 24;
@@ -117,6 +123,24 @@ int ResultLines::handle(int event) {
   if (event == FL_KEYBOARD &&
       (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter))
     return 0;
+  if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
+    // The line under the pointer is chosen first, as a left click would.
+    void* item = find_item(Fl::event_y());
+    if (item) {
+      select(lineno(item));
+      do_callback();
+    }
+    const bool usable = item && can_save && can_save();
+    // The item, and the empty one that ends the menu.
+    Fl_Menu_Item menu[2] = {};
+    menu[0].label("Save as...");
+    menu[0].flags = usable ? 0 : FL_MENU_INACTIVE;
+    menu[0].labelsize(textsize());
+    const Fl_Menu_Item* picked = menu->popup(Fl::event_x(), Fl::event_y());
+    if (picked == &menu[0] && save_chosen)
+      save_chosen();
+    return 1;
+  }
   return Fl_Hold_Browser::handle(event);
 }
 
@@ -156,8 +180,11 @@ ResultsArea::ResultsArea(int dialog_width,
                     kPlayHeight <=
                 172);  // the dialog's height, above the list
   const Box play = box(preview_x, play_y, kPlayWidth, kPlayHeight);
-  const Box sound = box(preview_x + kPlayWidth + kSoundGap, play_y,
-                        kPreviewWidth - kPlayWidth - kSoundGap, kPlayHeight);
+  const Box save =
+      box(preview_x + kPlayWidth + kSaveGap, play_y, kSaveWidth, kPlayHeight);
+  constexpr int kButtons = kPlayWidth + kSaveGap + kSaveWidth + kSoundGap;
+  const Box sound =
+      box(preview_x + kButtons, play_y, kPreviewWidth - kButtons, kPlayHeight);
   // The row's controls left to right, then the list below them.
   int row_x = kMargin;
   auto next = [&](int control_width) {
@@ -181,6 +208,9 @@ ResultsArea::ResultsArea(int dialog_width,
   play_ = new Fl_Button(play.x, play.y, play.w, play.h, "Play");
   play_->callback(OnPlay, this);
   play_->deactivate();
+  save_ = new Fl_Button(save.x, save.y, save.w, save.h, "Save as...");
+  save_->callback(OnSave, this);
+  save_->deactivate();
   sound_ = new Fl_Box(sound.x, sound.y, sound.w, sound.h);
   sound_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   picture_label_ = new Fl_Box(picture_label.x, picture_label.y, picture_label.w,
@@ -210,12 +240,15 @@ ResultsArea::ResultsArea(int dialog_width,
   list_->scrollbar_size(scale(16));
   list_->callback(OnSelect, this);
   list_->when(FL_WHEN_CHANGED);
+  list_->save_chosen = [this] { SaveChosen(); };
+  list_->can_save = [this] { return !session_.SaveTypes().empty(); };
   progress_ = new Fl_Box(progress.x, progress.y, progress.w, progress.h);
   progress_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   progress_->hide();
   for (Fl_Widget* label :
        {static_cast<Fl_Widget*>(caption_), static_cast<Fl_Widget*>(progress_),
-        static_cast<Fl_Widget*>(play_), static_cast<Fl_Widget*>(sound_),
+        static_cast<Fl_Widget*>(play_), static_cast<Fl_Widget*>(save_),
+        static_cast<Fl_Widget*>(sound_),
         static_cast<Fl_Widget*>(picture_label_),
         static_cast<Fl_Widget*>(invert_), static_cast<Fl_Widget*>(again_)}) {
     label->labelfont(font);
@@ -265,6 +298,11 @@ void ResultsArea::Show(const SessionChanges& changes) {
     preview_->redraw();
     caption_->copy_label(results.caption().c_str());
   }
+  if (changes.line_changed && changes.changed_line < results.size())
+    list_->text(static_cast<int>(changes.changed_line) + 1,
+                results.Line(changes.changed_line).c_str());
+  if (changes.chosen || changes.lines_added || changes.lines_removed)
+    UpdateSave();
   if (changes.play_enabled && results.play_enabled())
     play_->activate();
   if (changes.progress) {
@@ -299,6 +337,54 @@ void ResultsArea::OnConvertAgain(Fl_Widget*, void* area) {
   auto* self = static_cast<ResultsArea*>(area);
   self->Show(self->session_.ConvertAgain(ReadJobSettings(self->window_),
                                          ConverterSession::Clock::now()));
+}
+
+void ResultsArea::UpdateSave() {
+  if (session_.SaveTypes().empty())
+    save_->deactivate();
+  else
+    save_->activate();
+}
+
+void ResultsArea::SaveChosen() {
+  const std::vector<OutputType> types = session_.SaveTypes();
+  if (types.empty())
+    return;
+  // One filter a type, as the chooser lists them: "Native logo\t*.vkt".
+  std::string filter;
+  for (OutputType type : types) {
+    const OutputTypeRow& row = OutputTypeInfo(type);
+    if (!filter.empty())
+      filter += "\n";
+    filter += std::string(row.words) + "\t*" + row.extension;
+  }
+  const std::string start = session_.SavePathFor(types.front());
+  const size_t slash = start.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : start.substr(0, slash);
+  const std::string name =
+      slash == std::string::npos ? start : start.substr(slash + 1);
+  Fl_Native_File_Chooser chooser;
+  chooser.title("Save as");
+  chooser.type(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
+  chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM |
+                  Fl_Native_File_Chooser::NEW_FOLDER);
+  chooser.filter(filter.c_str());
+  if (!folder.empty())
+    chooser.directory(folder.c_str());
+  chooser.preset_file(name.c_str());
+  if (chooser.show() != 0 || !chooser.filename())
+    return;
+  const int index = chooser.filter_value();
+  const OutputType type =
+      index >= 0 && static_cast<size_t>(index) < types.size()
+          ? types[static_cast<size_t>(index)]
+          : types.front();
+  Show(session_.SaveChosenAs(chooser.filename(), type));
+}
+
+void ResultsArea::OnSave(Fl_Widget*, void* area) {
+  static_cast<ResultsArea*>(area)->SaveChosen();
 }
 
 void ResultsArea::OnPlay(Fl_Widget*, void* area) {

@@ -8,6 +8,7 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Widget.H>
 
+#include <functional>
 #include <string>
 
 #include "app/ConverterSession.h"
@@ -40,11 +41,16 @@ class LogoPreview : public Fl_Widget {
 };
 
 // The list of result lines; Fl_Hold_Browser that leaves drops, and Enter,
-// to the window.
+// to the window. A right click chooses the line under the pointer and
+// offers "Save as..." for it in a menu, which calls `save_chosen`.
 class ResultLines : public Fl_Hold_Browser {
  public:
   ResultLines(int x, int y, int width, int height);
   int handle(int event) override;
+
+  std::function<void()> save_chosen;
+  // Whether the menu's "Save as..." can be used for the chosen line.
+  std::function<bool()> can_save;
 };
 
 // The results area of the converter window, a view of the window's
@@ -82,10 +88,19 @@ class ResultsArea {
   // not.
   int IsChecked(int control_id) const;
 
+  // "Save as...": the system's save dialog for the chosen line, offering
+  // the types it can be saved as, then the save, and the line saying what
+  // was saved.
+  void SaveChosen();
+
  private:
   static void OnSelect(Fl_Widget* widget, void* area);
   static void OnPlay(Fl_Widget* widget, void* area);
   static void OnConvertAgain(Fl_Widget* widget, void* area);
+  static void OnSave(Fl_Widget* widget, void* area);
+  // Makes "Save as..." usable exactly when the chosen line has something
+  // to save.
+  void UpdateSave();
   // Sets a box's label, and repaints the window behind it: the box draws
   // no background of its own.
   static void Relabel(Fl_Widget* box, const std::string& text);
@@ -102,6 +117,7 @@ class ResultsArea {
   ResultLines* list_;
   Fl_Box* progress_;
   Fl_Button* play_;
+  Fl_Button* save_;
   Fl_Box* sound_;
 };
 

@@ -240,6 +240,8 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
         EndDialog(window, static_cast<INT_PTR>(wparam));
       }
       return FALSE;
+    case WM_CONTEXTMENU:
+      return HandleResultsContextMenu(window, wparam, lparam) ? TRUE : FALSE;
     case WM_DROPFILES:
       HandleDrop(window, reinterpret_cast<HDROP>(wparam));
       return FALSE;

@@ -1,8 +1,13 @@
 #include <windows.h>
 
+#include <commdlg.h>
+#include <windowsx.h>
+
 #include "platform/win32/ResultsArea.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/DialogLayout.h"
 #include "app/ResultsList.h"
@@ -21,7 +26,8 @@ constexpr int kDialogHeight = BRASSFINCH_DIALOG_HEIGHT;
 constexpr RECT kPreview = {193, 5, 193 + 167, 5 + 63};
 constexpr RECT kCaption = {193, 69, 193 + 167, 69 + 9};
 constexpr RECT kPlay = {193, 80, 193 + 40, 80 + 14};
-constexpr RECT kSound = {193 + 44, 82, 193 + 167, 82 + 9};
+constexpr RECT kSave = {193 + 44, 80, 193 + 44 + 46, 80 + 14};
+constexpr RECT kSound = {193 + 94, 82, 193 + 167, 82 + 9};
 static_assert(kPreview.left > kDialogWidth,
               "the preview lies right of the template's controls");
 static_assert(kPlay.bottom <= kDialogHeight && kSound.bottom <= kDialogHeight,
@@ -193,6 +199,12 @@ void CreateResultsArea(HWND dialog) {
     SetWindowTextW(play, L"Play");
     EnableWindow(play, FALSE);
   }
+  HWND save = MakeChild(dialog, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, kSave,
+                        kIdResultsSave);
+  if (save) {
+    SetWindowTextW(save, L"Save as...");
+    EnableWindow(save, FALSE);
+  }
   MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kSound,
             kIdResultsSound);
   HWND progress = MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
@@ -208,8 +220,18 @@ void ShowChanges(HWND dialog, const SessionChanges& changes) {
     return;
   const ResultsList& results = session->results();
   ChangeLines(list, results, changes.lines_removed, changes.lines_added);
+  if (changes.line_changed && changes.changed_line < results.size()) {
+    const std::wstring wide = Utf8ToUtf16(results.Line(changes.changed_line));
+    SendMessageW(list, LB_DELETESTRING, changes.changed_line, 0);
+    SendMessageW(list, LB_INSERTSTRING, changes.changed_line,
+                 reinterpret_cast<LPARAM>(wide.c_str()));
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(results.chosen()), 0);
+  }
   if (changes.chosen)
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(results.chosen()), 0);
+  if (changes.chosen || changes.lines_added || changes.lines_removed)
+    EnableWindow(GetDlgItem(dialog, kIdResultsSave),
+                 session->SaveTypes().empty() ? FALSE : TRUE);
   if (changes.preview) {
     InvalidateRect(GetDlgItem(dialog, kIdResultsPreview), nullptr, FALSE);
     SetText(dialog, kIdResultsCaption, results.caption());
@@ -229,8 +251,104 @@ void ShowChanges(HWND dialog, const SessionChanges& changes) {
   }
 }
 
+void SaveChosen(HWND dialog) {
+  ConverterSession* session = SessionOf(dialog);
+  if (!session)
+    return;
+  const std::vector<OutputType> types = session->SaveTypes();
+  if (types.empty())
+    return;
+  // Pairs of a name and its pattern, each ended by a 0, the whole by
+  // another: "Native logo (*.vkt)", "*.vkt", ...
+  std::wstring filter;
+  for (OutputType type : types) {
+    const OutputTypeRow& row = OutputTypeInfo(type);
+    const std::wstring pattern = L"*" + Utf8ToUtf16(row.extension);
+    filter += Utf8ToUtf16(row.words) + L" (" + pattern + L")";
+    filter.push_back(L'\0');
+    filter += pattern;
+    filter.push_back(L'\0');
+  }
+  filter.push_back(L'\0');
+  const std::wstring start = Utf8ToUtf16(session->SavePathFor(types.front()));
+  const size_t slash = start.find_last_of(L"\\/");
+  const std::wstring folder =
+      slash == std::wstring::npos ? std::wstring() : start.substr(0, slash);
+  const std::wstring name =
+      slash == std::wstring::npos ? start : start.substr(slash + 1);
+  // Room for the longest path the system takes.
+  std::vector<wchar_t> file(32768, L'\0');
+  name.copy(file.data(), std::min(name.size(), file.size() - 1));
+  OPENFILENAMEW dialog_box = {};
+  dialog_box.lStructSize = sizeof(dialog_box);
+  dialog_box.hwndOwner = dialog;
+  dialog_box.lpstrFilter = filter.c_str();
+  dialog_box.nFilterIndex = 1;
+  dialog_box.lpstrFile = file.data();
+  dialog_box.nMaxFile = static_cast<DWORD>(file.size());
+  dialog_box.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog_box.lpstrTitle = L"Save as";
+  dialog_box.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST |
+                     OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (!GetSaveFileNameW(&dialog_box))
+    return;
+  std::string path;
+  if (!Utf16ToUtf8(file.data(), wcslen(file.data()), &path))
+    return;
+  const size_t index = dialog_box.nFilterIndex >= 1
+                           ? static_cast<size_t>(dialog_box.nFilterIndex - 1)
+                           : 0;
+  ShowChanges(dialog,
+              session->SaveChosenAs(
+                  path, index < types.size() ? types[index] : types.front()));
+}
+
+int HandleResultsContextMenu(HWND dialog, WPARAM wparam, LPARAM lparam) {
+  HWND list = GetDlgItem(dialog, kIdResultsList);
+  ConverterSession* session = SessionOf(dialog);
+  if (reinterpret_cast<HWND>(wparam) != list || !session)
+    return 0;
+  POINT at = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  if (at.x == -1 && at.y == -1) {
+    // From the keyboard: at the list's top left corner.
+    at = {0, 0};
+    ClientToScreen(list, &at);
+  } else {
+    // The line under the pointer is chosen first, as a click would.
+    POINT inside = at;
+    ScreenToClient(list, &inside);
+    const LRESULT hit =
+        SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(inside.x, inside.y));
+    if (HIWORD(hit) == 0) {
+      SendMessageW(list, LB_SETCURSEL, LOWORD(hit), 0);
+      SessionChanges changes = session->Choose(static_cast<int>(LOWORD(hit)));
+      changes.chosen = false;
+      ShowChanges(dialog, changes);
+      EnableWindow(GetDlgItem(dialog, kIdResultsSave),
+                   session->SaveTypes().empty() ? FALSE : TRUE);
+    }
+  }
+  HMENU menu = CreatePopupMenu();
+  if (!menu)
+    return 1;
+  AppendMenuW(menu, MF_STRING | (session->SaveTypes().empty() ? MF_GRAYED : 0),
+              kIdResultsSave, L"Save as...");
+  const int picked =
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                     at.y, 0, dialog, nullptr);
+  DestroyMenu(menu);
+  if (picked == kIdResultsSave)
+    SaveChosen(dialog);
+  return 1;
+}
+
 int HandleResultsCommand(HWND dialog, WPARAM wparam) {
   ConverterSession* session = SessionOf(dialog);
+  if (LOWORD(wparam) == kIdResultsSave) {
+    if (HIWORD(wparam) == BN_CLICKED && session)
+      SaveChosen(dialog);
+    return 1;
+  }
   if (LOWORD(wparam) == kIdResultsPlay) {
     if (HIWORD(wparam) == BN_CLICKED && session)
       ShowChanges(dialog, session->PressPlay());
@@ -245,6 +363,8 @@ int HandleResultsCommand(HWND dialog, WPARAM wparam) {
     // The list shows the person's choice already.
     changes.chosen = false;
     ShowChanges(dialog, changes);
+    EnableWindow(GetDlgItem(dialog, kIdResultsSave),
+                 session->SaveTypes().empty() ? FALSE : TRUE);
   }
   return 1;
 }

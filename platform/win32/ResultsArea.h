@@ -23,6 +23,7 @@ enum ResultsControlId : int {
   kIdResultsProgress = 2004,
   kIdResultsPlay = 2005,
   kIdResultsSound = 2006,
+  kIdResultsSave = 2007,
 };
 
 // The session a dialog shows, kept in its DWLP_USER; null before
@@ -40,8 +41,18 @@ void CreateResultsArea(HWND dialog);
 void ShowChanges(HWND dialog, const SessionChanges& changes);
 
 // Handles the area's part of WM_COMMAND (a line chosen in the list, Play
-// or Stop pressed); 1 when the command was the area's.
+// or Stop pressed, "Save as..." pressed); 1 when the command was the area's.
 int HandleResultsCommand(HWND dialog, WPARAM wparam);
+
+// Handles WM_CONTEXTMENU over the list: the line under the pointer is
+// chosen and a menu offers "Save as..." for it. 1 when the message was for
+// the list.
+int HandleResultsContextMenu(HWND dialog, WPARAM wparam, LPARAM lparam);
+
+// "Save as...": the system's save dialog for the chosen line, offering the
+// types it can be saved as, then the save, and the line saying what was
+// saved.
+void SaveChosen(HWND dialog);
 
 }  // namespace brassfinch
 

@@ -26,5 +26,7 @@ $python tests/e2e/wine_command_line_test.py build/win \
   "$(sed -n 's/^project(brassfinch VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 # Play after a tune is converted: no hang, and a clean end.
 $python tests/e2e/wine_play_test.py build/win
+# "Save as..." through the system's save dialog, and a MIDI file dropped.
+$python tests/e2e/wine_save_as_test.py build/win
 # A drop of 2,000 pictures: the window answers throughout, Close ends it.
 $python tests/e2e/wine_many_files_test.py build/win

@@ -24,8 +24,10 @@ CONVERT_AGAIN = (355, 172, 110, 24)
 LIST = (15, 200, 526, 150)
 FIRST_LINE = (55, 208)
 PROGRESS = (15, 352, 526, 16)
-# The Play button, the row it opens with the state of the sound beside
-# it, and the button's label inside its frame and focus line.
-PLAY = (322, 144)
-SOUND_ROW = (290, 132, 251, 24)
-BUTTON_TEXT = (295, 137, 54, 14)
+# The Play button, the words on the state of the sound right of the
+# buttons, and the button's label inside its frame and focus line; the
+# "Save as..." button between them.
+PLAY = (318, 144)
+SOUND_ROW = (430, 132, 111, 24)
+BUTTON_TEXT = (295, 137, 46, 14)
+SAVE_AS = (352, 132, 72, 24)
