@@ -15,10 +15,11 @@ RT_GROUP_ICON = 14
 RT_VERSION = 16
 RT_MANIFEST = 24
 # DLLs that every Windows system has; winmm.dll holds the sound call,
-# ole32.dll the picture decoders' component calls.
+# ole32.dll the picture decoders' component calls, comdlg32.dll the save
+# dialog.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
                "comctl32.dll", "advapi32.dll", "msvcrt.dll", "winmm.dll",
-               "ole32.dll"}
+               "ole32.dll", "comdlg32.dll"}
 
 
 def align4(pos):
