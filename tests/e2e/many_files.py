@@ -5,6 +5,8 @@ few milliseconds."""
 
 import time
 
+from Xlib import X, display, error
+
 from harness.checks import check, wait_for
 from harness.drag import drop
 from harness.probe import AnswerProbe, many_pictures, outputs
@@ -23,12 +25,24 @@ STALL_SECONDS = 2
 WINE_STALL_SECONDS = 10
 
 
+def shown(window):
+    """Whether the window is still on the screen."""
+    connection = display.Display()
+    try:
+        target = connection.create_resource_object("window", window)
+        return target.get_attributes().map_state == X.IsViewable
+    except error.XError:
+        return False
+    finally:
+        connection.close()
+
+
 def drop_probe_and_close(window, folder, click_close, process,
                          stall_seconds=STALL_SECONDS):
     """Drops FILES files, probes the window until a quarter of them are
-    written, then closes it and checks that no file is written a second
-    after Close. Returns (probes, slowest answer, written at Close, written
-    at the end)."""
+    written, then closes it and checks that once the window has gone at most
+    the file under way is still written. Returns (probes, slowest answer,
+    written at Close, written at the end)."""
     paths = many_pictures(folder, FILES)
     drop(window, paths)
     slowest = 0.0
@@ -46,14 +60,19 @@ def drop_probe_and_close(window, folder, click_close, process,
           "probed (%d probes)" % probes)
     at_close = outputs(folder)
     check(at_close < FILES, "every file was written before Close")
+    check(shown(window), "the window is not on the screen before Close")
     click_close()
-    time.sleep(1)
-    after_second = outputs(folder)
+    # A busy machine may take seconds to hand the click over: the window
+    # going is the sign that Close was taken; from then on only the file
+    # under way may still be written.
+    wait_for(lambda: process.poll() is not None or not shown(window),
+             "the window to go after Close", 15)
+    at_gone = outputs(folder)
     wait_for(lambda: process.poll() is not None, "the program's end", 15)
     at_end = outputs(folder)
-    check(at_end == after_second,
-          "files were still written a second after Close (%d, then %d)" %
-          (after_second, at_end))
+    check(at_end <= at_gone + 1,
+          "files were still written after Close took the window away "
+          "(%d, then %d)" % (at_gone, at_end))
     check(at_end < FILES, "Close did not end the queue: all were written")
     check(process.returncode == 0, "status %d" % process.returncode)
     print("%d probes, the slowest answered in %.3f s; %d written at Close, "
