@@ -70,29 +70,29 @@ std::string OutputTypeNames() {
 
 const OptionSpec* FindShort(CommandProgram program, char letter) {
   for (size_t i = 0; i < kCommandOptionCount; ++i) {
-    const OptionSpec& spec = kCommandOptions[i];
-    if ((spec.programs & program) && spec.short_name == letter)
-      return &spec;
+    const OptionSpec& option = kCommandOptions[i];
+    if ((option.programs & program) && option.short_name == letter)
+      return &option;
   }
   return nullptr;
 }
 
 const OptionSpec* FindLong(CommandProgram program, const std::string& name) {
   for (size_t i = 0; i < kCommandOptionCount; ++i) {
-    const OptionSpec& spec = kCommandOptions[i];
-    if ((spec.programs & program) && name == spec.long_name)
-      return &spec;
+    const OptionSpec& option = kCommandOptions[i];
+    if ((option.programs & program) && name == option.long_name)
+      return &option;
   }
   return nullptr;
 }
 
 // What an option means: the one place that says what each sets. Returns 1,
 // or 0 with the reason in `error`.
-int ApplyOption(const OptionSpec& spec,
+int ApplyOption(const OptionSpec& option,
                 const std::string& value,
                 CommandLine* line,
                 std::string* error) {
-  switch (spec.id) {
+  switch (option.id) {
     case OptionId::kFormat:
       for (const auto& format : kFormats) {
         if (value == format.word) {
@@ -214,13 +214,13 @@ int ReadOption(CommandProgram program,
   if (argument[1] == '-') {
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    const OptionSpec* spec = FindLong(program, name.substr(2));
-    if (!spec) {
+    const OptionSpec* option = FindLong(program, name.substr(2));
+    if (!option) {
       *error = "unknown option '" + name + "'";
       return 0;
     }
     std::string value;
-    if (!spec->value_name) {
+    if (!option->value_name) {
       if (equals != std::string::npos) {
         *error = "option '" + name + "' takes no value";
         return 0;
@@ -230,24 +230,24 @@ int ReadOption(CommandProgram program,
     } else if (!next_value(name, &value)) {
       return 0;
     }
-    return ApplyOption(*spec, value, line, error);
+    return ApplyOption(*option, value, line, error);
   }
   // Short options run together; one that takes a value ends the word.
   for (size_t i = 1; i < argument.size(); ++i) {
-    const OptionSpec* spec = FindShort(program, argument[i]);
-    if (!spec) {
+    const OptionSpec* option = FindShort(program, argument[i]);
+    if (!option) {
       *error = "unknown option '-" + std::string(1, argument[i]) + "'";
       return 0;
     }
     std::string value;
-    if (spec->value_name) {
+    if (option->value_name) {
       if (i + 1 < argument.size())
         value = argument.substr(i + 1);
       else if (!next_value(argument, &value))
         return 0;
-      return ApplyOption(*spec, value, line, error);
+      return ApplyOption(*option, value, line, error);
     }
-    if (!ApplyOption(*spec, value, line, error))
+    if (!ApplyOption(*option, value, line, error))
       return 0;
   }
   return 1;
@@ -353,20 +353,20 @@ std::string HelpText(CommandProgram program) {
         "as one drop, with the settings given.\n\n";
   }
   for (size_t i = 0; i < kCommandOptionCount; ++i) {
-    const OptionSpec& spec = kCommandOptions[i];
-    if (!(spec.programs & program))
+    const OptionSpec& option = kCommandOptions[i];
+    if (!(option.programs & program))
       continue;
-    std::string names = spec.short_name
-                            ? std::string("-") + spec.short_name + ", "
+    std::string names = option.short_name
+                            ? std::string("-") + option.short_name + ", "
                             : std::string("    ");
-    names += std::string("--") + spec.long_name;
-    if (spec.value_name)
-      names += std::string(" ") + spec.value_name;
+    names += std::string("--") + option.long_name;
+    if (option.value_name)
+      names += std::string(" ") + option.value_name;
     if (names.size() < 21)
       names.resize(21, ' ');
     else
       names += ' ';
-    text += "  " + names + spec.help + "\n";
+    text += "  " + names + option.help + "\n";
   }
 #ifdef _WIN32
   text += "  /?                   the same as --help\n";
