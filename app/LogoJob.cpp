@@ -4,6 +4,7 @@
 
 #include "app/LogoJob.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,23 @@ constexpr LoadRow kLoadTable[] = {
 };
 // clang-format on
 
+// The kind a logo's line names where the header written says another.
+// "Group graphic" chosen gives a network logo's header, for a source whose
+// kind the choice decides and for a native file with that header alike: it
+// is named as chosen. A ".nol" is a network logo whatever was chosen.
+std::optional<LogoKind> ChosenKind(const JobRequest& request,
+                                   OutputType type,
+                                   LogoKind written) {
+  if (request.choice != OutputChoice::GroupGraphic ||
+      written != LogoKind::Network || type == OutputType::kNol)
+    return std::nullopt;
+  const LoadRow* row = FindLoadRow(request.path.c_str());
+  const bool chosen = row && (row->settings == SettingsUse::kChoice ||
+                              row->settings == SettingsUse::kChoiceAndStretch ||
+                              row->load == LoadVkt);
+  return chosen ? std::optional(LogoKind::Group) : std::nullopt;
+}
+
 }  // namespace
 
 const LoadRow* FindLoadRow(const char* path) {
@@ -175,6 +193,7 @@ JobResult ConvertLogoJob(Platform& platform,
         platform, request.path.c_str(), request.stretch, request.choice, &used);
     details.kind = JobDetails::Kind::kLogo;
     FillLogoDetails(canvas, &details.logo);
+    details.logo.chosen_kind = ChosenKind(request, type, canvas.kind());
     std::vector<unsigned char> bytes;
     // A logo the type cannot hold is refused with its reason, and the file
     // there left alone.

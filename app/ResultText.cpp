@@ -77,7 +77,7 @@ const char* LogoKindWords(LogoKind kind) {
 }
 
 std::string DescribeLogo(const LogoDetails& logo) {
-  std::string words = std::string(LogoKindWords(logo.kind)) + " " +
+  std::string words = std::string(LogoKindWords(logo.named_kind())) + " " +
                       std::to_string(logo.width) + " \xC3\x97 " +
                       std::to_string(logo.height);
   const std::string rendering =

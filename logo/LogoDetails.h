@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "logo/LogoCanvas.h"
 
@@ -20,6 +21,10 @@ struct LogoDetails {
   std::array<unsigned char, LogoCanvas::kSurfaceBytes> surface = {};
   // The network code of a ".nol" source, for writing one again.
   NetworkCode network;
+  // The kind that was chosen, where the header says another: a group
+  // graphic chosen is written with a network logo's header, as group
+  // graphics of the choice always have been, and is still called one.
+  std::optional<LogoKind> chosen_kind;
 
   // How a picture source was rendered, when it was one, and whether it was
   // stretched (its placement applied).
@@ -29,6 +34,8 @@ struct LogoDetails {
 
   // 1 when the pixel is on (black); 0 off, or outside the surface.
   int Pixel(int32_t x, int32_t y) const;
+  // The kind a line and a caption name: the one chosen, else the header's.
+  LogoKind named_kind() const { return chosen_kind.value_or(kind); }
 };
 
 // Calls `draw(row, first, end)` for each run of pixels that are on, row by

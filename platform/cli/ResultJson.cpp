@@ -78,7 +78,8 @@ std::string DescribeResultJson(const JobResult& result,
   switch (details.kind) {
     case JobDetails::Kind::kLogo:
       json +=
-          ", \"kind\": \"" + std::string(LogoKindWords(details.logo.kind)) +
+          ", \"kind\": \"" +
+          std::string(LogoKindWords(details.logo.named_kind())) +
           "\", \"size\": {\"width\": " + std::to_string(details.logo.width) +
           ", \"height\": " + std::to_string(details.logo.height) + "}";
       break;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/ConvertJob.h"
+#include "app/OutputTypes.h"
+#include "app/ResultText.h"
 #include "tests/support/TestSupport.h"
 
 namespace brassfinch {
@@ -134,6 +137,56 @@ TEST(LogoSourceJobTest, EachSourceFormatGivesItsNativeFile) {
         dir.Path(name.substr(0, name.find('.')) + ".vkt");
     EXPECT_EQ(ToHex(c.expected), ToHex(ReadFile(output)));
     EXPECT_EQ(0, platform.beeps);
+  }
+}
+
+// "Group graphic" is written with a network logo's header, as it always
+// has been, yet a line names the kind that was chosen: for sources whose
+// kind the choice decides and for native files with that header. Sources
+// that name their own kind, and a ".nol", are called what they are.
+TEST(LogoSourceJobTest, LinesNameTheChosenKindWhereTheHeaderSaysAnother) {
+  const struct {
+    const char* source;
+    Bytes bytes;
+    OutputChoice choice;
+    std::optional<OutputType> type;
+    const char* words;
+    unsigned char header_kind;  // of a ".vkt" written; 0xFF: none
+  } kCases[] = {
+      {"pic.otb", Otb(72, 14), OutputChoice::GroupGraphic, std::nullopt,
+       "group graphic 72 \xC3\x97 14", 0},
+      {"pic.otb", Otb(72, 14), OutputChoice::Auto, std::nullopt,
+       "network logo 72 \xC3\x97 14", 0},
+      {"wide.otb", Otb(84, 48), OutputChoice::GroupGraphic, std::nullopt,
+       "group graphic 72 \xC3\x97 14", 0},
+      {"net.vkt", Vkt(0, 72, 14, Pattern), OutputChoice::GroupGraphic,
+       OutputType::kOtb, "group graphic 72 \xC3\x97 14", 0xFF},
+      {"net.vkt", Vkt(0, 72, 14, Pattern), OutputChoice::Auto, OutputType::kOtb,
+       "network logo 72 \xC3\x97 14", 0xFF},
+      {"boot.vkt", Vkt(2, 84, 48, Pattern), OutputChoice::GroupGraphic,
+       OutputType::kOtb, "startup graphic 84 \xC3\x97 48", 0xFF},
+      {"pic.otb", Otb(72, 14), OutputChoice::GroupGraphic, OutputType::kNgg,
+       "group graphic 72 \xC3\x97 14", 0xFF},
+      {"pic.otb", Otb(72, 14), OutputChoice::GroupGraphic, OutputType::kNol,
+       "network logo 72 \xC3\x97 14", 0xFF},
+      {"net.nol", PixelText(true, 72, 14, 1028), OutputChoice::GroupGraphic,
+       std::nullopt, "network logo 72 \xC3\x97 14", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.source);
+    TempDir dir;
+    TestPlatform platform;
+    JobRequest request;
+    request.path = dir.Path(c.source);
+    request.choice = c.choice;
+    request.output_type = c.type;
+    WriteFile(request.path, c.bytes);
+    const JobResult result = ConvertFile(platform, request, nullptr);
+    ASSERT_EQ(JobOutcome::kWritten, result.outcome);
+    EXPECT_EQ(c.words, DescribeLogo(result.details.logo));
+    if (c.header_kind != 0xFF) {
+      EXPECT_EQ(c.header_kind, ReadFile(result.output).at(5));
+    }
   }
 }
 

@@ -74,6 +74,8 @@ FOLDERS = ["in", "out", "folder", "folder.d", "shop.vkt"]
 
 # What the lines say was written.
 NETWORK = "network logo 72 × 14"
+# Chosen, a group graphic has a network logo's header, and is named so.
+GROUP = "group graphic 72 × 14"
 LOGO_3210 = "3210 logo 72 × 28"
 STARTUP = "startup graphic 84 × 48"
 TUNE_WORDS = "Tune: 4 notes, 20 bytes"
@@ -141,7 +143,7 @@ CASES = [
      {"logo.vkt": written_vkt(136, 0)}),
     (["-f", "auto", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", NETWORK)], None,
      {"logo.vkt": written_vkt(136, 0)}),
-    (["--format", "group", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", NETWORK)], None,
+    (["--format", "group", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", GROUP)], None,
      {"logo.vkt": written_vkt(136, 0)}),
     (["-f3210", "logo.bmp"], 0, [converted("logo.bmp", "logo.vkt", LOGO_3210)], None,
      {"logo.vkt": written_vkt(262, 3)}),
@@ -360,6 +362,11 @@ def check_json():
         assert photo["outcome"] == "blank written", photo
         assert photo["reason"] == "cut short", photo
         assert plain["outcome"] == "skipped" and plain["output"] is None, plain
+        # The kind chosen, as the line names it.
+        done = subprocess.run(WRAPPER + [PROGRAM, "--json", "-f", "group", "logo.bmp"],
+                              cwd=root, env=ENV, capture_output=True, timeout=120)
+        group = json.loads(done.stdout.decode("utf-8"))
+        assert group["kind"] == "group graphic", group
 
 
 
