@@ -41,6 +41,9 @@ class Win32ConverterWindow : public ConverterWindow {
   Win32ConverterWindow(HWND window, Platform& platform)
       : window_(window), platform_(platform) {}
   int IsDlgButtonChecked(int control_id) const override {
+    const int in_row = PictureRowChecked(window_, control_id);
+    if (in_row >= 0)
+      return in_row;
     return static_cast<int>(::IsDlgButtonChecked(window_, control_id));
   }
   Platform& platform() override { return platform_; }
@@ -167,6 +170,17 @@ void QueueFiles(HWND window, std::vector<std::string> paths) {
                             ConverterSession::Clock::now()));
 }
 
+// "Convert again": the last drop once more, with the controls as they are
+// now.
+void ConvertAgain(HWND window) {
+  ConverterSession* session = SessionOf(window);
+  if (!session)
+    return;
+  Win32ConverterWindow converter(window, session->platform());
+  ShowChanges(window, session->ConvertAgain(ReadJobSettings(converter),
+                                            ConverterSession::Clock::now()));
+}
+
 // Takes a drop at once: its paths are copied and the drop handle released
 // before any file is converted, and the files go to the queue with the
 // controls as they are now, which hold for the whole drop.
@@ -233,6 +247,11 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
     case WM_COMMAND:
       if (HandleResultsCommand(window, wparam))
         return FALSE;
+      if (LOWORD(wparam) == kIdConvertAgain) {
+        if (HIWORD(wparam) == BN_CLICKED)
+          ConvertAgain(window);
+        return FALSE;
+      }
       // "Close" and Enter give 1; Escape, the close box and the system
       // menu give 2.
       if (HIWORD(wparam) == 0 &&

@@ -6,9 +6,11 @@
 #include "platform/win32/ResultsArea.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "app/ConverterWindow.h"
 #include "app/DialogLayout.h"
 #include "app/ResultsList.h"
 #include "platform/win32/Win32Platform.h"
@@ -31,12 +33,24 @@ constexpr RECT kSound = {193 + 94, 82, 193 + 167, 82 + 9};
 static_assert(kPreview.left > kDialogWidth,
               "the preview lies right of the template's controls");
 static_assert(kPlay.bottom <= kDialogHeight && kSound.bottom <= kDialogHeight,
-              "the Play row lies above the list");
-constexpr RECT kList = {10, kDialogHeight, 10 + 350, kDialogHeight + 92};
-constexpr RECT kProgress = {10, kDialogHeight + 94, 10 + 350,
-                            kDialogHeight + 94 + 9};
+              "the Play row lies above the Picture row");
+// The "Picture" row below the template's controls, left to right: its
+// label, the rendering, the placement, "Invert" and "Convert again". A
+// drop-down list is made taller by the list it drops.
+constexpr int kRowTop = kDialogHeight;
+constexpr RECT kPictureLabel = {10, kRowTop + 3, 10 + 30, kRowTop + 3 + 9};
+constexpr RECT kRendering = {44, kRowTop, 44 + 80, kRowTop + 14};
+constexpr RECT kPlacement = {128, kRowTop, 128 + 48, kRowTop + 14};
+constexpr RECT kInvert = {182, kRowTop + 2, 182 + 40, kRowTop + 2 + 10};
+constexpr RECT kConvertAgain = {228, kRowTop, 228 + 64, kRowTop + 14};
+constexpr int kDroppedList = 60;
+constexpr int kListTop = kRowTop + 18;
+constexpr RECT kList = {10, kListTop, 10 + 350, kListTop + 92};
+constexpr RECT kProgress = {10, kListTop + 94, 10 + 350, kListTop + 94 + 9};
 constexpr int kGrownWidth = 367;
-constexpr int kGrownHeight = kDialogHeight + 106;
+constexpr int kGrownHeight = kListTop + 106;
+static_assert(kConvertAgain.right <= kList.right,
+              "the Picture row is no wider than the list");
 
 constexpr wchar_t kPreviewClass[] = L"BrassfinchLogoPreview";
 constexpr COLORREF kBackground = RGB(0x66, 0xCC, 0x66);
@@ -159,7 +173,70 @@ void ChangeLines(HWND list,
   InvalidateRect(list, nullptr, TRUE);
 }
 
+HWND MakeDropDown(HWND dialog,
+                  RECT units,
+                  int id,
+                  std::initializer_list<const wchar_t*> entries) {
+  units.bottom += kDroppedList;
+  HWND list =
+      MakeChild(dialog, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                0, units, id);
+  if (!list)
+    return nullptr;
+  for (const wchar_t* entry : entries)
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  SendMessageW(list, CB_SETCURSEL, 0, 0);
+  return list;
+}
+
+// The "Picture" row, made after "Save as..." so that Tab reaches it next,
+// as it reaches the row's controls left to right. Every choice starts at
+// the default, which converts as a window without the row does; "Convert
+// again" waits for a first drop.
+void MakePictureRow(HWND dialog) {
+  HWND label = MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
+                         kPictureLabel, kIdResultsPictureLabel);
+  if (label)
+    SetWindowTextW(label, L"Picture:");
+  MakeDropDown(dialog, kRendering, kIdResultsRendering,
+               {L"Threshold", L"Floyd-Steinberg", L"Atkinson", L"Ordered"});
+  MakeDropDown(dialog, kPlacement, kIdResultsPlacement,
+               {L"Stretch", L"Fit", L"Fill"});
+  HWND invert = MakeChild(dialog, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0,
+                          kInvert, kIdInvert);
+  if (invert)
+    SetWindowTextW(invert, L"Invert");
+  HWND again = MakeChild(dialog, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0,
+                         kConvertAgain, kIdConvertAgain);
+  if (again) {
+    SetWindowTextW(again, L"Convert again");
+    EnableWindow(again, FALSE);
+  }
+}
+
 }  // namespace
+
+int PictureRowChecked(HWND dialog, int control_id) {
+  auto chosen = [dialog](int list) {
+    return static_cast<int>(
+        SendMessageW(GetDlgItem(dialog, list), CB_GETCURSEL, 0, 0));
+  };
+  switch (control_id) {
+    case kIdRenderThreshold:
+    case kIdRenderFloyd:
+    case kIdRenderAtkinson:
+    case kIdRenderOrdered:
+      return chosen(kIdResultsRendering) == control_id - kIdRenderThreshold;
+    case kIdPlaceStretch:
+    case kIdPlaceFit:
+    case kIdPlaceFill:
+      return chosen(kIdResultsPlacement) == control_id - kIdPlaceStretch;
+    case kIdInvert:
+      return IsDlgButtonChecked(dialog, kIdInvert) == BST_CHECKED ? 1 : 0;
+    default:
+      return -1;
+  }
+}
 
 void CreateResultsArea(HWND dialog) {
   HINSTANCE instance =
@@ -205,6 +282,7 @@ void CreateResultsArea(HWND dialog) {
     SetWindowTextW(save, L"Save as...");
     EnableWindow(save, FALSE);
   }
+  MakePictureRow(dialog);
   MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kSound,
             kIdResultsSound);
   HWND progress = MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
@@ -219,6 +297,9 @@ void ShowChanges(HWND dialog, const SessionChanges& changes) {
   if (!session || !list)
     return;
   const ResultsList& results = session->results();
+  HWND again = GetDlgItem(dialog, kIdConvertAgain);
+  if (again && session->can_convert_again() && !IsWindowEnabled(again))
+    EnableWindow(again, TRUE);
   ChangeLines(list, results, changes.lines_removed, changes.lines_added);
   if (changes.line_changed && changes.changed_line < results.size()) {
     const std::wstring wide = Utf8ToUtf16(results.Line(changes.changed_line));

@@ -11,9 +11,11 @@ namespace brassfinch {
 // session, made at run time beside and below the controls of the dialog's
 // template, which stays as it is: the preview of the logo the session
 // shows with its kind and size in words, a "Play" button with the state of
-// the sound beside it, the list of results, newest last, and a progress
-// line shown only while there is progress to show. The area keeps no state
-// of its own: whatever it draws comes from the session.
+// the sound beside it, the "Picture" row (the rendering, the placement,
+// "Invert" and "Convert again"), the list of results, newest last, and a
+// progress line shown only while there is progress to show. The area keeps
+// no state of its own: whatever it draws comes from the session, and the
+// row's choices are read from its controls once per drop.
 
 // Child control ids of the area, clear of the template's.
 enum ResultsControlId : int {
@@ -24,6 +26,11 @@ enum ResultsControlId : int {
   kIdResultsPlay = 2005,
   kIdResultsSound = 2006,
   kIdResultsSave = 2007,
+  kIdResultsRendering = 2008,  // Threshold, Floyd-Steinberg, ...
+  kIdResultsPlacement = 2009,  // Stretch, Fit, Fill
+  kIdResultsPictureLabel = 2010,
+  // "Invert" and "Convert again" have the window's own ids, kIdInvert and
+  // kIdConvertAgain.
 };
 
 // The session a dialog shows, kept in its DWLP_USER; null before
@@ -36,6 +43,11 @@ inline ConverterSession* SessionOf(HWND dialog) {
 // Grows the dialog, centred again, and makes the area's controls in it.
 // Call once, on WM_INITDIALOG, after the session is stored.
 void CreateResultsArea(HWND dialog);
+
+// The "Picture" row's choices as check states of the window's ids
+// (kIdRenderFloyd, kIdPlaceFit, kIdInvert, ...): 1 or 0; -1 for an id the
+// row does not have.
+int PictureRowChecked(HWND dialog, int control_id);
 
 // Redraws what `changes` names, from the dialog's session.
 void ShowChanges(HWND dialog, const SessionChanges& changes);

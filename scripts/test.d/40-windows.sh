@@ -28,5 +28,8 @@ $python tests/e2e/wine_command_line_test.py build/win \
 $python tests/e2e/wine_play_test.py build/win
 # "Save as..." through the system's save dialog, and a MIDI file dropped.
 $python tests/e2e/wine_save_as_test.py build/win
+# The "Picture" row and "Convert again", with the pointer at 96 DPI and by
+# Tab at 192 DPI, read from screenshots.
+$python tests/e2e/wine_picture_test.py build/win
 # A drop of 2,000 pictures: the window answers throughout, Close ends it.
 $python tests/e2e/wine_many_files_test.py build/win

@@ -3,7 +3,9 @@
 dropped, stretched, comes out all background by the threshold; then
 Floyd-Steinberg is chosen in the row and "Convert again" pressed: the
 preview on screen turns into the dithered logo, pixel for pixel the .vkt
-written again.
+written again. Then the same at 192 DPI with the keyboard alone: Tab
+reaches each control of the row in turn, and the logo comes out dithered
+and inverted.
 
 Usage:
   linux_picture_test.py PROGRAM [unittest arguments]
@@ -12,6 +14,7 @@ PROGRAM is the built window program. Screenshots are kept in the artefact
 folder:
   linux-picture-threshold.png  the preview after the drop
   linux-picture-floyd.png      the preview after "Convert again"
+  linux-picture-keyboard.png   at 192 DPI, after "Convert again" by keys
 """
 
 import os
@@ -23,33 +26,30 @@ import unittest
 import harness
 from harness.checks import check, read, step, wait_for, write
 from harness.drag import drop
-from harness.fltk_layout import CONVERT_AGAIN, RENDERING, STRETCH_TO_FIT
+from harness.fixtures import dot_share, grey_jpeg, vkt_rows
+from harness.fltk_layout import (CONVERT_AGAIN, HEIGHT, INVERT, PLACEMENT,
+                                 RENDERING, STRETCH_TO_FIT, WIDTH)
 from harness.program import linux_window
-from harness.screen import check_logo_shown, screenshot, shows_logo_of
-from harness.window import centre, click, press_key, wait_ended
+from harness.screen import check_logo_shown, crop, screenshot, shows_logo_of
+from harness.window import centre, click, press_key, wait_ended, window_size
 from harness.xserver import xvfb
 
 
-def grey_jpeg(path, width=168, height=96, grey=150):
-    """A flat grey photo through cjpeg: level 600 of 1020, background by the
-    threshold, about two dots in five when dithered."""
-    ppm = b"P6\n%d %d\n255\n" % (width, height) + bytes([grey]) * (
-        3 * width * height)
-    data = subprocess.run(["cjpeg", "-quality", "95"], input=ppm,
-                          stdout=subprocess.PIPE, check=True).stdout
-    write(path, data)
+def tab_to(window, rect, before, shot, what):
+    """Presses Tab until the control at `rect` (pixels) is drawn otherwise
+    than in `before`, a screenshot taken while another control had the
+    focus: it has the focus now. Screenshots go to `shot`."""
+    for _ in range(20):
+        press_key(window, "Tab")
+        time.sleep(0.2)
+        if crop(screenshot(window, shot, settled=True), rect) != crop(
+                before, rect):
+            return
+    check(False, "Tab never reached %s" % what)
 
 
-def vkt_rows(data):
-    """The logo of a native file as rows of "0" and "1"."""
-    width, height = data[7], data[8]
-    row_bytes = (width - 1) // 8 + 1
-    rows = []
-    for y in range(height):
-        row = data[10 + y * row_bytes:10 + (y + 1) * row_bytes]
-        rows.append("".join("1" if row[x // 8] >> (7 - x % 8) & 1 else "0"
-                            for x in range(width)))
-    return rows
+def doubled(rect):
+    return tuple(2 * value for value in rect)
 
 
 class LinuxPictureTest(unittest.TestCase):
@@ -60,7 +60,7 @@ class LinuxPictureTest(unittest.TestCase):
         os.makedirs(home)
         photo = os.path.join(work, "grey.jpg")
         output = os.path.join(work, "grey.vkt")
-        grey_jpeg(photo)
+        write(photo, grey_jpeg())
         self.enterContext(xvfb())
         with linux_window(harness.ARGS.program, home=home,
                           env=dict(os.environ, LC_ALL="C.UTF-8")) as program:
@@ -97,6 +97,59 @@ class LinuxPictureTest(unittest.TestCase):
             zoom = check_logo_shown(shot, rows)
             print("the dithered logo at zoom %d, %d dots" % (zoom, dots))
             press_key(program.window, "Escape")
+            wait_ended(program.process, "Escape", 10)
+
+    def test_tab_reaches_the_row_at_192_dpi(self):
+        work = self.enterContext(
+            tempfile.TemporaryDirectory(prefix="brassfinch-picture-"))
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        photo = os.path.join(work, "grey.jpg")
+        output = os.path.join(work, "grey.vkt")
+        write(photo, grey_jpeg())
+        server = self.enterContext(xvfb())
+        subprocess.run(["xrdb", "-display", server.display, "-merge"],
+                       input=b"Xft.dpi: 192\n", check=True)
+        shot = os.path.join(work, "tab.png")
+        with linux_window(harness.ARGS.program, home=home,
+                          env=dict(os.environ, LC_ALL="C.UTF-8")) as program:
+            window = program.window
+            check(window_size(window) == (2 * WIDTH, 2 * HEIGHT),
+                  "at 192 DPI the window is %d x %d" % window_size(window))
+            click(window, centre(doubled(STRETCH_TO_FIT)))
+            drop(window, [photo])
+            wait_for(lambda: os.path.exists(output), "grey.vkt")
+            first = read(output)
+            time.sleep(0.5)
+            before = screenshot(window, shot, settled=True)
+
+            step("Tab to the rendering: Space opens it, Floyd-Steinberg "
+                 "picked with Down and Return")
+            tab_to(window, doubled(RENDERING), before, shot, "the rendering")
+            for key in ("space", "Down", "Return"):
+                press_key(window, key)
+                time.sleep(0.3)
+            step("Tab to the placement, to Invert (Space checks it), to "
+                 "Convert again (Space presses it)")
+            tab_to(window, doubled(PLACEMENT), before, shot, "the placement")
+            tab_to(window, doubled(INVERT), before, shot, "Invert")
+            press_key(window, "space")
+            time.sleep(0.3)
+            shown = screenshot(window, shot, settled=True)
+            tab_to(window, doubled(CONVERT_AGAIN), shown, shot,
+                   "Convert again")
+            press_key(window, "space")
+            wait_for(lambda: read(output) != first, "grey.vkt written again")
+            time.sleep(0.5)
+            rows = vkt_rows(read(output))
+            share = dot_share(rows)
+            check(0.5 < share < 0.7,
+                  "%.2f of the pixels on, not level 600 dithered and "
+                  "inverted" % share)
+            check_logo_shown(screenshot(
+                window, harness.artifact("linux-picture-keyboard.png"),
+                shows_logo_of(rows), settled=True), rows)
+            press_key(window, "Escape")
             wait_ended(program.process, "Escape", 10)
 
 

@@ -2,6 +2,7 @@
 native format, tunes, and a picture that takes seconds to convert."""
 
 import struct
+import subprocess
 
 # A blank network logo at the size of a new canvas.
 BLANK_LOGO = b"VKT \x01\x00\x00\x54\x30\x01" + bytes(48 * 11)
@@ -79,3 +80,30 @@ def sparse_bitmap(path, side=65535):
                             2835, 256, 0))
         f.write(bytes([0xFF, 0xFF, 0xFF, 0]) + bytes(4 * 255))
         f.truncate(offset + row * side)
+
+
+def grey_jpeg(width=168, height=96, grey=150):
+    """A flat grey photo through cjpeg: level 600 of 1020, all background
+    by the threshold, about two dots in five when dithered."""
+    ppm = b"P6\n%d %d\n255\n" % (width, height) + bytes([grey]) * (
+        3 * width * height)
+    return subprocess.run(["cjpeg", "-quality", "95"], input=ppm,
+                          stdout=subprocess.PIPE, check=True).stdout
+
+
+def vkt_rows(data):
+    """The logo of a native file as rows of "0" and "1"."""
+    width, height = data[7], data[8]
+    row_bytes = (width - 1) // 8 + 1
+    rows = []
+    for y in range(height):
+        row = data[10 + y * row_bytes:10 + (y + 1) * row_bytes]
+        rows.append("".join("1" if row[x // 8] >> (7 - x % 8) & 1 else "0"
+                            for x in range(width)))
+    return rows
+
+
+def dot_share(rows):
+    """The share of a logo's pixels that are on."""
+    return sum(c == "1" for row in rows for c in row) / (
+        len(rows) * len(rows[0]))

@@ -43,12 +43,17 @@ CONTROL_BY_ID = {c[0]: c for c in CONTROLS if c[0] != -1}
 DIALOG_WIDTH, DIALOG_HEIGHT = 187, 106
 # The dialog as the program grows it at run time: the template's controls
 # with the results area beside and below them.
-GROWN_WIDTH, GROWN_HEIGHT = 367, 212
-# In the grown dialog's units: the list of results and the progress line
-# below the template's controls, across the dialog; the Play button and
-# the row of the sound's words beside it.
-LIST_UNITS = (10, 106, 350, 92)
-PROGRESS_UNITS = (10, 200, 350, 9)
+GROWN_WIDTH, GROWN_HEIGHT = 367, 230
+# In the grown dialog's units: the "Picture" row below the template's
+# controls (the rendering, the placement, "Invert", "Convert again"), the
+# list of results and the progress line below it, across the dialog; the
+# Play button and the row of the sound's words beside the template.
+RENDERING_UNITS = (44, 106, 80, 14)
+PLACEMENT_UNITS = (128, 106, 48, 14)
+INVERT_UNITS = (182, 108, 40, 10)
+CONVERT_AGAIN_UNITS = (228, 106, 64, 14)
+LIST_UNITS = (10, 124, 350, 92)
+PROGRESS_UNITS = (10, 218, 350, 9)
 PLAY_UNITS = (193, 80, 40, 14)
 SAVE_UNITS = (237, 80, 46, 14)
 SOUND_UNITS = (287, 80, 73, 14)
