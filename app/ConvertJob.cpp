@@ -30,20 +30,28 @@ JobResult ConvertToneJob(Platform& platform,
       MakeOutputPathIn(platform.Paths(), request.path.c_str(),
                        request.output_folder, OutputTypeInfo(type).extension,
                        &output) != 0;
+  std::string taken;
   if (named && WouldReplaceSource(platform.Paths(), request, type, output)) {
     control.SetReason(kReasonOutputIsSource);
   } else if (named) {
+    taken = ChooseOutput(platform, request, OutputTypeInfo(type).extension,
+                         &output);
     details.kind = JobDetails::Kind::kTone;
     ToneJobSettings settings;
     settings.midi_source = IsMidiSource(platform.Paths(), request.path.c_str());
     settings.midi.channel = request.midi_channel;
     settings.format = ToneFormatOf(type);
+    settings.force = request.force;
     outcome = ConvertToneSource(platform, request.path.c_str(), output.c_str(),
                                 &control, &details.tone, settings);
+    RecordOutput(platform, request, output, outcome);
   } else {
     control.SetReason(kReasonOutputNameTooLong);
   }
-  return MakeJobResult(request, outcome, std::move(output), control, details);
+  JobResult result =
+      MakeJobResult(request, outcome, std::move(output), control, details);
+  result.taken_output = std::move(taken);
+  return result;
 }
 
 // Turns the general words of a failed open or write into the cause the

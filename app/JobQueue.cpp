@@ -31,6 +31,12 @@ JobQueue::~JobQueue() {
 }
 
 void JobQueue::Add(std::vector<JobRequest> requests) {
+  // The files of one drop never silently take each other's output.
+  auto claims = std::make_shared<OutputClaims>();
+  for (JobRequest& request : requests) {
+    if (!request.claims)
+      request.claims = claims;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_)

@@ -30,8 +30,9 @@ class JobQueue {
   JobQueue(const JobQueue&) = delete;
   JobQueue& operator=(const JobQueue&) = delete;
 
-  // Queues the files of one drop behind every file queued before. Ignored
-  // once the queue has stopped.
+  // Queues the files of one drop behind every file queued before; a later
+  // file of the drop never replaces an earlier one's output (see
+  // OutputClaims). Ignored once the queue has stopped.
   void Add(std::vector<JobRequest> requests);
 
   // Abandons the file under way at its next block of rows (it writes

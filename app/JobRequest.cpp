@@ -24,6 +24,23 @@ int WouldReplaceSource(const PathStyle& style,
              : request.path == output;
 }
 
+std::string ChooseOutput(Platform& platform,
+                         const JobRequest& request,
+                         const char* extension,
+                         std::string* output) {
+  if (!request.claims)
+    return std::string();
+  return request.claims->Resolve(platform, extension, output);
+}
+
+void RecordOutput(Platform& platform,
+                  const JobRequest& request,
+                  const std::string& output,
+                  JobOutcome outcome) {
+  if (request.claims)
+    request.claims->Record(platform, output, outcome);
+}
+
 JobResult MakeJobResult(const JobRequest& request,
                         JobOutcome outcome,
                         std::string output,
@@ -35,7 +52,7 @@ JobResult MakeJobResult(const JobRequest& request,
   result.source = request.path;
   result.output = std::move(output);
   result.outcome = outcome;
-  if (outcome != JobOutcome::kWritten)
+  if (outcome != JobOutcome::kWritten && outcome != JobOutcome::kUpToDate)
     result.reason = control.reason();
   return result;
 }

@@ -1,9 +1,11 @@
 #ifndef BRASSFINCH_APP_JOB_REQUEST_H_
 #define BRASSFINCH_APP_JOB_REQUEST_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/OutputClaims.h"
 #include "app/OutputTypes.h"
 #include "base/FileIo.h"
 #include "base/JobControl.h"
@@ -34,6 +36,12 @@ struct JobRequest {
   // For MIDI sources: the channel the melody is taken from, 1 to 16; 0 to
   // take the busiest one that is not the drums'.
   int midi_channel = 0;
+  // A source that broke off may replace an existing output with what came
+  // before the fault: the person asked for it.
+  int force = 0;
+  // The outputs written so far by the files of the same drop or command;
+  // null for a file on its own.
+  std::shared_ptr<OutputClaims> claims;
 };
 
 // The type the job for `request` writes, for a source of logos (`logo`) or
@@ -51,8 +59,8 @@ int WouldReplaceSource(const PathStyle& style,
                        const std::string& output);
 
 // What a result shows beyond its outcome: the logo or the ringtone that was
-// written (a blank logo or an empty ringtone too), and a remark on what of
-// the source was left out.
+// read (and written, or found already there), and a remark on what of the
+// source was left out.
 struct JobDetails {
   enum class Kind { kNone, kLogo, kTone };
   Kind kind = Kind::kNone;
@@ -68,13 +76,29 @@ struct JobResult {
   // The output's path; empty when none could be formed.
   std::string output;
   JobOutcome outcome = JobOutcome::kSkipped;
+  // When an earlier file of the same drop had written the output's usual
+  // name, that name; `output` is then "NAME (2).vkt" or the like.
+  std::string taken_output;
   // Why the source gave nothing or the output was left alone, for people;
   // null when all went well. Always a string with static lifetime.
   const char* reason = nullptr;
-  // What was written (the logo or the tone, blank or empty ones too), and
-  // any remark on what of the source was left out.
+  // What was read (the logo or the tone), and any remark on what of the
+  // source was left out.
   JobDetails details;
 };
+
+// The output's path for `request` in `*output`, a free one of the drop's
+// when an earlier file took its usual name (returned then; else empty).
+std::string ChooseOutput(Platform& platform,
+                         const JobRequest& request,
+                         const char* extension,
+                         std::string* output);
+
+// Tells the request's drop what became of its output.
+void RecordOutput(Platform& platform,
+                  const JobRequest& request,
+                  const std::string& output,
+                  JobOutcome outcome);
 
 // The result of a job that ran for `request`: the control's note always,
 // its reason whenever the job did not simply write its output.

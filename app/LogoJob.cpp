@@ -4,6 +4,7 @@
 
 #include "app/LogoJob.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,10 +15,30 @@
 #include "base/JobReasons.h"
 #include "base/PathNames.h"
 #include "logo/LogoDetails.h"
+#include "logo/LogoFormats.h"
 #include "logo/PictureFile.h"
 
 namespace brassfinch {
 namespace {
+
+// A native file there holds the same logo when it reads as the same
+// header and rows: its extension bytes and whatever follows the rows are
+// not part of the logo, so a file that differs only in those is left as
+// it is.
+int HoldsTheSameLogo(const unsigned char* old_bytes,
+                     size_t old_size,
+                     const unsigned char* bytes,
+                     size_t size) {
+  LogoCanvas old;
+  if (!old.ReadVktBytes(old_bytes, old_size, nullptr)) {
+    return old_size == size &&
+           (size == 0 || std::memcmp(old_bytes, bytes, size) == 0);
+  }
+  unsigned char rebuilt[LogoCanvas::kMaxVktBytes];
+  const size_t rebuilt_size =
+      old.BuildVktBytes(SaveCodeFor(old.kind()), rebuilt);
+  return rebuilt_size == size && std::memcmp(rebuilt, bytes, size) == 0;
+}
 
 int LoadVkt(LogoCanvas& canvas,
             Platform& platform,
@@ -184,9 +205,12 @@ JobResult ConvertLogoJob(Platform& platform,
       MakeOutputPathIn(platform.Paths(), request.path.c_str(),
                        request.output_folder, OutputTypeInfo(type).extension,
                        &output) != 0;
+  std::string taken;
   if (named && WouldReplaceSource(platform.Paths(), request, type, output)) {
     used.SetReason(kReasonOutputIsSource);
   } else if (named) {
+    taken = ChooseOutput(platform, request, OutputTypeInfo(type).extension,
+                         &output);
     LogoCanvas canvas;
     canvas.set_render_settings(request.render);
     const int loaded = canvas.LoadLogoFile(
@@ -195,17 +219,26 @@ JobResult ConvertLogoJob(Platform& platform,
     FillLogoDetails(canvas, &details.logo);
     details.logo.chosen_kind = ChosenKind(request, type, canvas.kind());
     std::vector<unsigned char> bytes;
+    OutputRules rules;
+    if (type == OutputType::kVkt)
+      rules.holds_the_same = HoldsTheSameLogo;
     // A logo the type cannot hold is refused with its reason, and the file
-    // there left alone.
-    if (BuildOutput(details, type, request.output_settings, &bytes, &used))
-      outcome = WriteJobOutput(platform, output.c_str(), bytes.data(),
-                               bytes.size(), loaded, &used);
+    // there left alone; a source that gave nothing writes nothing at all.
+    if (!loaded || BuildOutput(details, type, request.output_settings, &bytes,
+                               &used))
+      outcome = WriteJobOutput(
+          platform, output.c_str(), bytes.data(), bytes.size(),
+          loaded ? SourceYield::kWhole : SourceYield::kNothing, rules, &used);
     else
       outcome = JobOutcome::kNotWritten;
+    RecordOutput(platform, request, output, outcome);
   } else {
     used.SetReason(kReasonOutputNameTooLong);
   }
-  return MakeJobResult(request, outcome, std::move(output), used, details);
+  JobResult result =
+      MakeJobResult(request, outcome, std::move(output), used, details);
+  result.taken_output = std::move(taken);
+  return result;
 }
 
 int ConvertLogoFile(ConverterWindow& window, const char* path) {

@@ -23,11 +23,6 @@ std::string WhatWasWritten(const JobDetails& details) {
   return std::string();
 }
 
-// "blank logo" for a logo output, "empty ringtone" for a ringtone.
-const char* NothingWritten(const JobDetails& details) {
-  return details.kind == JobDetails::Kind::kTone ? "empty" : "blank";
-}
-
 // The length of the UTF-8 character at `at` as a name shows it: 0 for
 // bytes that are no character, and for C1 control characters (U+0080 to
 // U+009F), which are shown escaped.
@@ -170,8 +165,14 @@ std::string DescribeResult(const PathStyle& style,
   }
   std::string line = source + ": ";
   switch (result.outcome) {
-    case JobOutcome::kWritten: {
-      line += output + " written";
+    case JobOutcome::kWritten:
+    case JobOutcome::kUpToDate: {
+      line += output + (result.outcome == JobOutcome::kWritten
+                            ? " written"
+                            : " already up to date");
+      if (!result.taken_output.empty())
+        line +=
+            " (" + name(result.taken_output) + " is an earlier file's output)";
       const std::string what = WhatWasWritten(result.details);
       if (!what.empty())
         line += ", " + what;
@@ -179,9 +180,8 @@ std::string DescribeResult(const PathStyle& style,
         line += " (" + std::string(result.details.note) + ")";
       break;
     }
-    case JobOutcome::kBlankWritten:
-      line += "not converted, " + why + "; " + NothingWritten(result.details) +
-              " " + output + " written";
+    case JobOutcome::kNothingWritten:
+      line += "not converted, " + why + "; nothing written";
       break;
     case JobOutcome::kKept:
       line += "not converted, " + why + "; old " + output + " kept";
@@ -233,12 +233,13 @@ std::string DescribeDropSummary(uint64_t files, uint64_t converted) {
 int ShowsLogo(const JobResult& result) {
   return result.details.kind == JobDetails::Kind::kLogo &&
          (result.outcome == JobOutcome::kWritten ||
-          result.outcome == JobOutcome::kBlankWritten);
+          result.outcome == JobOutcome::kUpToDate);
 }
 
 int PlaysTone(const JobResult& result) {
   return result.details.kind == JobDetails::Kind::kTone &&
-         result.outcome == JobOutcome::kWritten &&
+         (result.outcome == JobOutcome::kWritten ||
+          result.outcome == JobOutcome::kUpToDate) &&
          result.details.tone.bytes > 0;
 }
 

@@ -44,7 +44,7 @@ std::string DescribeTone(const ToneDetails& tone);
 std::string Latin1ToUtf8(const std::string& latin1);
 
 // 1 when the result's line has a logo to preview: one that was written,
-// or the blank one written for a source that gave nothing.
+// or the one already there that holds the same logo.
 int ShowsLogo(const JobResult& result);
 
 // 1 when the result's line has a ringtone to play: a stream that was

@@ -11,13 +11,17 @@
 namespace brassfinch {
 
 std::vector<RenderedFile> WriteToneRenderings(Platform& platform,
-                                              const JobRequest& request,
+                                              const JobRequest& /*request*/,
                                               const JobResult& result,
                                               const RenderingChoice& choice) {
   std::vector<RenderedFile> files;
   const ToneDetails& tone = result.details.tone;
-  if ((!choice.midi && !choice.wav) ||
-      result.details.kind != JobDetails::Kind::kTone || tone.instructions <= 0)
+  // Only a tune that is in its ".dat" is rendered: a source that gave
+  // nothing, or whose old output was kept, writes nothing beside it either.
+  const int in_its_file = result.outcome == JobOutcome::kWritten ||
+                          result.outcome == JobOutcome::kUpToDate;
+  if ((!choice.midi && !choice.wav) || !in_its_file ||
+      result.details.kind != JobDetails::Kind::kTone || tone.notes <= 0)
     return files;
   auto performance = std::make_unique<TonePerformance>();
   if (!PerformWrittenTone(tone, performance.get()))
@@ -34,9 +38,9 @@ std::vector<RenderedFile> WriteToneRenderings(Platform& platform,
     if (!rendering.chosen)
       continue;
     RenderedFile file;
-    if (MakeOutputPathIn(platform.Paths(), request.path.c_str(),
-                         request.output_folder, rendering.extension,
-                         &file.path))
+    // Named after the ".dat" written, which a drop may have numbered.
+    if (MakeOutputPathIn(platform.Paths(), result.output.c_str(), std::string(),
+                         rendering.extension, &file.path))
       file.written = rendering.write(platform, file.path.c_str(), *performance);
     files.push_back(std::move(file));
   }

@@ -1,5 +1,6 @@
 #include "base/FileIo.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -48,11 +49,43 @@ int WriteFileSafely(Platform& platform,
   return 0;
 }
 
+namespace {
+
+// 1 when the file at `path` holds what `data` holds, by `rules`. Reads at
+// most one byte more than the new content, for a byte-for-byte comparison,
+// or a native logo's worth more for a format's own.
+int HoldsTheSame(Platform& platform,
+                 const char* path,
+                 const unsigned char* data,
+                 size_t size,
+                 const OutputRules& rules) {
+  std::unique_ptr<InputFile> file = platform.OpenForReading(path);
+  if (!file)
+    return 0;
+  const uint64_t old_size = file->Size();
+  if (!rules.holds_the_same && old_size != size)
+    return 0;
+  // Outputs are small; a large file there is never the same.
+  constexpr uint64_t kMaxCompared = 1 << 20;
+  if (old_size > kMaxCompared)
+    return 0;
+  std::unique_ptr<unsigned char[]> old(
+      new (std::nothrow) unsigned char[old_size + 1]);
+  if (!old || file->Read(old.get(), old_size) != old_size)
+    return 0;
+  if (rules.holds_the_same)
+    return rules.holds_the_same(old.get(), old_size, data, size);
+  return size == 0 || std::memcmp(old.get(), data, size) == 0;
+}
+
+}  // namespace
+
 JobOutcome WriteJobOutput(Platform& platform,
                           const char* path,
                           const unsigned char* data,
                           size_t size,
-                          int loaded,
+                          SourceYield yield,
+                          const OutputRules& rules,
                           JobControl* control) {
   JobControl fallback;
   if (!control)
@@ -61,12 +94,21 @@ JobOutcome WriteJobOutput(Platform& platform,
     control->SetReason(kReasonStoppedBeforeOutput);
     return JobOutcome::kStopped;
   }
-  // A loader that refused its source may have said why; if none did, say
-  // at least this much.
-  if (!loaded)
+  const int exists = platform.Exists(path);
+  if (yield == SourceYield::kNothing) {
+    // A loader that refused its source may have said why; if none did, say
+    // at least this much.
     control->SetReason(kReasonNothingRead);
-  if (!loaded && platform.Exists(path))
+    return exists ? JobOutcome::kKept : JobOutcome::kNothingWritten;
+  }
+  if (exists && yield == SourceYield::kPartial && !rules.force) {
+    control->SetReason(kReasonPartialKept);
     return JobOutcome::kKept;
+  }
+  // A file that already holds the conversion is left as it is, however it
+  // may be protected.
+  if (exists && HoldsTheSame(platform, path, data, size, rules))
+    return JobOutcome::kUpToDate;
   if (platform.IsProtected(path)) {
     control->SetReason(kReasonOutputProtected);
     return JobOutcome::kProtected;
@@ -75,7 +117,7 @@ JobOutcome WriteJobOutput(Platform& platform,
     control->SetReason(kReasonOutputNotWritten);
     return JobOutcome::kNotWritten;
   }
-  return loaded ? JobOutcome::kWritten : JobOutcome::kBlankWritten;
+  return JobOutcome::kWritten;
 }
 
 }  // namespace brassfinch

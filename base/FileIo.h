@@ -41,29 +41,56 @@ int WriteFileSafely(Platform& platform,
 
 // What became of a job's output file.
 enum class JobOutcome {
-  kWritten,       // replaced or created with what the source gave
-  kBlankWritten,  // the source gave nothing; a blank logo or an empty
-                  // ringtone was written where no file was
-  kKept,          // the source gave nothing; the file there was left alone
-  kProtected,     // the output is read-only or a folder: left alone
-  kNotWritten,    // the output could not be written; the old one stays
-  kSkipped,       // no job ran: no extension, or no room for the output name
-  kStopped,       // abandoned on request; nothing was written
+  kWritten,         // replaced or created with what the source gave
+  kUpToDate,        // the file there already holds what the source gives;
+                    // it was left untouched
+  kNothingWritten,  // the source gave nothing and no file was there; none
+                    // was written
+  kKept,            // the file there was left alone: the source gave
+                    // nothing, or only part of what it holds
+  kProtected,       // the output is read-only for this user or a folder
+  kNotWritten,      // the output could not be written; the old one stays
+  kSkipped,         // no job ran: no extension, or no room for the output
+                    // name
+  kStopped,         // abandoned on request; nothing was written
 };
 
-// Writes the output of a job, the one rule for every kind of job: a source
-// that gave something (`loaded` is 1) replaces the output whole; a source
-// that gave nothing (it could not be opened, its loader refused it, or it
-// held no picture or no instruction) still leaves an output, blank or
-// empty, but never in place of a file that is there, which may be an
-// earlier conversion or the very file that was dropped. A job that was
-// asked to stop writes nothing. Reasons for outputs left alone go to
-// `control`, which may be null.
+// How much a source gave.
+enum class SourceYield {
+  kNothing,  // it could not be read, was refused, or held nothing to write
+  kPartial,  // it broke off, and what came before the fault was kept
+  kWhole,
+};
+
+// What a job asks of the writing of its output beyond the one rule.
+struct OutputRules {
+  // A partial source may replace a file that is there: the person asked
+  // for it.
+  int force = 0;
+  // 1 when the file there, `old_size` bytes at `old_bytes`, already holds
+  // what the new bytes hold, so that nothing need be written; null to
+  // compare byte for byte. A format whose reader passes over some bytes
+  // compares what it reads.
+  int (*holds_the_same)(const unsigned char* old_bytes,
+                        size_t old_size,
+                        const unsigned char* bytes,
+                        size_t size) = nullptr;
+};
+
+// Writes the output of a job, the one rule for every kind of job: only a
+// source that gave something writes anything. A whole source replaces the
+// output whole, unless the file there already holds the same (then it is
+// left untouched: its times, links and attributes too); a partial one
+// writes only where no file is, unless forced; a source that gave nothing
+// writes nothing at all. A file this user may not write is left alone, and
+// a job that was asked to stop writes nothing. Reasons for outputs left
+// alone go to `control`, which may be null.
 JobOutcome WriteJobOutput(Platform& platform,
                           const char* path,
                           const unsigned char* data,
                           size_t size,
-                          int loaded,
+                          SourceYield yield,
+                          const OutputRules& rules,
                           JobControl* control);
 
 }  // namespace brassfinch

@@ -34,6 +34,9 @@ class ForwardingPlatform : public Platform {
     return inner_->MoveOver(from, to);
   }
   int Remove(const char* path) override { return inner_->Remove(path); }
+  int FileIdentity(const char* path, std::string* identity) override {
+    return inner_->FileIdentity(path, identity);
+  }
   void Beep() override { inner_->Beep(); }
   FileFault LastFault() const override { return inner_->LastFault(); }
 

@@ -94,6 +94,7 @@ inline constexpr char kReasonStoppedBeforeOutput[] =
     "stopped before the output was written";
 inline constexpr char kReasonNothingRead[] =
     "nothing could be read from the file";
+inline constexpr char kReasonPartialKept[] = "the song breaks off partway";
 inline constexpr char kReasonOutputProtected[] =
     "the output is read-only or a folder";
 inline constexpr char kReasonOutputNotWritten[] =

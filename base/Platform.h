@@ -80,6 +80,14 @@ class Platform {
   // Removes a file. 1 on success.
   virtual int Remove(const char* path) = 0;
 
+  // Stores in `identity` what tells the file at `path` apart from every
+  // other file on the system (device and file number), so that two names
+  // of one file (case folded, linked, spelled differently) are seen as one.
+  // 0 when the file does not exist or the system gives no such thing.
+  virtual int FileIdentity(const char* /*path*/, std::string* /*identity*/) {
+    return 0;
+  }
+
   // The simple system beep.
   virtual void Beep() = 0;
 

@@ -18,27 +18,34 @@ JobOutcome ConvertToneSource(Platform& platform,
                              ToneDetails* details,
                              const ToneJobSettings& settings) {
   auto tone = std::make_unique<Tone>();
-  // A raw song that breaks off keeps the instructions before the fault,
-  // and those are written; text in which no instruction was found, a raw
-  // stream without a song, a MIDI file without notes and a file that cannot
-  // be read give nothing.
+  // A raw song that breaks off keeps the notes before the fault, and those
+  // are written; text in which no note was found (a header alone, prose
+  // with colons), a raw stream without a note, a MIDI file without notes
+  // and a file that cannot be read give nothing. A MIDI file is read whole
+  // or not at all.
+  int whole = 1;
   if (settings.midi_source)
     LoadMidiFile(platform, path, settings.midi, tone.get(), control);
   else
-    tone->LoadToneFile(platform, path, control);
-  const int loaded = tone->note_count() > 0;
+    whole = tone->LoadToneFile(platform, path, control);
+  const SourceYield yield = tone->note_count() == 0 ? SourceYield::kNothing
+                            : whole                 ? SourceYield::kWhole
+                                                    : SourceYield::kPartial;
   unsigned char stream[Tone::kMaxStreamBytes];
   const int32_t size = tone->EncodeTone(stream, sizeof(stream));
   ToneDetails local;
   ToneDetails& written = details ? *details : local;
   FillToneDetails(*tone, stream, static_cast<size_t>(size), &written);
   std::vector<unsigned char> bytes;
-  if (!BuildToneFile(written, settings.format, &bytes, control)) {
+  if (yield != SourceYield::kNothing &&
+      !BuildToneFile(written, settings.format, &bytes, control)) {
     FailWith(control, kReasonNoMemory);
     return JobOutcome::kNotWritten;
   }
-  return WriteJobOutput(platform, output, bytes.data(), bytes.size(), loaded,
-                        control);
+  OutputRules rules;
+  rules.force = settings.force;
+  return WriteJobOutput(platform, output, bytes.data(), bytes.size(), yield,
+                        rules, control);
 }
 
 int ConvertToneFile(Platform& platform, const char* path) {

@@ -18,13 +18,18 @@ struct ToneJobSettings {
   MidiReadSettings midi;
   // What is written: the stream, or ringtone text, MIDI or WAV made from it.
   ToneFormat format = ToneFormat::kDat;
+  // A raw song that broke off may replace an existing output with the notes
+  // before the fault: the person asked for it.
+  int force = 0;
 };
 
 // Converts one ringtone source (text, a raw stream or a MIDI file) into the
 // file of the settings' format at `output`, made from the ringtone byte
-// stream the tone encodes to. A source that gave no instruction counts as
-// giving nothing. `control` may be null. `details`, when given, gets the
-// tone written and the stream as written.
+// stream the tone encodes to. A source that gave no note counts as giving
+// nothing; a raw song that broke off after some notes, as giving part of
+// itself, which replaces an existing output only when forced. `control`
+// may be null. `details`, when given, gets the tone written and the stream
+// as written.
 JobOutcome ConvertToneSource(Platform& platform,
                              const char* path,
                              const char* output,

@@ -138,6 +138,9 @@ int ApplyOption(const OptionSpec& option,
     case OptionId::kQuiet:
       line->quiet = 1;
       return 1;
+    case OptionId::kForce:
+      line->settings.force = 1;
+      return 1;
     case OptionId::kJson:
       line->json = 1;
       return 1;
@@ -273,6 +276,8 @@ const OptionSpec kCommandOptions[] = {
      "write the outputs into DIR, not beside the sources"},
     {OptionId::kQuiet, 'q', "quiet", nullptr, kConverterProgram,
      "print only the files that were not converted"},
+    {OptionId::kForce, '\0', "force", nullptr, kConverterProgram,
+     "let a tune that breaks off replace an existing output"},
     {OptionId::kJson, '\0', "json", nullptr, kConverterProgram,
      "print one JSON object per file, not a line of words"},
     {OptionId::kMidi, '\0', "midi", nullptr, kConverterProgram,
@@ -333,7 +338,7 @@ std::string UsageText(CommandProgram program) {
   if (program == kConverterProgram)
     return text +
            " [--render MODE] [--threshold N] [--invert] [--place PLACE]"
-           " [-o DIR] [-q] [--json] [--midi] [--wav] [-t TYPE]...\n"
+           " [-o DIR] [-q] [--force] [--json] [--midi] [--wav] [-t TYPE]...\n"
            "       [--network MCC-MNC] [--lcd] [--channel N] FILE...\n";
   return text + " [FILE...]\n";
 }

@@ -27,6 +27,7 @@ enum class OptionId {
   kPlace,
   kOutputDir,
   kQuiet,
+  kForce,
   kJson,
   kMidi,
   kWav,

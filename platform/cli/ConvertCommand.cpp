@@ -113,6 +113,8 @@ std::string DescribeRenderings(const std::vector<RenderedFile>& renderings) {
 int ConvertAll(Platform& platform, const CommandLine& command) {
   int status = kAllConverted;
   LinePrinter printer;
+  // The files of one command never silently take each other's output.
+  auto claims = std::make_shared<OutputClaims>();
   for (const std::string& path : command.files) {
     // The types asked for that are of this source's kind, or its kind's
     // own type when none is.
@@ -133,6 +135,7 @@ int ConvertAll(Platform& platform, const CommandLine& command) {
       JobRequest request = command.settings;
       request.path = path;
       request.output_type = type;
+      request.claims = claims;
       JobResult result;
       std::vector<RenderedFile> renderings;
       if (const char* reason = NotAFile(path)) {
@@ -146,7 +149,8 @@ int ConvertAll(Platform& platform, const CommandLine& command) {
           renderings = WriteToneRenderings(platform, request, result,
                                            command.renderings);
       }
-      bool converted = result.outcome == JobOutcome::kWritten;
+      bool converted = result.outcome == JobOutcome::kWritten ||
+                       result.outcome == JobOutcome::kUpToDate;
       for (const RenderedFile& file : renderings)
         converted = converted && file.written;
       if (!converted)

@@ -12,8 +12,10 @@ const char* OutcomeWord(JobOutcome outcome) {
   switch (outcome) {
     case JobOutcome::kWritten:
       return "written";
-    case JobOutcome::kBlankWritten:
-      return "blank written";
+    case JobOutcome::kUpToDate:
+      return "up to date";
+    case JobOutcome::kNothingWritten:
+      return "nothing written";
     case JobOutcome::kKept:
       return "kept";
     case JobOutcome::kProtected:

@@ -408,6 +408,16 @@ int PosixPlatform::Remove(const char* path) {
   return removed;
 }
 
+int PosixPlatform::FileIdentity(const char* path, std::string* identity) {
+  struct stat info;
+  if (stat(path, &info) != 0)
+    return 0;
+  *identity = std::to_string(static_cast<unsigned long long>(info.st_dev)) +
+              ":" +
+              std::to_string(static_cast<unsigned long long>(info.st_ino));
+  return 1;
+}
+
 void PosixPlatform::Beep() {
   std::fputc('\a', stderr);
   std::fflush(stderr);

@@ -21,6 +21,7 @@ class PosixPlatform : public Platform {
       std::string* temp_path) override;
   int MoveOver(const char* from, const char* to) override;
   int Remove(const char* path) override;
+  int FileIdentity(const char* path, std::string* identity) override;
   void Beep() override;
   FileFault LastFault() const override;
 

@@ -411,6 +411,30 @@ int Win32Platform::Remove(const char* path) {
   return WidePath(path, &wide) && DeleteFileW(wide.c_str()) != 0;
 }
 
+int Win32Platform::FileIdentity(const char* path, std::string* identity) {
+  std::wstring wide;
+  if (!WidePath(path, &wide))
+    return 0;
+  // No access asked: only the file's information is read, whoever holds it.
+  HANDLE file = CreateFileW(
+      wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  const int got = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!got)
+    return 0;
+  char text[64];
+  std::snprintf(text, sizeof(text), "%08lx:%08lx%08lx",
+                static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  *identity = text;
+  return 1;
+}
+
 void Win32Platform::Beep() {
   MessageBeep(0xFFFFFFFF);
 }

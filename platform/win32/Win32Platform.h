@@ -24,6 +24,7 @@ class Win32Platform : public Platform {
       std::string* temp_path) override;
   int MoveOver(const char* from, const char* to) override;
   int Remove(const char* path) override;
+  int FileIdentity(const char* path, std::string* identity) override;
   void Beep() override;
   FileFault LastFault() const override;
 

@@ -86,8 +86,8 @@ TEST(BadSourceTest, EveryPrefixOfARealFileConverts) {
     const bool tone =
         std::strstr(source.name, ".txt") || std::strstr(source.name, ".rtx");
     // A prefix that gives nothing keeps the output of the one before, and
-    // the first, the empty file, leaves a blank: the output is always
-    // valid.
+    // the first, the empty file, writes none: an output, when there is
+    // one, is always valid.
     const std::string path = dir.Path(source.name);
     const std::string output =
         dir.Path(std::string("a") + (tone ? ".dat" : ".vkt"));
@@ -99,6 +99,8 @@ TEST(BadSourceTest, EveryPrefixOfARealFileConverts) {
       if (one_file && !tone && std::strstr(source.name, ".VKT") &&
           ReadFile(output) == prefix)
         continue;  // the dropped file, left as it was
+      if (!FileExists(output))
+        continue;
       if (tone)
         ExpectValidTone(ReadFile(output));
       else
@@ -127,8 +129,7 @@ TEST(BadSourceTest, HugeFilesAreReadOnlyAsFarAsTheirFormatNeeds) {
       WriteFile(path, Bytes{});
       std::filesystem::resize_file(path, 256ull << 20);  // sparse
     }
-    // Each of them gives nothing, so a blank is written only where no
-    // output is.
+    // Each of them gives nothing, so nothing is written.
     const bool tone = std::strstr(name, ".txt") || std::strstr(name, ".rtx");
     const std::string output = dir.Path(tone ? "big.dat" : "big.vkt");
     std::filesystem::remove(output);
@@ -136,11 +137,7 @@ TEST(BadSourceTest, HugeFilesAreReadOnlyAsFarAsTheirFormatNeeds) {
     DispatchDroppedFile(window, path.c_str());
     // The largest head any format reads: a startup logo's body.
     EXPECT_LE(platform.bytes_read, 6u + 65535u);
-    ASSERT_TRUE(FileExists(output));
-    if (tone)
-      ExpectValidTone(ReadFile(output));
-    else
-      ExpectValidLogo(ReadFile(output));
+    EXPECT_FALSE(FileExists(output));
     std::filesystem::remove(path);
   }
 }

@@ -31,13 +31,6 @@ Bytes OneBitBmp(int width, int height, size_t pixel_bytes) {
   return file;
 }
 
-// A blank native file: the header for a network logo, then zero rows.
-Bytes BlankVkt(unsigned char width, unsigned char height) {
-  Bytes file = {'V', 'K', 'T', ' ', 1, 0, 0, width, height, 1};
-  file.resize(10 + static_cast<size_t>(LogoCanvas::RowBytes(width)) * height);
-  return file;
-}
-
 Bytes Text(const std::string& text) {
   return Bytes(text.begin(), text.end());
 }
@@ -50,53 +43,64 @@ struct NothingCase {
   Source kind;
   Bytes bytes;
   const char* output;
-  // What is written where no output was: a blank logo or an empty stream.
-  Bytes blank;
 };
 
 // Every way a source can give nothing, for every kind of source.
 const NothingCase kNothingCases[] = {
-    {"gone.bmp", Source::kMissing, {}, "gone.vkt", BlankVkt(84, 48)},
-    {"dir.nol", Source::kFolder, {}, "dir.vkt", BlankVkt(84, 48)},
+    {"gone.bmp", Source::kMissing, {}, "gone.vkt"},
+    {"dir.nol", Source::kFolder, {}, "dir.vkt"},
+    // A folder whose name has a dot, and the output beside it.
+    {"Holiday.2024", Source::kFolder, {}, "Holiday.vkt"},
     // Opens as a bitmap, but the pixel data is not there.
-    {"good.bmp", Source::kFile, OneBitBmp(8, 8, 0), "good.vkt",
-     BlankVkt(84, 48)},
-    {"noise.bmp", Source::kFile, Text("BMnot really a bitmap"), "noise.vkt",
-     BlankVkt(84, 48)},
-    // Read as a bitmap whatever the window shows; its size stays 72 x 14.
-    {"odd.i61", Source::kFile, Text("not a bitmap"), "odd.vkt",
-     BlankVkt(72, 14)},
-    {"photo.jpg", Source::kFile, Bytes{0xFF, 0xD8, 0xFF, 0xE0}, "photo.vkt",
-     BlankVkt(84, 48)},
-    {"song.dat", Source::kFile, HexBytes("02 4A 3A 51 51 D5 B9 94"), "song.vkt",
-     BlankVkt(84, 48)},
-    {"pic.tiff", Source::kFile, Text("II*"), "pic.vkt", BlankVkt(84, 48)},
-    {"cut.otb", Source::kFile, Bytes{0x00, 72, 14, 1, 0xFF}, "cut.vkt",
-     BlankVkt(84, 48)},
+    {"good.bmp", Source::kFile, OneBitBmp(8, 8, 0), "good.vkt"},
+    {"noise.bmp", Source::kFile, Text("BMnot really a bitmap"), "noise.vkt"},
+    // Read as a bitmap whatever the window shows.
+    {"odd.i61", Source::kFile, Text("not a bitmap"), "odd.vkt"},
+    {"photo.jpg", Source::kFile, Bytes{0xFF, 0xD8, 0xFF, 0xE0}, "photo.vkt"},
+    {"photo.jpeg", Source::kFile, Bytes{0xFF, 0xD8, 0xFF, 0xE0}, "photo.vkt"},
+    {"photo.webp", Source::kFile, Text("RIFF\x10\0\0\0WEBPVP8 "), "photo.vkt"},
+    {"README.md", Source::kFile, Text("# Read me\n"), "README.vkt"},
+    {"report.pdf", Source::kFile, Text("%PDF-1.4\n"), "report.vkt"},
+    // The program's own output dropped back.
+    {"song.dat", Source::kFile, HexBytes("02 4A 3A 51 51 D5 B9 94"),
+     "song.vkt"},
+    {"pic.tiff", Source::kFile, Text("II*"), "pic.vkt"},
+    {"cut.otb", Source::kFile, Bytes{0x00, 72, 14, 1, 0xFF}, "cut.vkt"},
     // Wider than the surface.
-    {"wide.otb", Source::kFile, Bytes{0x00, 161, 2, 1}, "wide.vkt",
-     BlankVkt(84, 48)},
-    {"text.nol", Source::kFile, Text("NOL but nothing more"), "text.vkt",
-     BlankVkt(84, 48)},
-    {"text.ngg", Source::kFile, Text("NGG"), "text.vkt", BlankVkt(84, 48)},
+    {"wide.otb", Source::kFile, Bytes{0x00, 161, 2, 1}, "wide.vkt"},
+    // Files that are no OTA bitmap, whatever their name says.
+    {"notes.otb", Source::kFile, Text("Meeting notes: slides, coffee\n"),
+     "notes.vkt"},
+    {"png.otb", Source::kFile,
+     HexBytes("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52"), "png.vkt"},
+    {"deep.otb", Source::kFile, Bytes{0x00, 8, 1, 8, 0xA5}, "deep.vkt"},
+    {"text.nol", Source::kFile, Text("NOL but nothing more"), "text.vkt"},
+    {"text.ngg", Source::kFile, Text("NGG"), "text.vkt"},
     // A startup logo whose body holds a name chunk and no picture.
     {"boot.nsl", Source::kFile, HexBytes("4E 53 4C 20 00 06 4E 41 4D 45 00 00"),
-     "boot.vkt", BlankVkt(84, 48)},
-    {"empty.nsl", Source::kFile, {}, "empty.vkt", BlankVkt(84, 48)},
+     "boot.vkt"},
+    {"empty.nsl", Source::kFile, {}, "empty.vkt"},
     // A native file that cannot be read, under another name than its
     // output (in capitals) where names keep their case.
     {"random.VKT", Source::kFile, HexBytes("9C 41 07 E3 5A 00 12"),
-     "random.vkt", BlankVkt(84, 48)},
+     "random.vkt"},
     {"short.VKT", Source::kFile, HexBytes("56 4B 54 20 01 00 00 48 0E 01 FF"),
-     "short.vkt", BlankVkt(84, 48)},
-    // Ringtone text in which no instruction is found.
-    {"notes.txt", Source::kFile, Text("milk\neggs\nbread\n"), "notes.dat", {}},
-    {"empty.txt", Source::kFile, {}, "empty.dat", {}},
-    {"tune.rtx", Source::kFile, Text("Tune:d=4,o=5,b=63"), "tune.dat", {}},
+     "short.vkt"},
+    // Ringtone text in which no note is found.
+    {"notes.txt", Source::kFile, Text("milk\neggs\nbread\n"), "notes.dat"},
+    {"meeting.txt", Source::kFile,
+     Text("Agenda: budget, hiring\nTime: 10:00, room 4\n"), "meeting.dat"},
+    {"empty.txt", Source::kFile, {}, "empty.dat"},
+    {"tune.rtx", Source::kFile, Text("Tune:d=4,o=5,b=63"), "tune.dat"},
+    {"header.rtx", Source::kFile, Text("Tune:d=4,o=5,b=100:"), "header.dat"},
+    {"png.txt", Source::kFile,
+     HexBytes("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52"), "png.dat"},
     // A raw stream in which no song is decoded: the command part ends at
     // once.
-    {"raw.rtx", Source::kFile, HexBytes("00"), "raw.dat", {}},
-    {"gone.txt", Source::kMissing, {}, "gone.dat", {}},
+    {"raw.rtx", Source::kFile, HexBytes("00"), "raw.dat"},
+    // A raw stream cut before its first note: the song's header and name.
+    {"cut.rtx", Source::kFile, HexBytes("02 4A 3A 51 51 D5 B9 94"), "cut.dat"},
+    {"gone.txt", Source::kMissing, {}, "gone.dat"},
 };
 
 class ConvertJobTest : public testing::Test {
@@ -128,20 +132,21 @@ class ConvertJobTest : public testing::Test {
   TestPlatform platform_;
 };
 
-TEST_F(ConvertJobTest, SourceThatGivesNothingLeavesABlankWhereNoOutputWas) {
+TEST_F(ConvertJobTest, SourceThatGivesNothingWritesNothing) {
   for (const NothingCase& c : kNothingCases) {
     SCOPED_TRACE(c.source);
     if (SourceIsOutput(c))
       continue;
     PlaceSource(c);
     std::filesystem::remove(dir_.Path(c.output));
+    const std::vector<std::string> entries = dir_.Entries();
     const JobResult result = Convert(c.source);
-    EXPECT_EQ(JobOutcome::kBlankWritten, result.outcome);
+    EXPECT_EQ(JobOutcome::kNothingWritten, result.outcome);
     EXPECT_EQ(dir_.Path(c.source), result.source);
     EXPECT_EQ(dir_.Path(c.output), result.output);
     EXPECT_NE(nullptr, result.reason);
-    ASSERT_TRUE(FileExists(dir_.Path(c.output)));
-    EXPECT_EQ(ToHex(c.blank), ToHex(ReadFile(dir_.Path(c.output))));
+    EXPECT_FALSE(FileExists(dir_.Path(c.output)));
+    EXPECT_EQ(entries, dir_.Entries());
   }
 }
 
@@ -455,13 +460,13 @@ TEST_F(ConvertJobTest, ReasonsNameTheCause) {
     JobOutcome outcome;
   } kCases[] = {
       {"missing", "gone.bmp", Source::kMissing, nullptr, false,
-       kReasonNoSuchFile, JobOutcome::kBlankWritten},
+       kReasonNoSuchFile, JobOutcome::kNothingWritten},
       {"a folder", "dir.nol", Source::kFolder, nullptr, false, kReasonFolder,
-       JobOutcome::kBlankWritten},
+       JobOutcome::kNothingWritten},
       {"a tune's folder", "dir.rtx", Source::kFolder, nullptr, false,
-       kReasonFolder, JobOutcome::kBlankWritten},
+       kReasonFolder, JobOutcome::kNothingWritten},
       {"unknown type", "notes.doc", Source::kFile, nullptr, false,
-       kReasonUnknownType, JobOutcome::kBlankWritten},
+       kReasonUnknownType, JobOutcome::kNothingWritten},
       {"output is a folder", "pic.bmp", Source::kFile, "pic.vkt", false,
        kReasonOutputIsFolder, JobOutcome::kProtected},
       {"output is read-only", "ro.bmp", Source::kFile, nullptr, true,
@@ -469,7 +474,7 @@ TEST_F(ConvertJobTest, ReasonsNameTheCause) {
 #ifndef _WIN32
       // No file system takes a 300-byte name, so none is placed.
       {"name too long", long_name, Source::kMissing, nullptr, false,
-       kReasonNameTooLong, JobOutcome::kNotWritten},
+       kReasonNameTooLong, JobOutcome::kNothingWritten},
 #endif
   };
   for (const auto& c : kCases) {
@@ -494,8 +499,7 @@ TEST_F(ConvertJobTest, ReasonsNameTheCause) {
       std::filesystem::permissions(output, std::filesystem::perms::owner_all);
     }
   }
-  // A full disk: the blank or the logo is not written, and the line says
-  // why.
+  // A full disk: the logo is not written, and the line says why.
   WriteFile(dir_.Path("full.bmp"), bitmap);
   FullDiskPlatform full;
   JobRequest request;

@@ -11,13 +11,6 @@
 namespace brassfinch {
 namespace {
 
-// The header the logo job writes, then `rows` zero bytes.
-Bytes BlankVkt(unsigned char kind, unsigned char width, unsigned char height) {
-  Bytes file = {'V', 'K', 'T', ' ', 1, kind, 0, width, height, 1};
-  file.resize(10 + static_cast<size_t>(LogoCanvas::RowBytes(width)) * height);
-  return file;
-}
-
 class DropDispatchTest : public testing::Test {
  protected:
   void Drop(const std::string& name) {
@@ -35,9 +28,9 @@ TEST_F(DropDispatchTest, FileNameWithoutDotIsIgnored) {
   WriteFile(dir_.Path("plain"), "x");
   Drop("set.2/logo");
   Drop("plain");
-  Drop("set.2");  // a folder whose name has a dot is routed like a file
-  EXPECT_EQ((std::vector<std::string>{"plain", "set.2", "set.vkt"}),
-            dir_.Entries());
+  // A folder whose name has a dot is routed like a file, and gives nothing.
+  Drop("set.2");
+  EXPECT_EQ((std::vector<std::string>{"plain", "set.2"}), dir_.Entries());
   EXPECT_EQ((std::vector<std::string>{"logo"}), [&] {
     std::vector<std::string> names;
     for (auto& e : std::filesystem::directory_iterator(dir_.Path("set.2")))
@@ -47,27 +40,24 @@ TEST_F(DropDispatchTest, FileNameWithoutDotIsIgnored) {
   EXPECT_TRUE(platform_.opened.empty());
 }
 
-TEST_F(DropDispatchTest, SourcesWithoutALoaderGiveABlankLogo) {
-  for (const char* name : {"song.txt.bak", "song.txts", "pic.tiff", "x.b"}) {
+TEST_F(DropDispatchTest, SourcesWithoutALoaderWriteNothing) {
+  const std::vector<std::string> names = {"pic.tiff", "song.txt.bak",
+                                          "song.txts", "x.b"};
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     WriteFile(dir_.Path(name), "anything at all");
     Drop(name);
   }
-  const Bytes blank = BlankVkt(0, 84, 48);
-  ASSERT_EQ(538u, blank.size());
-  for (const char* name : {"song.txt.vkt", "song.vkt", "pic.vkt", "x.vkt"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(blank, ReadFile(dir_.Path(name)));
-  }
+  EXPECT_EQ(names, dir_.Entries());
   EXPECT_EQ(0, platform_.beeps);
 }
 
-TEST_F(DropDispatchTest, ACutShortJpegGivesABlankLogoWithoutABeep) {
+TEST_F(DropDispatchTest, ACutShortJpegWritesNothingWithoutABeep) {
   for (const char* name : {"pic.JPG", "pic.jpeg", "pic.Jpe", "pic.jfif"}) {
     SCOPED_TRACE(name);
     WriteFile(dir_.Path(name), "\xFF\xD8\xFF");
     Drop(name);
-    EXPECT_EQ(BlankVkt(0, 84, 48), ReadFile(dir_.Path("pic.vkt")));
+    EXPECT_FALSE(FileExists(dir_.Path("pic.vkt")));
   }
   EXPECT_EQ(0, platform_.beeps);
   EXPECT_EQ(4u, platform_.opened.size());
@@ -81,13 +71,13 @@ TEST_F(DropDispatchTest, NativeSourceIsWrittenBackInLowerCase) {
   EXPECT_EQ(source, ReadFile(dir_.Path("logo.vkt")));
 }
 
-TEST_F(DropDispatchTest, NativeSourceWithBadHeaderGivesABlankNetworkLogo) {
+TEST_F(DropDispatchTest, NativeSourceWithBadHeaderWritesNothing) {
   if (NamesIgnoreCase(dir_))
     GTEST_SKIP() << "here a native source is always its own output";
   WriteFile(dir_.Path("bad.VKT"), "VKT \x02 rest of a newer file");
   window_.Choose(kIdStartupGraphic);
   Drop("bad.VKT");
-  EXPECT_EQ(BlankVkt(0, 84, 48), ReadFile(dir_.Path("bad.vkt")));
+  EXPECT_EQ(std::vector<std::string>{"bad.VKT"}, dir_.Entries());
 }
 
 TEST_F(DropDispatchTest, NativeSourceThatCannotBeReadIsItsOwnOutputAndStays) {
@@ -100,14 +90,12 @@ TEST_F(DropDispatchTest, NativeSourceThatCannotBeReadIsItsOwnOutputAndStays) {
   EXPECT_EQ(std::vector<std::string>{"bad.vkt"}, dir_.Entries());
 }
 
-TEST_F(DropDispatchTest, UndecodableI61KeepsItsSmallSize) {
+TEST_F(DropDispatchTest, UndecodableI61WritesNothing) {
   WriteFile(dir_.Path("odd.i61"), "not a bitmap");
   window_.Choose(kIdStartupGraphic);
   window_.checked[kIdStretchToFit] = 1;
   Drop("odd.i61");
-  Bytes out = ReadFile(dir_.Path("odd.vkt"));
-  EXPECT_EQ(BlankVkt(0, 72, 14), out);
-  EXPECT_EQ(136u, out.size());
+  EXPECT_EQ(std::vector<std::string>{"odd.i61"}, dir_.Entries());
 }
 
 TEST_F(DropDispatchTest, ProtectedOutputIsLeftAlone) {

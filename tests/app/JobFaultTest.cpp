@@ -96,19 +96,15 @@ TEST(JobFaultTest, OldOutputSurvivesEveryFault) {
   }
 }
 
-TEST(JobFaultTest, UnreadableSourceStillGivesAnOutputWhereNoneWas) {
+TEST(JobFaultTest, UnreadableSourceWritesNothing) {
   TempDir dir;
   TestPlatform platform;
   FakeWindow window(platform);
   platform.fail_open = true;
-  DispatchDroppedFile(window, dir.Path("gone.nol").c_str());
+  WriteFile(dir.Path("there.nol"), "unreadable");
+  DispatchDroppedFile(window, dir.Path("there.nol").c_str());
   DispatchDroppedFile(window, dir.Path("gone.rtx").c_str());
-  Bytes blank = {'V', 'K', 'T', ' ', 1, 0, 0, 84, 48, 1};
-  blank.resize(538);
-  EXPECT_EQ(blank, ReadFile(dir.Path("gone.vkt")));
-  EXPECT_TRUE(FileExists(dir.Path("gone.dat")));
-  EXPECT_TRUE(ReadFile(dir.Path("gone.dat")).empty());
-  EXPECT_EQ((std::vector<std::string>{"gone.dat", "gone.vkt"}), dir.Entries());
+  EXPECT_EQ(std::vector<std::string>{"there.nol"}, dir.Entries());
 }
 
 }  // namespace

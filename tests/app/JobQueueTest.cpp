@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -80,6 +81,29 @@ TEST(JobQueueTest, ConvertsDropsInOrderEachWithItsOwnSettings) {
   EXPECT_EQ(3, ReadFile(dir.Path("c.vkt"))[5]);
   EXPECT_FALSE(ReadFile(dir.Path("d.dat")).empty());
   EXPECT_EQ(0u, queue.Pending());
+}
+
+TEST(JobQueueTest, FilesOfOneDropNeverTakeEachOthersOutput) {
+  TempDir dir;
+  TestPlatform platform;
+  Results results;
+  JobQueue queue(platform, results.Callback());
+  WriteFile(dir.Path("x.otb"), kOtb);
+  std::filesystem::create_directory(dir.Path("other"));
+  WriteFile(dir.Path("other/x.otb"), kOtb);
+  JobRequest into_folder = Request(dir.Path("other/x.otb"), OutputChoice::Auto);
+  into_folder.output_folder = dir.root().string();
+  queue.Add({Request(dir.Path("x.otb"), OutputChoice::Auto), into_folder});
+  // A later drop starts afresh: the same output is up to date.
+  queue.Add({Request(dir.Path("x.otb"), OutputChoice::Auto)});
+  const std::vector<JobResult> done = results.WaitFor(3);
+  ASSERT_EQ(3u, done.size());
+  EXPECT_EQ(dir.Path("x.vkt"), done[0].output);
+  EXPECT_EQ(JobOutcome::kWritten, done[1].outcome);
+  EXPECT_EQ("x (2).vkt",
+            std::filesystem::path(done[1].output).filename().string());
+  EXPECT_EQ(JobOutcome::kUpToDate, done[2].outcome);
+  EXPECT_EQ(dir.Path("x.vkt"), done[2].output);
 }
 
 TEST(JobQueueTest, StopAbandonsTheFileUnderWayAndStartsNoOther) {

@@ -85,10 +85,6 @@ PixelFn Within(int width, int height) {
   return [=](int x, int y) { return x < width && y < height && Pattern(x, y); };
 }
 
-bool Off(int, int) {
-  return false;
-}
-
 TEST(LogoSourceJobTest, EachSourceFormatGivesItsNativeFile) {
   const struct {
     const char* source;
@@ -113,14 +109,13 @@ TEST(LogoSourceJobTest, EachSourceFormatGivesItsNativeFile) {
       {"up.otb", Otb(72, 14), kIdStartupGraphic,
        Vkt(2, 84, 48, Within(72, 14))},
       {"down.otb", Otb(84, 48), kIdGroupGraphic, Vkt(0, 72, 14, Pattern)},
-      // Refused sources leave the new canvas as it was: blank, 84 x 48, of
-      // the network kind, and the choice is not applied.
-      {"huge.nol", PixelText(true, 161, 1, 1028), kIdAuto, Vkt(0, 84, 48, Off)},
-      {"cut.ngg", PixelText(false, 72, 14, 1023), kIdAuto, Vkt(0, 84, 48, Off)},
-      {"empty.nsl", {}, kIdStartupGraphic, Vkt(0, 84, 48, Off)},
-      {"nothing.nsl", {0, 0, 0, 0, 0, 0}, kIdAuto, Vkt(0, 84, 48, Off)},
-      {"toowide.otb", Otb(161, 2), kIdStartupGraphic, Vkt(0, 84, 48, Off)},
-      {"cut.otb", {0x00, 72, 14, 1, 0xFF}, kIdLogo3210, Vkt(0, 84, 48, Off)},
+      // Refused sources write nothing.
+      {"huge.nol", PixelText(true, 161, 1, 1028), kIdAuto, {}},
+      {"cut.ngg", PixelText(false, 72, 14, 1023), kIdAuto, {}},
+      {"empty.nsl", {}, kIdStartupGraphic, {}},
+      {"nothing.nsl", {0, 0, 0, 0, 0, 0}, kIdAuto, {}},
+      {"toowide.otb", Otb(161, 2), kIdStartupGraphic, {}},
+      {"cut.otb", {0x00, 72, 14, 1, 0xFF}, kIdLogo3210, {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.source);
@@ -135,7 +130,10 @@ TEST(LogoSourceJobTest, EachSourceFormatGivesItsNativeFile) {
     const std::string name(c.source);
     const std::string output =
         dir.Path(name.substr(0, name.find('.')) + ".vkt");
-    EXPECT_EQ(ToHex(c.expected), ToHex(ReadFile(output)));
+    EXPECT_EQ(!c.expected.empty(), FileExists(output));
+    if (!c.expected.empty()) {
+      EXPECT_EQ(ToHex(c.expected), ToHex(ReadFile(output)));
+    }
     EXPECT_EQ(0, platform.beeps);
   }
 }

@@ -69,15 +69,24 @@ TEST(ResultTextTest, OneLinePerOutcome) {
        ToneOf("Long:d=4,o=5,b=63:c,d", 9, kNoteTextCut),
        "long.txt: long.dat written, Long: 2 notes, 9 bytes (text longer than "
        "1,024 bytes, only the start read)"},
-      {"blank logo where none was", kPosix, "/p/pic.jpg", "/p/pic.vkt",
-       JobOutcome::kBlankWritten, "JPEG pictures are not read",
+      {"nothing where none was", kPosix, "/p/pic.jpg", "/p/pic.vkt",
+       JobOutcome::kNothingWritten, "JPEG pictures are not read",
        LogoOf(LogoKind::Network, 84, 48),
-       "pic.jpg: not converted, JPEG pictures are not read; blank pic.vkt "
-       "written"},
-      {"empty ringtone where none was", kPosix, "notes.txt", "notes.dat",
-       JobOutcome::kBlankWritten, kReasonNoTune, ToneOf("", 0),
-       "notes.txt: not converted, no tune in the text; empty notes.dat "
-       "written"},
+       "pic.jpg: not converted, JPEG pictures are not read; nothing written"},
+      {"no tune where none was", kPosix, "notes.txt", "notes.dat",
+       JobOutcome::kNothingWritten, kReasonNoTune, ToneOf("", 0),
+       "notes.txt: not converted, no tune in the text; nothing written"},
+      {"same logo there", kPosix, "/l/logo.bmp", "/l/logo.vkt",
+       JobOutcome::kUpToDate, nullptr, LogoOf(LogoKind::Network, 72, 14),
+       "logo.bmp: logo.vkt already up to date, network logo 72 \xC3\x97 14"},
+      {"an earlier file's name", kPosix, "/l/x.png", "/l/x (2).vkt",
+       JobOutcome::kWritten, nullptr, LogoOf(LogoKind::Network, 72, 14),
+       "x.png: x (2).vkt written (x.vkt is an earlier file's output), "
+       "network logo 72 \xC3\x97 14"},
+      {"broken tune, old output kept", kPosix, "song.rtx", "song.dat",
+       JobOutcome::kKept, kReasonPartialKept, ToneOf("S:d=4,o=5,b=63:c", 1),
+       "song.rtx: not converted, the song breaks off partway; old song.dat "
+       "kept"},
       {"old output kept", kPosix, "/l/logo.vkt", "/l/logo.vkt",
        JobOutcome::kKept, kReasonCutShort, LogoOf(LogoKind::Network, 84, 48),
        "logo.vkt: not converted, cut short; old logo.vkt kept"},
@@ -89,14 +98,13 @@ TEST(ResultTextTest, OneLinePerOutcome) {
        kReasonOutputReadOnly, LogoOf(LogoKind::Startup, 84, 48),
        "s.bmp: not converted, the output is read-only; s.vkt left as it was"},
       {"unknown type", kPosix, "/d/notes.doc", "/d/notes.vkt",
-       JobOutcome::kBlankWritten, kReasonUnknownType,
+       JobOutcome::kNothingWritten, kReasonUnknownType,
        LogoOf(LogoKind::Network, 84, 48),
-       "notes.doc: not converted, unknown type \".doc\"; blank notes.vkt "
-       "written"},
+       "notes.doc: not converted, unknown type \".doc\"; nothing written"},
       {"unknown type, odd extension", kPosix, "x.a\tb", "x.vkt",
-       JobOutcome::kBlankWritten, kReasonUnknownType,
+       JobOutcome::kNothingWritten, kReasonUnknownType,
        LogoOf(LogoKind::Network, 84, 48),
-       "\"x.a\\tb\": not converted, unknown type \".a\\tb\"; blank x.vkt "
+       "\"x.a\\tb\": not converted, unknown type \".a\\tb\"; nothing "
        "written"},
       {"write failed", kPosix, "s.bmp", "s.vkt", JobOutcome::kNotWritten,
        kReasonDiskFull, LogoOf(LogoKind::Startup, 84, 48),
@@ -122,6 +130,8 @@ TEST(ResultTextTest, OneLinePerOutcome) {
     result.outcome = c.outcome;
     result.reason = c.reason;
     result.details = c.details;
+    if (std::string(c.output).find(" (2)") != std::string::npos)
+      result.taken_output = "/l/x.vkt";
     EXPECT_EQ(c.line, DescribeResult(c.style, result));
   }
 }
@@ -245,7 +255,8 @@ TEST(ResultTextTest, OnlyWrittenLogosArePreviewed) {
     int shows;
   } kCases[] = {
       {JobOutcome::kWritten, JobDetails::Kind::kLogo, 1},
-      {JobOutcome::kBlankWritten, JobDetails::Kind::kLogo, 1},
+      {JobOutcome::kUpToDate, JobDetails::Kind::kLogo, 1},
+      {JobOutcome::kNothingWritten, JobDetails::Kind::kLogo, 0},
       {JobOutcome::kKept, JobDetails::Kind::kLogo, 0},
       {JobOutcome::kProtected, JobDetails::Kind::kLogo, 0},
       {JobOutcome::kNotWritten, JobDetails::Kind::kLogo, 0},

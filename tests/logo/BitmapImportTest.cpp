@@ -299,10 +299,16 @@ TEST_F(BitmapImportTest, I61IsCopiedUnderAutoWhateverTheWindowShows) {
 
 TEST_F(BitmapImportTest, I61ThatDoesNotDecodeKeeps72By14) {
   const std::string path = Write("logo.i61", Bytes(200, 0x42));
+  LogoCanvas canvas;
+  EXPECT_EQ(0, canvas.LoadLogoFile(platform_, path.c_str(), 1,
+                                   OutputChoice::StartupGraphic));
+  EXPECT_EQ(72, canvas.logical_width());
+  EXPECT_EQ(14, canvas.logical_height());
+  // Dropped, it writes nothing.
   FakeWindow window(platform_);
   window.Choose(kIdStartupGraphic);
   DispatchDroppedFile(window, path.c_str());
-  EXPECT_EQ(136u, ReadFile(dir_.Path("logo.vkt")).size());
+  EXPECT_FALSE(FileExists(dir_.Path("logo.vkt")));
 }
 
 TEST_F(BitmapImportTest, ADamagedJpegLeavesTheCanvasAsItWas) {
@@ -321,11 +327,11 @@ TEST_F(BitmapImportTest, ADamagedJpegLeavesTheCanvasAsItWas) {
   EXPECT_EQ(0,
             Mismatches(canvas, [](int x, int y) { return x == 5 && y == 5; }));
 
-  // Dropped, it still leaves a blank native file.
+  // Dropped, it beeps again and writes nothing.
   FakeWindow window(platform_);
   DispatchDroppedFile(window, path.c_str());
   EXPECT_EQ(0, platform_.beeps);
-  EXPECT_EQ(538u, ReadFile(dir_.Path("photo.vkt")).size());
+  EXPECT_FALSE(FileExists(dir_.Path("photo.vkt")));
 }
 
 TEST_F(BitmapImportTest, FilesThatFailLeaveTheCanvasUntouched) {

@@ -61,7 +61,7 @@ TEST_F(ToneJobTest, ConvertsTextAndRawSources) {
             dir_.Entries());
 }
 
-TEST_F(ToneJobTest, SourcesWithoutInstructionsGiveAnEmptyFile) {
+TEST_F(ToneJobTest, SourcesWithoutNotesWriteNothing) {
   static const struct {
     const char* source;
     std::string content;
@@ -69,20 +69,28 @@ TEST_F(ToneJobTest, SourcesWithoutInstructionsGiveAnEmptyFile) {
       {"empty.txt", ""},
       {"nocolon.txt", "NoColonHere"},
       {"nonotes.rtx", "Tune:d=4,o=6"},  // tempo 63: not even a tempo change
+      {"header.rtx", "Tune:d=4,o=5,b=100:"},  // a tempo change, no note
       {"rejected.txt", "x::q,\tc,8 c"},
       {"stop.rtx", std::string("\x02\x00\x3A", 3)},
+      // Three volume changes, then the identifier 111: no note before it.
+      {"volumes.rtx",
+       [] {
+         const Bytes bytes = BitBytes(
+             "00000010 0011101 001 0000 00000001 000 00 0000 00000100 "
+             "101 0001 101 0010 101 0011 111");
+         return std::string(bytes.begin(), bytes.end());
+       }()},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.source);
     Drop(c.source, c.content);
     std::string output = dir_.Path(c.source);
     output.replace(output.size() - 4, 4, ".dat");
-    EXPECT_TRUE(FileExists(output));
-    EXPECT_EQ("", ToHex(ReadFile(output)));
+    EXPECT_FALSE(FileExists(output));
   }
 }
 
-TEST_F(ToneJobTest, UnopenableSourceStillGivesAnEmptyFile) {
+TEST_F(ToneJobTest, UnopenableSourceWritesNothing) {
   WriteFile(dir_.Path("held.txt"), std::string("Tune:o=5:a"));
   platform_.fail_open = true;
   DispatchDroppedFile(window_, dir_.Path("held.txt").c_str());
@@ -90,19 +98,20 @@ TEST_F(ToneJobTest, UnopenableSourceStillGivesAnEmptyFile) {
   ASSERT_EQ(
       (std::vector<std::string>{dir_.Path("held.txt"), dir_.Path("held.txt")}),
       platform_.opened);
-  EXPECT_TRUE(FileExists(dir_.Path("held.dat")));
-  EXPECT_EQ("", Output("held.dat"));
+  EXPECT_EQ(std::vector<std::string>{"held.txt"}, dir_.Entries());
 }
 
 TEST_F(ToneJobTest, BrokenSongKeepsWhatCameBeforeTheFault) {
-  // Three volume changes, then the identifier 111.
+  // Three notes and a volume change, then the identifier 111.
   Drop("broken.rtx", BitBytes("00000010 0011101 001 0000 00000001"
-                              "000 00 0000 00000100"
-                              "101 0001 101 0010 101 0011 111"));
+                              "000 00 0000 00000101"
+                              "001 1010 010 00 001 1011 010 00 "
+                              "001 1100 010 00 101 0011 111"));
   Tone tone;
   Bytes stream = ReadFile(dir_.Path("broken.dat"));
   ASSERT_EQ(1, tone.DecodeRawTone(stream.data(), stream.size()));
-  EXPECT_EQ("A0 01; A0 02; A0 03", DescribeInstructions(tone));
+  EXPECT_EQ(3, tone.note_count());
+  EXPECT_EQ(4, tone.instruction_count());
   EXPECT_EQ(stream, Encode(tone));
 }
 
@@ -141,7 +150,7 @@ TEST_F(ToneJobTest, WritesNothingWhenTheOutputPathIsTooLong) {
   EXPECT_EQ(std::vector<std::string>{"tune.txt"}, dir_.Entries());
 }
 
-TEST_F(ToneJobTest, AnySourceGivesACompleteStreamOrAnEmptyFile) {
+TEST_F(ToneJobTest, AnySourceGivesACompleteStreamOrNothing) {
   std::mt19937 random(5);
   Tone base;
   base.ParseToneText("Base:b=140,d=8:c,d#,e6.,32p,s=s,v=3,b5:");
@@ -171,11 +180,11 @@ TEST_F(ToneJobTest, AnySourceGivesACompleteStreamOrAnEmptyFile) {
         content.resize(random() % (content.size() + 1));
         break;
     }
+    std::filesystem::remove(dir_.Path("any.dat"));
     Drop("any.rtx", content);
-    Bytes stream = ReadFile(dir_.Path("any.dat"));
-    ASSERT_TRUE(FileExists(dir_.Path("any.dat")));
-    if (stream.empty())
+    if (!FileExists(dir_.Path("any.dat")))
       continue;
+    Bytes stream = ReadFile(dir_.Path("any.dat"));
     ASSERT_GE(stream.size(), 9u);
     EXPECT_EQ("02 4A 3A", ToHex(Bytes(stream.begin(), stream.begin() + 3)));
     EXPECT_EQ("00 01", ToHex(Bytes(stream.end() - 2, stream.end())));
@@ -183,7 +192,8 @@ TEST_F(ToneJobTest, AnySourceGivesACompleteStreamOrAnEmptyFile) {
     ASSERT_EQ(1, tone.DecodeRawTone(stream.data(), stream.size()));
     EXPECT_EQ(stream, Encode(tone));
   }
-  EXPECT_EQ((std::vector<std::string>{"any.dat", "any.rtx"}), dir_.Entries());
+  std::filesystem::remove(dir_.Path("any.dat"));
+  EXPECT_EQ((std::vector<std::string>{"any.rtx"}), dir_.Entries());
 }
 
 }  // namespace

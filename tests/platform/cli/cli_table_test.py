@@ -48,6 +48,23 @@ def bitmap_72x14():
 
 
 BMP = bitmap_72x14()
+# The native file that BMP converts to: a network logo of 72 x 14, each row
+# 36 black pixels, then 36 background.
+BMP_VKT = (b"VKT \x01\x00\x00\x48\x0e\x01" +
+           bytes([0xFF] * 4 + [0xF0] + [0x00] * 4) * 14)
+
+
+def bits(text):
+    """Bytes from a string of 0s and 1s (spaces ignored), the last byte
+    padded with 0s."""
+    text = text.replace(" ", "")
+    text += "0" * (-len(text) % 8)
+    return bytes(int(text[i:i + 8], 2) for i in range(0, len(text), 8))
+
+
+# A raw song of three notes that breaks off at an instruction 111.
+BROKEN_SONG = bits("00000010 0011101 001 0000 00000001 000 00 0000 00000100 "
+                   "001 1010 010 00 001 1011 010 00 001 1100 010 00 111")
 TUNE = b"Tune:d=4,o=5,b=63:c,e,g,2c6"
 PROSE = b"just some prose, no tune in it"
 
@@ -170,11 +187,45 @@ CASES = [
       r"gone\.bmp: ignored, no such file",
       r"folder\.d: ignored, a folder, not searched"], None,
      {"logo.vkt": True, "gone.vkt": None, "folder.vkt": None, "folder.dat": None}),
-    # Refused, blank or empty written, kept, protected, skipped: status 1.
-    (["photo.jpg"], 1, [r"photo\.jpg: not converted, cut short; blank photo\.vkt written"], None,
-     {"photo.vkt": True}),
-    (["prose.txt"], 1, [r"prose\.txt: not converted, no tune in the text; empty prose\.dat written"], None,
-     {"prose.dat": {"size": 0}}),
+    # Refused (nothing written), kept, protected, skipped: status 1.
+    (["photo.jpg"], 1, [r"photo\.jpg: not converted, cut short; nothing written"], None,
+     {"photo.vkt": None}),
+    (["prose.txt"], 1, [r"prose\.txt: not converted, no tune in the text; nothing written"], None,
+     {"prose.dat": None}),
+    # Files that are not what their names say never replace an output.
+    (["notes.otb", "png.otb", "meeting.txt", "header.txt"], 1,
+     [r"notes\.otb: not converted, holds text, not logo data; old notes\.vkt kept",
+      r"png\.otb: not converted, holds a PNG picture; nothing written",
+      r"meeting\.txt: not converted, no notes in the tune; old meeting\.dat kept",
+      r"header\.txt: not converted, no notes in the tune; nothing written"], None,
+     {"notes.vkt": "same", "meeting.dat": "same", "png.vkt": None, "header.dat": None},
+     {"notes.otb": b"Notes: slides, coffee\n", "notes.vkt": BMP_VKT,
+      "png.otb": b"\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR",
+      "meeting.txt": b"Agenda: budget\nTime: 10:00\n", "meeting.dat": b"x" * 5000,
+      "header.txt": b"Tune:d=4,o=5,b=100:"}),
+    # One command never writes one output twice: a later source's output is
+    # numbered, and its line says so.
+    (["-o", "out", "in/logo.bmp", "folder/logo.bmp", "logo.bmp"], 0,
+     [re.escape("logo.bmp: logo.vkt already up to date, ") + NETWORK,
+      re.escape("logo.bmp: logo (2).vkt written (logo.vkt is an earlier file's output), ") + NETWORK,
+      re.escape("logo.bmp: logo (3).vkt written (logo.vkt is an earlier file's output), ") + NETWORK],
+     None, {"out/logo.vkt": "same", "out/logo (2).vkt": True,
+            "out/logo (3).vkt": True},
+     {"in/logo.bmp": BMP, "folder/logo.bmp": BMP, "out/logo.vkt": BMP_VKT}),
+    # An output that already holds the conversion is left untouched.
+    (["logo.bmp"], 0, [re.escape("logo.bmp: logo.vkt already up to date, ") + NETWORK],
+     None, {"logo.vkt": "same"}, {"logo.vkt": BMP_VKT}),
+    # A song that breaks off is written where no output is, replaces one
+    # only with --force, and is otherwise kept out.
+    (["broken.rtx"], 0,
+     [r"broken\.rtx: broken\.dat written, .* \(the song breaks off, the notes before the fault kept\)"],
+     None, {"broken.dat": True}, {"broken.rtx": BROKEN_SONG}),
+    (["broken.rtx"], 1,
+     [r"broken\.rtx: not converted, the song breaks off partway; old broken\.dat kept"],
+     None, {"broken.dat": "same"}, {"broken.rtx": BROKEN_SONG, "broken.dat": b"older"}),
+    (["--force", "broken.rtx"], 0, [r"broken\.rtx: broken\.dat written, .*"],
+     None, {"broken.dat": {"magic": b"\x02\x4a\x3a"}},
+     {"broken.rtx": BROKEN_SONG, "broken.dat": b"older"}),
     (["broken.bmp"], 1, [r"broken\.bmp: not converted, .*; old broken\.vkt kept"], None,
      {"broken.vkt": "same"}, {"broken.vkt": b"an earlier logo"}),
     (["logo.bmp"], 1, [r"logo\.bmp: not converted, the output is read-only; logo\.vkt left as it was"],
@@ -182,8 +233,8 @@ CASES = [
     (["plain"], 1, [r"plain: ignored, the name has no extension"], None, {"plain.vkt": None}),
     # Reasons name the cause: a type no loader takes, with its extension;
     # a folder where the output would go.
-    (["notes.xyz"], 1, [r'notes\.xyz: not converted, unknown type "\.xyz"; blank notes\.vkt written'],
-     None, {"notes.vkt": True}),
+    (["notes.xyz"], 1, [r'notes\.xyz: not converted, unknown type "\.xyz"; nothing written'],
+     None, {"notes.vkt": None}),
     (["shop.bmp"], 1, [r"shop\.bmp: not converted, the output is a folder; shop\.vkt left as it was"],
      None, {}),
     # -q prints only what was not converted.
@@ -218,7 +269,7 @@ CASES = [
      {"out/旋律.mid": {"magic": b"MThd"}, "out/旋律.wav": {"magic": b"RIFF"},
       "旋律.mid": None, "out/logo.mid": None, "out/logo.wav": None}),
     # No tune, no rendering.
-    (["--midi", "--wav", "prose.txt"], 1, [r"prose\.txt: not converted, no tune in the text; empty prose\.dat written"],
+    (["--midi", "--wav", "prose.txt"], 1, [r"prose\.txt: not converted, no tune in the text; nothing written"],
      None, {"prose.mid": None, "prose.wav": None}),
     # -t: each source as each type of its kind asked for, beside it.
     (["-t", "otb", "--to", "png", "-t", "txt", "logo.bmp", "tune.txt"], 1,
@@ -359,7 +410,7 @@ def check_json():
         assert tune["kind"] == "ringtone" and tune["name"] == "Tune", tune
         assert tune["notes"] == 4 and tune["size"] == {"bytes": 20}, tune
         assert tune["renderings"] == [{"output": "旋律.mid", "written": True}], tune
-        assert photo["outcome"] == "blank written", photo
+        assert photo["outcome"] == "nothing written", photo
         assert photo["reason"] == "cut short", photo
         assert plain["outcome"] == "skipped" and plain["output"] is None, plain
         # The kind chosen, as the line names it.
