@@ -111,17 +111,19 @@ inline int CheckMidiFile(const uint8_t* data, size_t size) {
 }
 
 // Any bytes as a dropped ringtone source, a raw stream or text, through the
-// whole job: exactly one output, empty or a complete stream.
+// whole job: no output at all, or exactly one complete stream.
 inline int CheckRawToneJob(const uint8_t* data, size_t size) {
   MemoryPlatform platform;
   platform.files["song.rtx"].assign(data, data + size);
   ConvertToneFile(platform, "song.rtx");
   auto it = platform.files.find("song.dat");
-  if (it == platform.files.end() || platform.files.size() != 2)
+  if (it == platform.files.end())
+    return platform.files.size() == 1;
+  if (platform.files.size() != 2)
     return 0;
   const MemoryPlatform::Bytes& out = it->second;
-  return out.empty() || (out.size() >= 5 && out[0] == 0x02 && out[1] == 0x4A &&
-                         out[out.size() - 2] == 0x00 && out.back() == 0x01);
+  return out.size() >= 5 && out[0] == 0x02 && out[1] == 0x4A &&
+         out[out.size() - 2] == 0x00 && out.back() == 0x01;
 }
 
 struct FuzzTarget {

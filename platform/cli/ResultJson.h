@@ -16,10 +16,10 @@ namespace brassfinch {
 // A ringtone's object has "kind": "ringtone", "name", "notes" and
 // "size": {"bytes": 58}, and "renderings": [{"output": ..., "written":
 // true}] when any were asked for. "outcome" is one of "written",
-// "blank written", "kept", "protected", "not written", "skipped",
-// "stopped"; "output", "reason", "kind" and "remark" are null when there is
-// none. Paths are as given; bytes that are no UTF-8 become U+FFFD, which
-// JSON text must be.
+// "up to date", "nothing written", "kept", "protected", "not written",
+// "skipped", "stopped"; "output", "reason", "kind" and "remark" are null when
+// there is none. Paths are as given; bytes that are no UTF-8 become U+FFFD,
+// which JSON text must be.
 std::string DescribeResultJson(const JobResult& result,
                                const std::vector<RenderedFile>& renderings);
 

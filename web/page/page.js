@@ -119,9 +119,10 @@ function showArrived() {
 function addResult(result, items) {
   page.pending = Math.max(0, page.pending - 1);
   // A line that converted nothing is shown as a failure.
-  const failed = result.outcome !== 'written' && result.outcome !== 'up to date';
-  if (result.bytes && result.bytes.length &&
-      (result.outcome === 'written' || result.outcome === 'blank written')) {
+  const converted =
+      result.outcome === 'written' || result.outcome === 'up to date';
+  const failed = !converted;
+  if (result.bytes && result.bytes.length && converted) {
     result.url = URL.createObjectURL(
         new Blob([result.bytes], {type: 'application/octet-stream'}));
   }
