@@ -64,8 +64,11 @@ TEST(ResultsListTest, ThePreviewShowsTheLastLogoChosenOrWritten) {
   list.Add(Tune(JobOutcome::kWritten, "T"), "c");
   list.Add(JobResult(), "d");
   EXPECT_EQ(14, list.ShownLogo()->height);
-  // The blank logo of a source that gave nothing is shown.
-  list.Add(Logo(JobOutcome::kBlankWritten, 72, 28), "e");
+  // A source that gave nothing shows nothing new; one already up to date
+  // shows its logo.
+  list.Add(Logo(JobOutcome::kNothingWritten, 84, 48), "e");
+  EXPECT_EQ(14, list.ShownLogo()->height);
+  list.Add(Logo(JobOutcome::kUpToDate, 72, 28), "e");
   EXPECT_EQ(28, list.ShownLogo()->height);
   // Choosing a line without a logo keeps the preview; one with a logo
   // shows it.
