@@ -330,12 +330,6 @@ Bytes Vkt(int kind, int width, int height, int black_width, int black_height) {
   return bytes;
 }
 
-// What a source that loads nothing leaves: a blank network logo at the
-// size of a new canvas.
-Bytes BlankVkt() {
-  return Vkt(0, 84, 48, 0, 0);
-}
-
 // An all-black 24-bit bitmap file, rows bottom-up.
 Bytes BlackBmp(int width, int height) {
   const int stride = (width * 3 + 3) / 4 * 4;
@@ -524,17 +518,19 @@ TEST_F(WindowTest, DropsConvertEachFileInTheOrderOfTheList) {
   EXPECT_EQ(logo, AwaitFile(dir_.Path("Logo.vkt"), logo));
   EXPECT_EQ(std::vector<std::string>{"Logo.vkt"}, moves.Take(1));
 
-  // Three files in one drop, converted one after the other as listed.
-  WriteFile(dir_.Path("zeta.zzz"), "z");
+  // Four files in one drop, converted one after the other as listed; the
+  // one that gives nothing writes nothing.
+  WriteFile(dir_.Path("zeta.VKT"), logo);
   WriteFile(dir_.Path("alpha.VKT"), startup);
   WriteFile(dir_.Path("mid.zzz"), "m");
-  ASSERT_EQ(0, Drop(kStatic, {dir_.Path("zeta.zzz"), dir_.Path("alpha.VKT"),
-                              dir_.Path("mid.zzz")}));
-  EXPECT_EQ((std::vector<std::string>{"zeta.vkt", "alpha.vkt", "mid.vkt"}),
+  WriteFile(dir_.Path("omega.VKT"), logo);
+  ASSERT_EQ(0, Drop(kStatic, {dir_.Path("zeta.VKT"), dir_.Path("alpha.VKT"),
+                              dir_.Path("mid.zzz"), dir_.Path("omega.VKT")}));
+  EXPECT_EQ((std::vector<std::string>{"zeta.vkt", "alpha.vkt", "omega.vkt"}),
             moves.Take(3));
-  EXPECT_EQ(BlankVkt(), ReadFile(dir_.Path("zeta.vkt")));
+  EXPECT_EQ(logo, ReadFile(dir_.Path("zeta.vkt")));
   EXPECT_EQ(startup, ReadFile(dir_.Path("alpha.vkt")));
-  EXPECT_EQ(BlankVkt(), ReadFile(dir_.Path("mid.vkt")));
+  EXPECT_FALSE(FileExists(dir_.Path("mid.vkt")));
 
   // Names with spaces and with characters beyond ASCII: percent-escaped
   // as most sources send them, raw as some do, and as bare paths in a
@@ -564,10 +560,22 @@ TEST_F(WindowTest, DropsConvertEachFileInTheOrderOfTheList) {
   EXPECT_EQ(0, screen_.TakeBells());
 }
 
-TEST_F(WindowTest, ACutShortJpegLeavesABlankLogoAndRingsNoBell) {
+TEST_F(WindowTest, ACutShortJpegWritesNothingAndRingsNoBell) {
+  // Each drop ends with a native file, whose output says the drop is done.
+  const Bytes logo = Vkt(0, 72, 14, 8, 2);
+  WriteFile(dir_.Path("first.zzz"), "x");
+  WriteFile(dir_.Path("done1.VKT"), logo);
+  ASSERT_EQ(0,
+            Drop(kGroupBox, {dir_.Path("first.zzz"), dir_.Path("done1.VKT")}));
+  EXPECT_EQ(logo, AwaitFile(dir_.Path("done1.vkt"), logo));
+  EXPECT_FALSE(FileExists(dir_.Path("first.vkt")));
+
   WriteFile(dir_.Path("photo.jpg"), Bytes{0xFF, 0xD8, 0xFF, 0xE0});
-  ASSERT_EQ(0, Drop(kGroupBox, {dir_.Path("photo.jpg")}));
-  EXPECT_EQ(BlankVkt(), AwaitFile(dir_.Path("photo.vkt"), BlankVkt()));
+  WriteFile(dir_.Path("done2.VKT"), logo);
+  ASSERT_EQ(0,
+            Drop(kGroupBox, {dir_.Path("photo.jpg"), dir_.Path("done2.VKT")}));
+  EXPECT_EQ(logo, AwaitFile(dir_.Path("done2.vkt"), logo));
+  EXPECT_FALSE(FileExists(dir_.Path("photo.vkt")));
   // A bell would be rung by the window's thread after the job.
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_EQ(0, screen_.TakeBells());
@@ -596,20 +604,21 @@ TEST_F(WindowTest, EveryPointTakesDropsAlsoAfterClicks) {
       {"Close", kClose},
       {"below Close", {kClose.x, kClose.y + kClose.height + 2, 20, 10}},
   };
+  const Bytes logo = Vkt(0, 72, 14, 8, 2);
   int index = 0;
   for (const auto& point : kPoints) {
     SCOPED_TRACE(point.where);
-    const std::string source = dir_.Path("p" + std::to_string(index) + ".zz");
+    const std::string source = dir_.Path("p" + std::to_string(index) + ".VKT");
     const std::string output = dir_.Path("p" + std::to_string(index) + ".vkt");
     ++index;
-    WriteFile(source, "x");
+    WriteFile(source, logo);
     // The pointer rests on the point too, as after a real drag.
     ASSERT_EQ(0,
               RunTool({"xdotool", "mousemove", "--window", WindowArg(window_),
                        std::to_string(point.at.CentreX()),
                        std::to_string(point.at.CentreY())}));
     ASSERT_EQ(0, Drop(point.at, {source}));
-    EXPECT_EQ(BlankVkt(), AwaitFile(output, BlankVkt()));
+    EXPECT_EQ(logo, AwaitFile(output, logo));
   }
   // Nothing was pressed by the drops: the window is still open, and the
   // controls show what the clicks left.

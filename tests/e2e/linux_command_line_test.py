@@ -66,7 +66,8 @@ class LinuxCommandLineTest(unittest.TestCase):
     def test_files_on_the_command_line_convert_as_one_drop(self):
         self.enterContext(xvfb())
         files = self.files
-        names = list(SOURCES) + ["folder", "gone.otb"]
+        names = list(SOURCES) + ["folder", "gone.otb", "after.otb"]
+        write(os.path.join(files, "after.otb"), OTA_8X2)
         program = self.enterContext(linux_window(
             harness.ARGS.program, ["-f", "3210"] + names, home=self.work,
             cwd=files))
@@ -84,12 +85,13 @@ class LinuxCommandLineTest(unittest.TestCase):
                                                               data[:24]))
         check(os.path.getsize(os.path.join(files, outputs[2])) > 0,
               "the tune's output is empty")
-        # A missing file is converted as a drop converts it: a blank logo
-        # where no file was. The folder's name has no ".": left alone.
-        wait_for(lambda: os.path.exists(os.path.join(files, "gone.vkt")),
-                 "the missing file's blank logo", 20)
+        # A missing file is taken as a drop takes it: nothing is written
+        # for it, and the file after it is converted. The folder's name has
+        # no ".": left alone.
+        wait_for(lambda: os.path.exists(os.path.join(files, "after.vkt")),
+                 "the output of the file after the missing one", 20)
         check(sorted(os.listdir(files)) == sorted(
-            names[:4] + outputs + ["gone.vkt"]),
+            names[:4] + ["after.otb"] + outputs + ["after.vkt"]),
             "other files were written: %s" % sorted(os.listdir(files)))
         # The window is as ever: Close ends it with status 0.
         click(program.window, centre(CLOSE), away=False)

@@ -22,7 +22,7 @@ import unittest
 import harness
 from harness.checks import check, read, temporaries, wait_for, write
 from harness.drag import drag, drop
-from harness.fixtures import BLANK_LOGO, OTA_8X2, sparse_bitmap
+from harness.fixtures import OTA_8X2, SMALL_LOGO, sparse_bitmap
 from harness.fltk_layout import (AUTO, CLIENT, CLOSE, GROUP_BOX,
                                  GROUP_GRAPHIC, LOGO_3210, STARTUP_GRAPHIC,
                                  STATIC, STRETCH_TO_FIT)
@@ -87,9 +87,9 @@ class LinuxDragTest(unittest.TestCase):
             ("background, bottom left", (4, CLIENT[1] - 4)),
         ]
         for index, (where, point) in enumerate(points):
-            source = self.path("p%d.zz" % index)
+            source = self.path("p%d.VKT" % index)
             output = self.path("p%d.vkt" % index)
-            write(source, b"x")
+            write(source, SMALL_LOGO)
             # Every other source offers plain text as well, which the
             # window's toolkit then asks for first.
             status, answered = drag(window, point, [source],
@@ -99,7 +99,7 @@ class LinuxDragTest(unittest.TestCase):
             check(answered is not None and answered < 1,
                   "the drop over %s was answered after %s s" % (where,
                                                                 answered))
-            wait_for(lambda: read(output) == BLANK_LOGO,
+            wait_for(lambda: read(output) == SMALL_LOGO,
                      "the output of the drop over " + where, 10)
         # No drop pressed "Close" or changed a control.
         check(self.program.process.poll() is None, "a drop closed the window")

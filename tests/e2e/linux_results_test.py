@@ -102,7 +102,7 @@ class LinuxResultsTest(unittest.TestCase):
             check_lines_shown(lines, [
                 ("pattern", "written", "network", "logo"),
                 ("broken", "not", "converted", "cut", "short", "kept"),
-                ("photo", "not", "converted", "blank", "written"),
+                ("photo", "not", "converted", "nothing", "written"),
                 ("melody", "written", "5 notes", "bytes"),
             ])
             check(read(self.path("broken.vkt")) == broken,

@@ -23,8 +23,8 @@ import unittest
 import harness
 from harness.checks import check, read, step, wait_for, write
 from harness.drag import drop
-from harness.fixtures import (is_blank_logo, logo_pattern, native_file,
-                              one_bit_bitmap, sparse_bitmap)
+from harness.fixtures import (OTA_8X2, OTA_8X2_AUTO, logo_pattern,
+                              native_file, one_bit_bitmap, sparse_bitmap)
 from harness.pe import (RT_DIALOG, check_imports, manifest_settings,
                         parse_dialog, read_resources)
 from harness.screen import (check_lines_shown, check_logo_shown,
@@ -160,18 +160,20 @@ class WineTest(unittest.TestCase):
         startup = native_file(2, 84, 48, 5)
         unicode_name = "\u00dcn\u00efc\u00f6d\u00e9 \u540d\u524d"
         sources = {
-            "c.vkt": logo3210,  # read and written back
-            "a.zzz": b"no loader",  # a blank logo
-            unicode_name + ".vkt": startup,  # opens only under UTF-8
-            "b.jpg": b"\xff\xd8\xff",  # cut short: a blank logo
+            "e.otb": OTA_8X2,  # the first
+            "c.vkt": logo3210,  # read, and already up to date
+            "a.zzz": b"no loader",  # gives nothing: nothing written
+            unicode_name + ".vkt": startup,  # read only under UTF-8
+            "b.jpg": b"\xff\xd8\xff",  # cut short: nothing written
             "noext": b"ignored",
+            "d.otb": OTA_8X2,  # the last: its output ends the drop
         }
         for name, data in sources.items():
             write(self.path(name), data)
         os.mkdir(self.path("folder"))  # ignored too: no "."
-        order = ["c.vkt", "a.zzz", unicode_name + ".vkt", "b.jpg", "noext",
-                 "folder"]
-        outputs = ["c.vkt", "a.vkt", unicode_name + ".vkt", "b.vkt"]
+        order = ["e.otb", "c.vkt", "a.zzz", unicode_name + ".vkt", "b.jpg",
+                 "noext", "folder", "d.otb"]
+        outputs = ["e.vkt", "d.vkt"]
 
         def written(name):
             path = self.path(name)
@@ -186,13 +188,16 @@ class WineTest(unittest.TestCase):
             print("converted in %.2f s" % (time.monotonic() - started))
             for name in outputs:
                 check(written(name), name + " was not written")
-            check(read(self.path("c.vkt")) == logo3210,
-                  "c.vkt changed in its round trip")
-            check(read(self.path(unicode_name + ".vkt")) == startup,
-                  "the file with a non-ASCII name was not read")
+                check(read(self.path(name)) == OTA_8X2_AUTO,
+                      name + " does not hold its OTA bitmap")
+            # Native files that read as they are: up to date, untouched.
+            for name, data in (("c.vkt", logo3210),
+                               (unicode_name + ".vkt", startup)):
+                check(read(self.path(name)) == data and not written(name),
+                      name + " changed in its round trip")
             for name in ("a.vkt", "b.vkt"):
-                check(is_blank_logo(read(self.path(name))),
-                      name + " is no blank logo")
+                check(not os.path.exists(self.path(name)),
+                      name + " was written from a file that gives nothing")
             times = [os.stat(self.path(name)).st_mtime_ns
                      for name in outputs]
             check(times == sorted(times),
@@ -207,12 +212,12 @@ class WineTest(unittest.TestCase):
             os.mkdir(long_dir)
             room = 259 - windows_length(long_dir + "/")
             check(64 <= room <= 249, "a temporary folder of an unusual length")
-            fits = "f" * (room - 4) + ".zzz"  # 259 characters in all
+            fits = "f" * (room - 4) + ".otb"  # 259 characters in all
             # Past what a 260-byte buffer holds, and each would still name
             # a file if cut to 259 bytes: 260 characters, and fewer
             # characters than that but more bytes. Both are read whole.
-            too_long = "t" * (room - 8) + "." + "z" * 8
-            too_wide = "\u00e9" * 20 + "." + "z" * (room - 35)
+            too_long = "t" * (room - 3) + ".otb"
+            too_wide = "\u00e9" * 20 + "z" * (room - 38) + ".otb"
             check(windows_length(os.path.join(long_dir, fits)) == 259,
                   "length")
             check(windows_length(os.path.join(long_dir, too_long)) == 260,
@@ -221,10 +226,10 @@ class WineTest(unittest.TestCase):
             check(windows_length(wide_path) < 259 <
                   len(os.fsencode(wide_path)) + 2, "the wide name")
             for name in (fits, too_long, too_wide):
-                write(os.path.join(long_dir, name), b"no loader")
-            write(os.path.join(long_dir, "last.zzz"), b"no loader")
+                write(os.path.join(long_dir, name), OTA_8X2)
+            write(os.path.join(long_dir, "last.otb"), OTA_8X2)
             drop(program.window, [os.path.join(long_dir, name) for name in
-                                  (too_long, too_wide, fits, "last.zzz")],
+                                  (too_long, too_wide, fits, "last.otb")],
                  at=program.layout.centre(CLOSE))
             wait_for(lambda: os.path.exists(os.path.join(long_dir,
                                                          "last.vkt")),
@@ -232,10 +237,10 @@ class WineTest(unittest.TestCase):
             outputs = {name[:name.rindex(".")] + ".vkt"
                        for name in (fits, too_long, too_wide)}
             for name in outputs:
-                check(is_blank_logo(read(os.path.join(long_dir, name))),
+                check(read(os.path.join(long_dir, name)) == OTA_8X2_AUTO,
                       "%d characters: not converted" % windows_length(
                           os.path.join(long_dir, name)))
-            expected = outputs | {fits, too_long, too_wide, "last.zzz",
+            expected = outputs | {fits, too_long, too_wide, "last.otb",
                                   "last.vkt"}
             check(set(os.listdir(long_dir)) == expected,
                   "unexpected files: %s" % sorted(set(os.listdir(long_dir)) ^

@@ -4,11 +4,16 @@ native format, tunes, and a picture that takes seconds to convert."""
 import struct
 import subprocess
 
-# A blank network logo at the size of a new canvas.
-BLANK_LOGO = b"VKT \x01\x00\x00\x54\x30\x01" + bytes(48 * 11)
 # An OTA bitmap of 8 x 2; "Auto" makes it a 72 x 14 logo with these two
-# rows at the top.
+# rows at the top, "Startup graphic" an 84 x 48 one.
 OTA_8X2 = bytes([0x00, 8, 2, 1, 0xA5, 0x5A])
+OTA_8X2_AUTO = (b"VKT \x01\x00\x00\x48\x0e\x01" + b"\xa5" + bytes(8) +
+                b"\x5a" + bytes(8) + bytes(12 * 9))
+OTA_8X2_STARTUP = (b"VKT \x01\x02\x00\x54\x30\x01" + b"\xa5" + bytes(10) +
+                   b"\x5a" + bytes(10) + bytes(46 * 11))
+# A network logo of 72 x 14, its top-left pixel black: dropped as a native
+# file, it converts to itself.
+SMALL_LOGO = b"VKT \x01\x00\x00\x48\x0e\x01\x80" + bytes(14 * 9 - 1)
 # A short tune, with every kind of field.
 TUNE = b"Tune:d=8,o=5,b=100:c,e,g,2c6.,p,16a#4:,s=s,v=10"
 # Half a minute of notes, to be stopped long before their end: however
@@ -23,11 +28,6 @@ def native_file(kind, width, height, pattern):
     rows = bytes((pattern * (y + 1) + x) & 0xFF
                  for y in range(height) for x in range(row_bytes))
     return b"VKT \x01" + bytes([kind, 0, width, height, 1]) + rows
-
-
-def is_blank_logo(data):
-    return (data is not None and len(data) == 10 + 48 * 11 and
-            data.startswith(b"VKT \x01") and not any(data[10:]))
 
 
 def logo_pattern():

@@ -206,9 +206,14 @@ CASES = [
     # One command never writes one output twice: a later source's output is
     # numbered, and its line says so.
     (["-o", "out", "in/logo.bmp", "folder/logo.bmp", "logo.bmp"], 0,
-     [re.escape("logo.bmp: logo.vkt already up to date, ") + NETWORK,
-      re.escape("logo.bmp: logo (2).vkt written (logo.vkt is an earlier file's output), ") + NETWORK,
-      re.escape("logo.bmp: logo (3).vkt written (logo.vkt is an earlier file's output), ") + NETWORK],
+     [re.escape("in/logo.bmp: ") + in_folder("out", "logo.vkt") +
+      re.escape(" already up to date, ") + NETWORK,
+      re.escape("folder/logo.bmp: ") + in_folder("out", "logo (2).vkt") +
+      " written \\(" + in_folder("out", "logo.vkt") +
+      re.escape(" is an earlier file's output), ") + NETWORK,
+      re.escape("logo.bmp: ") + in_folder("out", "logo (3).vkt") +
+      " written \\(" + in_folder("out", "logo.vkt") +
+      re.escape(" is an earlier file's output), ") + NETWORK],
      None, {"out/logo.vkt": "same", "out/logo (2).vkt": True,
             "out/logo (3).vkt": True},
      {"in/logo.bmp": BMP, "folder/logo.bmp": BMP, "out/logo.vkt": BMP_VKT}),
