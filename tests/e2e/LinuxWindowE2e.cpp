@@ -688,15 +688,17 @@ TEST_F(WindowTest, PngAndGifPicturesConvertLikeBitmaps) {
   const std::string gif_path = dir_.Path("picture.GIF");
   WriteFile(png_path, MakePng(20, 10, 8, 0, false, rows));
   WriteFile(gif_path, MakeGif(gif));
+  // In one drop the second picture does not take the first one's output.
+  const Bytes small = Vkt(0, 72, 14, 20, 10);
   ASSERT_EQ(0, Drop(kGroupBox, {png_path, gif_path}));
-  // The window converts a drop after taking it: the GIF's output, the last.
-  EXPECT_EQ(Vkt(0, 72, 14, 20, 10),
-            AwaitFile(dir_.Path("picture.vkt"), Vkt(0, 72, 14, 20, 10)));
+  EXPECT_EQ(small, AwaitFile(dir_.Path("picture.vkt"), small));
+  EXPECT_EQ(small, AwaitFile(dir_.Path("picture (2).vkt"), small));
   ASSERT_EQ(0, Click(kStartupGraphic));
   ASSERT_EQ(0, Click(kStretchToFit));
+  // A new drop replaces it.
+  const Bytes stretched = Vkt(2, 84, 48, 84, 48);
   ASSERT_EQ(0, Drop(kGroupBox, {gif_path}));
-  EXPECT_EQ(Vkt(2, 84, 48, 84, 48),
-            AwaitFile(dir_.Path("picture.vkt"), Vkt(2, 84, 48, 84, 48)));
+  EXPECT_EQ(stretched, AwaitFile(dir_.Path("picture.vkt"), stretched));
 }
 
 // The four ways out of the window.
