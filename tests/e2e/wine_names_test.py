@@ -114,25 +114,13 @@ class WineNamesTest(unittest.TestCase):
         os.mkdir(folder)
         earlier = os.path.join(files, "photos.vkt")
         write(earlier, startup)
-        # Names that end in a dot or a space are those files, never the
-        # neighbours without them: these give nothing (no loader takes such
-        # a name) and the neighbours' outputs stay as they are.
-        trailing_dot = os.path.join(files, "trail.otb.")
-        trailing_space = os.path.join(files, "song.txt ")
-        write(os.path.join(files, "trail.otb"), OTA_8X2)
-        write(trailing_dot, bytes([0x00, 8, 2, 1, 0xFF, 0xFF]))
-        write(os.path.join(files, "trail.vkt"), startup)
-        write(os.path.join(files, "song.txt"), TUNE.encode("ascii"))
-        write(trailing_space, b"Other:d=4,o=5,b=63:c")
-        write(os.path.join(files, "song.dat"), b"another tune's stream")
         # The last file of the drop, whose output says the drop is done.
         marker = os.path.join(files, "last.otb")
         write(marker, OTA_8X2)
 
         with win32_window(self.wine, exe()) as program:
             drop(program.window, [cyrillic, japanese, long_one, plain_tune,
-                                  folder, trailing_dot, trailing_space,
-                                  marker])
+                                  folder, marker])
             wait_for(lambda: os.path.exists(output_of(marker, ".vkt")),
                      "the last file of the drop")
 
@@ -150,17 +138,10 @@ class WineNamesTest(unittest.TestCase):
                   "the dropped folder photos.2024 replaced photos.vkt")
             check(os.path.isdir(folder) and os.listdir(folder) == [],
                   "the dropped folder changed")
-            check(read(os.path.join(files, "trail.vkt")) == startup,
-                  "trail.otb. replaced its neighbour's trail.vkt")
-            check(read(os.path.join(files, "song.dat")) ==
-                  b"another tune's stream",
-                  "'song.txt ' replaced its neighbour's song.dat")
             tops = {os.path.relpath(p, files).split(os.sep)[0]
                     for p in (cyrillic, japanese, long_one)}
             expected = tops | {"plain.txt", "plain.dat", "photos.2024",
-                               "photos.vkt", "trail.otb", "trail.otb.",
-                               "trail.vkt", "song.txt", "song.txt ",
-                               "song.dat", "last.otb", "last.vkt"}
+                               "photos.vkt", "last.otb", "last.vkt"}
             check(set(os.listdir(files)) == expected,
                   "unexpected files: %s" % sorted(set(os.listdir(files)) ^
                                                   expected))

@@ -203,6 +203,14 @@ CASES = [
       "png.otb": b"\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR",
       "meeting.txt": b"Agenda: budget\nTime: 10:00\n", "meeting.dat": b"x" * 5000,
       "header.txt": b"Tune:d=4,o=5,b=100:"}),
+    # A name that ends in a dot is that file, never its neighbour: no loader
+    # takes such a name, and the neighbour's output stays as it was (on
+    # Windows too, where the system's path rules would strip the dot).
+    (["trail.otb."], 1,
+     [r"trail\.otb\.: not converted, .*; nothing written"], None,
+     {"trail.vkt": "same", "trail.otb.vkt": None},
+     {"trail.otb": b"\x00\x08\x02\x01\xa5\x5a",
+      "trail.otb.": b"\x00\x08\x02\x01\xff\xff", "trail.vkt": BMP_VKT}),
     # One command never writes one output twice: a later source's output is
     # numbered, and its line says so.
     (["-o", "out", "in/logo.bmp", "folder/logo.bmp", "logo.bmp"], 0,
