@@ -341,7 +341,7 @@ POSIX_CASES = [
      {"a\nb.bmp": BMP, "t: x.txt": TUNE, "tab\there.bmp": BMP}),
     (["/?"], 1, [r"/\?: ignored, no such file"], None, {}),
     # A name longer than the system takes is said to be so.
-    (["x" * 300 + ".bmp"], 1, [r"x{300}\.bmp: x{300}\.vkt could not be written \(name too long\).*"],
+    (["x" * 300 + ".bmp"], 1, [r"x{300}\.bmp: not converted, name too long; nothing written"],
      None, {}),
 ]
 WINDOWS_CASES = [
