@@ -43,6 +43,9 @@ SessionChanges ConverterSession::Drop(std::vector<std::string> paths,
   for (std::string& path : paths) {
     requests.push_back(settings);
     requests.back().path = std::move(path);
+    // Every drop, a Convert again too, starts with no output taken: the
+    // queue gives it claims of its own.
+    requests.back().claims = nullptr;
   }
   // A new drop ends the tune that was playing.
   player_.Stop();

@@ -52,7 +52,7 @@ JobResult MakeJobResult(const JobRequest& request,
   result.source = request.path;
   result.output = std::move(output);
   result.outcome = outcome;
-  if (outcome != JobOutcome::kWritten && outcome != JobOutcome::kUpToDate)
+  if (!HoldsConversion(outcome))
     result.reason = control.reason();
   return result;
 }

@@ -224,8 +224,8 @@ JobResult ConvertLogoJob(Platform& platform,
       rules.holds_the_same = HoldsTheSameLogo;
     // A logo the type cannot hold is refused with its reason, and the file
     // there left alone; a source that gave nothing writes nothing at all.
-    if (!loaded || BuildOutput(details, type, request.output_settings, &bytes,
-                               &used))
+    if (!loaded ||
+        BuildOutput(details, type, request.output_settings, &bytes, &used))
       outcome = WriteJobOutput(
           platform, output.c_str(), bytes.data(), bytes.size(),
           loaded ? SourceYield::kWhole : SourceYield::kNothing, rules, &used);

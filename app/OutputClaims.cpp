@@ -48,7 +48,7 @@ std::string OutputClaims::Resolve(Platform& platform,
 void OutputClaims::Record(Platform& platform,
                           const std::string& output,
                           JobOutcome outcome) {
-  if (outcome != JobOutcome::kWritten && outcome != JobOutcome::kUpToDate)
+  if (!HoldsConversion(outcome))
     return;
   names_.push_back(output);
   std::string identity;

@@ -211,7 +211,7 @@ std::string DescribeResult(const PathStyle& style,
 }
 
 int IsConverted(const JobResult& result) {
-  return result.outcome == JobOutcome::kWritten;
+  return HoldsConversion(result.outcome);
 }
 
 std::string GroupedNumber(uint64_t number) {
@@ -231,16 +231,12 @@ std::string DescribeDropSummary(uint64_t files, uint64_t converted) {
 }
 
 int ShowsLogo(const JobResult& result) {
-  return result.details.kind == JobDetails::Kind::kLogo &&
-         (result.outcome == JobOutcome::kWritten ||
-          result.outcome == JobOutcome::kUpToDate);
+  return result.details.kind == JobDetails::Kind::kLogo && IsConverted(result);
 }
 
 int PlaysTone(const JobResult& result) {
   return result.details.kind == JobDetails::Kind::kTone &&
-         (result.outcome == JobOutcome::kWritten ||
-          result.outcome == JobOutcome::kUpToDate) &&
-         result.details.tone.bytes > 0;
+         IsConverted(result) && result.details.tone.bytes > 0;
 }
 
 std::string DescribeProgress(int file,

@@ -71,8 +71,7 @@ const JobResult* ResultsList::ResultToSave() const {
   if (chosen_ < 0)
     return nullptr;
   const JobResult& result = results_[static_cast<size_t>(chosen_)];
-  if (result.details.kind == JobDetails::Kind::kNone ||
-      result.outcome != JobOutcome::kWritten)
+  if (result.details.kind == JobDetails::Kind::kNone || !IsConverted(result))
     return nullptr;
   return &result;
 }

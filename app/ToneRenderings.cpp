@@ -18,9 +18,7 @@ std::vector<RenderedFile> WriteToneRenderings(Platform& platform,
   const ToneDetails& tone = result.details.tone;
   // Only a tune that is in its ".dat" is rendered: a source that gave
   // nothing, or whose old output was kept, writes nothing beside it either.
-  const int in_its_file = result.outcome == JobOutcome::kWritten ||
-                          result.outcome == JobOutcome::kUpToDate;
-  if ((!choice.midi && !choice.wav) || !in_its_file ||
+  if ((!choice.midi && !choice.wav) || !HoldsConversion(result.outcome) ||
       result.details.kind != JobDetails::Kind::kTone || tone.notes <= 0)
     return files;
   auto performance = std::make_unique<TonePerformance>();

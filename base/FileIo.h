@@ -55,6 +55,12 @@ enum class JobOutcome {
   kStopped,         // abandoned on request; nothing was written
 };
 
+// 1 when the output holds what the source gave: written, or already up to
+// date.
+inline int HoldsConversion(JobOutcome outcome) {
+  return outcome == JobOutcome::kWritten || outcome == JobOutcome::kUpToDate;
+}
+
 // How much a source gave.
 enum class SourceYield {
   kNothing,  // it could not be read, was refused, or held nothing to write

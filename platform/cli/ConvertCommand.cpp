@@ -149,8 +149,7 @@ int ConvertAll(Platform& platform, const CommandLine& command) {
           renderings = WriteToneRenderings(platform, request, result,
                                            command.renderings);
       }
-      bool converted = result.outcome == JobOutcome::kWritten ||
-                       result.outcome == JobOutcome::kUpToDate;
+      bool converted = IsConverted(result);
       for (const RenderedFile& file : renderings)
         converted = converted && file.written;
       if (!converted)

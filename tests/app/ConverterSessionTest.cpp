@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -142,6 +143,16 @@ TEST_F(ConverterSessionTest, ConvertAgainRunsTheLastDropWithTheNewSettings) {
   }
   EXPECT_EQ(1, floyd);
   EXPECT_EQ(0, otb_rendered);
+  // Converted again, the drop's files take their own outputs once more,
+  // not the next free names: the OTA bitmap's is already up to date.
+  int up_to_date = 0;
+  for (size_t i = 0; i < results.size(); ++i)
+    up_to_date += results.Line(i).find(
+                      "small.otb: small.vkt already up to "
+                      "date") != std::string::npos;
+  EXPECT_EQ(1, up_to_date);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("grey (2).vkt")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("small (2).vkt")));
   const Bytes dithered = ReadFile(dir_.Path("grey.vkt"));
   ASSERT_EQ(plain.size(), dithered.size());
   EXPECT_NE(plain, dithered);

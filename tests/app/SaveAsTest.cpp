@@ -73,6 +73,14 @@ TEST_F(SaveAsTest, ChosenLogoSavedAsTheTypedExtensionOrTheFilter) {
   session_.SaveChosenAs(dir_.Path("start.nsl"), OutputType::kNgg);
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("start.nsl")));
   EXPECT_EQ(1024u, ReadFile(dir_.Path("start.nsl.ngg")).size());
+
+  // Dropped again, its output is already up to date, and saved from all
+  // the same.
+  DropAndWait({"logo.nol"});
+  session_.Choose(1);
+  EXPECT_NE(std::string::npos,
+            session_.results().Line(1).find("logo.vkt already up to date"));
+  EXPECT_EQ(types, session_.SaveTypes());
 }
 
 TEST_F(SaveAsTest, TuneSavedAsTextAndNothingForALineWithoutOne) {
