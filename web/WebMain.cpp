@@ -12,6 +12,7 @@
 
 #include "app/ConvertJob.h"
 #include "app/JobRequest.h"
+#include "app/OutputClaims.h"
 #include "app/ResultText.h"
 #include "app/TonePlayer.h"
 #include "base/JobControl.h"
@@ -71,6 +72,9 @@ std::string ResultJson(const PathStyle& style, const JobResult& result) {
 struct Page {
   WebPlatform platform;
   int drops = 0;
+  // The outputs of the drop under way: drops are converted one after the
+  // other, and no file of one takes an earlier file's output.
+  std::shared_ptr<OutputClaims> claims;
   // The tunes written, by output path, for Play.
   std::map<std::string, ToneDetails> tones;
   std::string json;
@@ -91,9 +95,13 @@ using brassfinch::ThePage;
 extern "C" {
 
 // Starts a drop: its files go into a folder of their own, so that the
-// outputs of one drop never meet those of another. The drop's number.
+// outputs of one drop never meet those of another, and within it a later
+// file's output is numbered ("NAME (2).vkt") rather than take an earlier
+// one's. The drop's number.
 EMSCRIPTEN_KEEPALIVE int bf_begin_drop() {
-  return ++ThePage().drops;
+  brassfinch::Page& page = ThePage();
+  page.claims = std::make_shared<brassfinch::OutputClaims>();
+  return ++page.drops;
 }
 
 // Makes the script's file `file` a source named `name` in drop `drop`; the
@@ -124,6 +132,7 @@ EMSCRIPTEN_KEEPALIVE const char* bf_convert(const char* path,
   brassfinch::Page& page = ThePage();
   brassfinch::JobRequest request;
   request.path = path;
+  request.claims = page.claims;
   request.choice = static_cast<brassfinch::OutputChoice>(choice & 3);
   request.stretch = stretch ? 1 : 0;
   if (render >= 0 && render <= 3)

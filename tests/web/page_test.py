@@ -360,6 +360,26 @@ class PageTest(unittest.TestCase):
         self.assertEqual(on * preview["zoom"] ** 2, preview["on"],
                          "the preview does not show the logo written again")
 
+    def test_files_of_one_name_in_one_drop_get_an_output_each(self):
+        folder, _ = self.source_set()
+        twins = []
+        for side in ("left", "right"):
+            os.makedirs(os.path.join(self.work, side), exist_ok=True)
+            twins.append(os.path.join(self.work, side, "twin.png"))
+            shutil.copy(os.path.join(folder, "asymmetric.png"), twins[-1])
+        set_settings(self.page, "auto", False)
+        results = convert_through_input(self.page, twins)
+        self.assertEqual(["twin.vkt", "twin (2).vkt"], [r["name"] for r in results])
+        self.assertEqual("twin.png: twin.vkt written, network logo 72 × 14",
+                         results[0]["line"])
+        self.assertEqual("twin.png: twin (2).vkt written (twin.vkt is an earlier "
+                         "file's output), network logo 72 × 14", results[1]["line"])
+        self.assertEqual(results[0]["bytes"], results[1]["bytes"])
+        # A new drop starts with no output taken.
+        again = convert_through_input(self.page, twins[1:])
+        self.assertEqual("twin.png: twin.vkt written, network logo 72 × 14",
+                         again[0]["line"])
+
     @staticmethod
     def logo_pixel(vkt, x, y):
         """A pixel of a native logo file: rows after its 10-byte header,
