@@ -319,6 +319,19 @@ CASES = [
     (["-t", "txt", "--midi", "-o", "out", "tune.txt"], 0,
      [converted("tune.txt", "tune.txt", TUNE_WORDS, folder="out")], None,
      {"out/tune.mid": None}),
+    # Every type keeps the same rules: a later source of one command is
+    # numbered, and a song that breaks off keeps an existing output.
+    (["-t", "png", "-o", "out", "in/logo.bmp", "logo.bmp"], 0,
+     [converted("in/logo.bmp", "logo.png", NETWORK, folder="out"),
+      re.escape("logo.bmp: ") + in_folder("out", "logo (2).png") +
+      " written \\(" + in_folder("out", "logo.png") +
+      re.escape(" is an earlier file's output), ") + NETWORK],
+     None, {"out/logo.png": {"magic": b"\x89PNG\r\n"},
+            "out/logo (2).png": {"magic": b"\x89PNG\r\n"}},
+     {"in/logo.bmp": BMP}),
+    (["-t", "mid", "broken.rtx"], 1,
+     [r"broken\.rtx: not converted, the song breaks off partway; old broken\.mid kept"],
+     None, {"broken.mid": "same"}, {"broken.rtx": BROKEN_SONG, "broken.mid": b"older"}),
     (["-t", "gif", "logo.bmp"], 2, [], r"bad type 'gif' \(vkt, otb, nol, ngg, nsl, png, bmp, dat, txt, mid or wav\)",
      {"logo.gif": None}),
     (["-t", ".png", "logo.bmp"], 2, [], r"bad type '\.png'", {"logo.png": None}),
