@@ -190,9 +190,9 @@ HWND MakeDropDown(HWND dialog,
 }
 
 // The "Picture" row, made after "Save as..." so that Tab reaches it next,
-// as it reaches the row's controls left to right. Every choice starts at
-// the default, which converts as a window without the row does; "Convert
-// again" waits for a first drop.
+// and its controls left to right. Every choice starts at the default,
+// which converts as a window without the row does; "Convert again" waits
+// for a first drop.
 void MakePictureRow(HWND dialog) {
   HWND label = MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
                          kPictureLabel, kIdResultsPictureLabel);
@@ -266,10 +266,6 @@ void CreateResultsArea(HWND dialog) {
   MakeChild(dialog, kPreviewClass, 0, 0, kPreview, kIdResultsPreview);
   MakeChild(dialog, L"STATIC", SS_CENTER | SS_NOPREFIX, 0, kCaption,
             kIdResultsCaption);
-  MakeChild(
-      dialog, L"LISTBOX",
-      WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-      WS_EX_CLIENTEDGE, kList, kIdResultsList);
   HWND play = MakeChild(dialog, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, kPlay,
                         kIdResultsPlay);
   if (play) {
@@ -283,6 +279,12 @@ void CreateResultsArea(HWND dialog) {
     EnableWindow(save, FALSE);
   }
   MakePictureRow(dialog);
+  // Tab goes in the order the controls are made: Play, "Save as...", the
+  // Picture row, then the list, as in the Linux window.
+  MakeChild(
+      dialog, L"LISTBOX",
+      WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+      WS_EX_CLIENTEDGE, kList, kIdResultsList);
   MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kSound,
             kIdResultsSound);
   HWND progress = MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
