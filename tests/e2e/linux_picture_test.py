@@ -30,22 +30,10 @@ from harness.fixtures import dot_share, grey_jpeg, vkt_rows
 from harness.fltk_layout import (CONVERT_AGAIN, HEIGHT, INVERT, PLACEMENT,
                                  RENDERING, STRETCH_TO_FIT, WIDTH)
 from harness.program import linux_window
-from harness.screen import check_logo_shown, crop, screenshot, shows_logo_of
+from harness.screen import (check_logo_shown, screenshot, shows_logo_of,
+                            tab_until_focused)
 from harness.window import centre, click, press_key, wait_ended, window_size
 from harness.xserver import xvfb
-
-
-def tab_to(window, rect, before, shot, what):
-    """Presses Tab until the control at `rect` (pixels) is drawn otherwise
-    than in `before`, a screenshot taken while another control had the
-    focus: it has the focus now. Screenshots go to `shot`."""
-    for _ in range(20):
-        press_key(window, "Tab")
-        time.sleep(0.2)
-        if crop(screenshot(window, shot, settled=True), rect) != crop(
-                before, rect):
-            return
-    check(False, "Tab never reached %s" % what)
 
 
 def doubled(rect):
@@ -125,19 +113,22 @@ class LinuxPictureTest(unittest.TestCase):
 
             step("Tab to the rendering: Space opens it, Floyd-Steinberg "
                  "picked with Down and Return")
-            tab_to(window, doubled(RENDERING), before, shot, "the rendering")
+            tab_until_focused(window, doubled(RENDERING), before, shot,
+                              "the rendering")
             for key in ("space", "Down", "Return"):
                 press_key(window, key)
                 time.sleep(0.3)
-            step("Tab to the placement, to Invert (Space checks it), to "
-                 "Convert again (Space presses it)")
-            tab_to(window, doubled(PLACEMENT), before, shot, "the placement")
-            tab_to(window, doubled(INVERT), before, shot, "Invert")
+            step("one Tab each to the placement, to Invert (Space checks "
+                 "it), to Convert again (Space presses it)")
+            tab_until_focused(window, doubled(PLACEMENT), before, shot,
+                              "the placement", most=1)
+            tab_until_focused(window, doubled(INVERT), before, shot, "Invert",
+                              most=1)
             press_key(window, "space")
             time.sleep(0.3)
             shown = screenshot(window, shot, settled=True)
-            tab_to(window, doubled(CONVERT_AGAIN), shown, shot,
-                   "Convert again")
+            tab_until_focused(window, doubled(CONVERT_AGAIN), shown, shot,
+                              "Convert again", most=1)
             press_key(window, "space")
             wait_for(lambda: read(output) != first, "grey.vkt written again")
             time.sleep(0.5)

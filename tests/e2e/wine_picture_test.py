@@ -26,8 +26,9 @@ import harness
 from harness.checks import check, read, step, wait_for, write
 from harness.drag import drop
 from harness.fixtures import dot_share, grey_jpeg, vkt_rows
-from harness.screen import (check_lines_shown, check_logo_shown, crop,
-                            read_lines, screenshot, shows_logo_of)
+from harness.screen import (check_lines_shown, check_logo_shown,
+                            read_lines, screenshot, shows_logo_of,
+                            tab_until_focused)
 from harness.win32 import win32_window, window_program
 from harness.win32_layout import (CLOSE, CONVERT_AGAIN_UNITS, INVERT_UNITS,
                                   LIST_UNITS, LOGO_3210, PLACEMENT_UNITS,
@@ -44,19 +45,6 @@ def grey_ramp(path, width=168, height=96):
     picture.putdata([255 - x * 200 // width for _ in range(height)
                      for x in range(width)])
     picture.save(path)
-
-
-def tab_to(window, rect, before, shot, what):
-    """Presses Tab until the control at `rect` (pixels) is drawn otherwise
-    than in `before`, a screenshot taken while another control had the
-    focus: it has the focus now. Screenshots go to `shot`."""
-    for _ in range(20):
-        press_key(window, "Tab")
-        time.sleep(0.3)
-        if crop(screenshot(window, shot, settled=True), rect) != crop(
-                before, rect):
-            return
-    check(False, "Tab never reached %s" % what)
 
 
 class WinePictureTest(unittest.TestCase):
@@ -125,15 +113,16 @@ class WinePictureTest(unittest.TestCase):
                 step("Tab to each control of the row: Floyd-Steinberg "
                      "chosen with Down, Convert again pressed with Space")
                 shot = os.path.join(self.wine.work, "tab.png")
-                tab_to(window, rendering, before, shot, "the rendering")
+                tab_until_focused(window, rendering, before, shot,
+                                  "the rendering")
                 press_key(window, "Down")
                 time.sleep(0.3)
                 shown = screenshot(window, shot, settled=True)
-                tab_to(window, layout.units(PLACEMENT_UNITS), shown, shot,
-                       "the placement")
-                tab_to(window, layout.units(INVERT_UNITS), shown, shot,
-                       "Invert")
-                tab_to(window, again, shown, shot, "Convert again")
+                for rect, what in ((PLACEMENT_UNITS, "the placement"),
+                                   (INVERT_UNITS, "Invert"),
+                                   (CONVERT_AGAIN_UNITS, "Convert again")):
+                    tab_until_focused(window, layout.units(rect), shown, shot,
+                                      what, most=1)
                 press_key(window, "space")
             wait_for(lambda: all(read(path) != old
                                  for path, old in zip(outputs, first)),

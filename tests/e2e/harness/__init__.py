@@ -12,7 +12,8 @@ command line and runs its tests:
     pulse       pulse_server(): a private PulseAudio server on a null sink
     drag        drop() (direct XDND) and drag() (a GTK drag by the pointer)
     window      find_window(), click(), press_key(), close_box(), ...
-    screen      screenshot(), check_logo_shown(), read_lines() (OCR)
+    screen      screenshot(), check_logo_shown(), read_lines() (OCR),
+                tab_until_focused()
     fixtures    files to drop: pictures, logos, tunes, a slow picture
     pe          a Windows program's resources and imports
     fltk_layout, win32_layout   where the controls of each window are

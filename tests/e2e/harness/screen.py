@@ -177,3 +177,18 @@ def check_lines_shown(lines, expected):
     for words in expected:
         check(any(all(word in line for word in words) for line in lines),
               "no line on screen with %s; read: %s" % (words, lines))
+
+
+def tab_until_focused(window, rect, before, shot, what, most=20):
+    """Presses Tab until the control at `rect` (pixels) is drawn otherwise
+    than in `before`, a screenshot taken while another control had the
+    focus: it has the focus now. Screenshots go to `shot`; `most` Tabs at
+    the most."""
+    from .window import press_key
+    for _ in range(most):
+        press_key(window, "Tab")
+        time.sleep(0.3)
+        if crop(screenshot(window, shot, settled=True), rect) != crop(
+                before, rect):
+            return
+    check(False, "%d Tabs did not reach %s" % (most, what))
