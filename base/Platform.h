@@ -19,7 +19,8 @@ struct PathStyle {
   size_t max_length = 0;
 };
 
-// A source file opened for reading. Reads are sequential unless Seek moves.
+// A source file opened for reading. Reads are sequential unless Seek moves
+// or ReadAt names the place.
 class InputFile {
  public:
   virtual ~InputFile() = default;
@@ -30,6 +31,15 @@ class InputFile {
   virtual int Seek(uint64_t offset) = 0;
   // The file's size in bytes when it was opened.
   virtual uint64_t Size() const = 0;
+  // Reads up to `size` bytes from `offset` on, as Read does; where Read
+  // goes on afterwards is not defined (Seek first). Platforms with a
+  // positional read use it; the plain form seeks, then reads.
+  virtual size_t ReadAt(uint64_t offset, void* buffer, size_t size) {
+    return Seek(offset) ? Read(buffer, size) : 0;
+  }
+  // Whether ReadAt may be called from several threads at once (and only
+  // ReadAt, while they do).
+  virtual bool ReadsAtOnce() const { return false; }
 };
 
 // An output file being written. Nothing is final until Close returns 1.

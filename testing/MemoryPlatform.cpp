@@ -19,6 +19,15 @@ int MemoryInputFile::Seek(uint64_t offset) {
   return 1;
 }
 
+size_t MemoryInputFile::ReadAt(uint64_t offset, void* buffer, size_t size) {
+  const size_t at =
+      offset > bytes_.size() ? bytes_.size() : static_cast<size_t>(offset);
+  const size_t count = std::min(size, bytes_.size() - at);
+  if (count)
+    std::memcpy(buffer, bytes_.data() + at, count);
+  return count;
+}
+
 int MemoryOutputFile::Write(const void* data, size_t size) {
   const unsigned char* begin = static_cast<const unsigned char*>(data);
   bytes_->insert(bytes_->end(), begin, begin + size);

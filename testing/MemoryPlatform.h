@@ -18,6 +18,8 @@ class MemoryInputFile : public InputFile {
   size_t Read(void* buffer, size_t size) override;
   int Seek(uint64_t offset) override;
   uint64_t Size() const override { return bytes_.size(); }
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size) override;
+  bool ReadsAtOnce() const override { return true; }
 
  private:
   const std::vector<unsigned char>& bytes_;

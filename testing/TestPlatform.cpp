@@ -1,6 +1,7 @@
 #include "testing/TestPlatform.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace brassfinch {
 namespace {
@@ -19,6 +20,14 @@ class CountingInputFile : public InputFile {
     return inner_->Seek(offset);
   }
   uint64_t Size() const override { return inner_->Size(); }
+  // Counted apart from seeks: a place given with the read is not one set.
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
+    const size_t got = inner_->ReadAt(offset, buffer, size);
+    std::lock_guard<std::mutex> lock(owner_->count_mutex);
+    owner_->bytes_read += got;
+    return got;
+  }
+  bool ReadsAtOnce() const override { return inner_->ReadsAtOnce(); }
 
  private:
   std::unique_ptr<InputFile> inner_;

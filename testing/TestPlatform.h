@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class CountingPlatform : public ForwardingPlatform {
   uint64_t bytes_read = 0;
   int seeks = 0;
   int beeps = 0;
+  // Held while a count grows: bands of one file are read on several
+  // threads at once.
+  std::mutex count_mutex;
 };
 
 // The system's platform, counted, with hooks to make the file calls fail.

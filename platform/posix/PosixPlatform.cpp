@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -217,6 +218,25 @@ class PosixInputFile : public InputFile {
   }
 
   uint64_t Size() const override { return size_; }
+
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      const uint64_t at = offset + done;
+      if (at > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+        break;
+      ssize_t n = pread(fd_, static_cast<char*>(buffer) + done, size - done,
+                        static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
+
+  bool ReadsAtOnce() const override { return true; }
 
  private:
   int fd_;

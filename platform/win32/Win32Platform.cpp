@@ -186,6 +186,31 @@ class Win32InputFile : public InputFile {
 
   uint64_t Size() const override { return size_; }
 
+  // The place given with each read: reads of one handle from several
+  // threads then never depend on its shared file pointer.
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      const uint64_t at = offset + done;
+      const size_t left = size - done;
+      const DWORD chunk =
+          left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+      OVERLAPPED place = {};
+      place.Offset = static_cast<DWORD>(at);
+      place.OffsetHigh = static_cast<DWORD>(at >> 32);
+      DWORD got = 0;
+      if (!ReadFile(file_, static_cast<char*>(buffer) + done, chunk, &got,
+                    &place) ||
+          got == 0) {
+        break;
+      }
+      done += got;
+    }
+    return done;
+  }
+
+  bool ReadsAtOnce() const override { return true; }
+
  private:
   HANDLE file_;
   uint64_t size_;

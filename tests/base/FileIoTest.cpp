@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "base/Platform.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -35,6 +41,49 @@ TEST(ReadFileHeadTest, ReadsAtMostTheLimitAndCountsWhatArrived) {
                           c.count));
     EXPECT_EQ(0, head.bytes[head.count]);  // always terminated
   }
+}
+
+// Reads at given places, on several threads at once, each getting the
+// bytes of its own place whatever the others do; short only at the end.
+TEST(InputFileTest, ReadsAtAnyPlaceFromSeveralThreadsAtOnce) {
+  TempDir dir;
+  Bytes content(3 * 1024 * 1024 + 17);
+  for (size_t i = 0; i < content.size(); ++i)
+    content[i] = static_cast<unsigned char>(i * 131 + i / 256);
+  WriteFile(dir.Path("big"), content);
+  std::unique_ptr<Platform> platform = MakeNativePlatform();
+  std::unique_ptr<InputFile> file =
+      platform->OpenForReading(dir.Path("big").c_str());
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->ReadsAtOnce());
+
+  constexpr size_t kThreads = 7;
+  constexpr size_t kPiece = 4099;
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      Bytes got(kPiece);
+      for (size_t at = t * kPiece; at < content.size();
+           at += kThreads * kPiece) {
+        const size_t want = std::min(kPiece, content.size() - at);
+        if (file->ReadAt(at, got.data(), kPiece) != want ||
+            std::memcmp(got.data(), content.data() + at, want) != 0)
+          ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(std::vector<int>(kThreads, 0), wrong);
+
+  unsigned char byte = 0;
+  EXPECT_EQ(0u, file->ReadAt(content.size(), &byte, 1));
+  EXPECT_EQ(0u, file->ReadAt(uint64_t{1} << 62, &byte, 1));
+  // Read goes on from wherever Seek puts it.
+  ASSERT_EQ(1, file->Seek(5));
+  ASSERT_EQ(1u, file->Read(&byte, 1));
+  EXPECT_EQ(content[5], byte);
 }
 
 TEST(ReadFileHeadTest, GivesNothingForWhatIsNoRegularFile) {
