@@ -11,6 +11,7 @@
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
 #include "logo/LogoCanvas.h"
+#include "logo/PictureBands.h"
 #include "logo/PictureFile.h"
 #include "logo/PictureRendering.h"
 #include "logo/PictureScaler.h"
@@ -153,49 +154,6 @@ void CopyPicture(PictureFile& picture,
     RenderInto(canvas, levels, settings, 0, 0);
 }
 
-// The part of a batch of rows that lies in the picture's rows [top, top +
-// height): its first row and how many follow. 0 rows when none does.
-void RowsInside(const PictureRowBatch& batch,
-                bool top_down,
-                int32_t top,
-                int32_t height,
-                int32_t* first,
-                int32_t* count) {
-  int32_t begin, end;
-  if (top_down) {
-    begin = top - batch.y;
-    end = top + height - batch.y;
-  } else {
-    begin = batch.y - (top + height) + 1;
-    end = batch.y - top + 1;
-  }
-  begin = std::max(begin, 0);
-  end = std::min(end, batch.count);
-  *first = begin;
-  *count = std::max(end - begin, 0);
-}
-
-// Runs of palette indices cut to start at column `left`: a run across it
-// keeps the order of its two indices from where it began.
-void CutRuns(const PaletteRun* runs,
-             int32_t run_count,
-             int32_t left,
-             std::vector<PaletteRun>* out) {
-  out->clear();
-  int32_t start = 0;
-  for (int32_t i = 0; i < run_count; ++i) {
-    const PaletteRun& run = runs[i];
-    if (run.end > left) {
-      PaletteRun cut = run;
-      cut.end = run.end - left;
-      if (start < left && (left - start) % 2)
-        std::swap(cut.index[0], cut.index[1]);
-      out->push_back(cut);
-    }
-    start = std::max(start, run.end);
-  }
-}
-
 // Scales the picture (the part the placement chooses) into the logo by the
 // exact area average, then renders the averaged levels.
 void StretchPicture(PictureFile& picture,
@@ -243,56 +201,30 @@ void StretchPicture(PictureFile& picture,
                                           : RowForm::kLevels;
   if (!picture.Start(form, picture.width(), picture.height()))
     return;
+  StretchPart part;
+  part.place = place;
+  part.form = form;
+  part.layout = &layout;
   PictureScaler scaler;
-  if (!scaler.Start(place.source_width, place.source_height, place.target_width,
-                    place.target_height, picture.pixel_bytes())) {
+  if (!StartScaler(part, &scaler)) {
     picture.MarkFailed();
     return;
   }
-  scaler.SetPalette(layout.palette);
-  scaler.SetWordLevels(layout.word_levels);
-  if (form == RowForm::kLevels)
-    scaler.UseLevels();
-  if (form == RowForm::kIndices && layout.index_levels)
-    scaler.SetIndexLevels(layout.index_levels);
-  const size_t left = static_cast<size_t>(place.source_x);
+  // Large stored bitmaps are read in bands over the cores.
+  const int bits =
+      form == RowForm::kIndices ? layout.index_bits : 8 * picture.pixel_bytes();
+  const int threads = StretchThreads(
+      static_cast<uint64_t>(place.source_height) *
+      static_cast<uint64_t>(picture.width()) * static_cast<uint64_t>(bits) / 8);
+  const bool in_bands =
+      threads > 1 && (form == RowForm::kIndices || form == RowForm::kColours) &&
+      StretchInBands(picture, part, threads, control, &scaler);
   std::vector<PaletteRun> cut_runs;
   PictureRowBatch batch;
   uint64_t rows_seen = 0;
-  while (NextRowsUnlessStopped(picture, control, &batch, &rows_seen)) {
-    int32_t first, count;
-    RowsInside(batch, picture.top_down(), place.source_y, place.source_height,
-               &first, &count);
-    if (count == 0)
-      continue;
-    if (batch.runs) {
-      CutRuns(batch.runs, batch.run_count, place.source_x, &cut_runs);
-      scaler.AddRunRows(cut_runs.data(), static_cast<int32_t>(cut_runs.size()),
-                        count);
-    } else if (batch.levels && batch.column_step > 0) {
-      // A pass row of an interlaced picture, at its place in the part used.
-      const int32_t step = batch.column_step;
-      const int32_t column =
-          ((batch.column_first - place.source_x) % step + step) % step;
-      scaler.AddLevelRowsAt(
-          batch.y + first - place.source_y, batch.levels + left, count, column,
-          step, batch.span_begin - place.source_x,
-          batch.span_end - place.source_x, batch.outside_level);
-    } else if (batch.levels) {
-      scaler.AddLevelRows(batch.levels + batch.stride * first + left,
-                          batch.stride, count,
-                          batch.span_begin - place.source_x,
-                          batch.span_end - place.source_x, batch.outside_level);
-    } else if (form == RowForm::kIndices) {
-      const size_t skip = left * static_cast<size_t>(layout.index_bits) / 8;
-      scaler.AddIndexRows(batch.pixels + batch.stride * first + skip,
-                          batch.stride, count, layout.index_bits);
-    } else {
-      scaler.AddRows(batch.pixels + batch.stride * first +
-                         left * static_cast<size_t>(picture.pixel_bytes()),
-                     batch.stride, count);
-    }
-  }
+  while (!in_bands &&
+         NextRowsUnlessStopped(picture, control, &batch, &rows_seen))
+    AddBatch(part, batch, &scaler, &cut_runs);
   // Rows arrive in the file's order: bottom-up files give the bottom
   // target row first.
   const int32_t done = scaler.rows_done();

@@ -34,7 +34,7 @@ unsigned ScaleChannel(uint64_t value, int bits) {
 
 BmpStoredRows::BmpStoredRows(std::unique_ptr<InputFile> file,
                              const BmpFormat& format)
-    : file_(std::move(file)), format_(format) {
+    : owned_file_(std::move(file)), file_(owned_file_.get()), format_(format) {
   layout_.width = format_.width;
   layout_.height = format_.height;
   layout_.top_down = format_.top_down;
@@ -85,7 +85,36 @@ BmpStoredRows::BmpStoredRows(std::unique_ptr<InputFile> file,
   }
 }
 
+BmpStoredRows::BmpStoredRows(const BmpStoredRows& whole,
+                             int32_t first,
+                             int32_t count)
+    : file_(whole.file_),
+      format_(whole.format_),
+      layout_(whole.layout_),
+      as_stored_(true),
+      started_(true),
+      columns_(whole.columns_),
+      rows_(count),
+      whole_rows_(true),
+      first_stored_row_(whole.first_stored_row_ + first),
+      block_rows_(std::min(whole.block_rows_, count)),
+      input_size_(static_cast<size_t>(format_.row_bytes * block_rows_)) {}
+
 BmpStoredRows::~BmpStoredRows() = default;
+
+std::unique_ptr<PictureRows> BmpStoredRows::Band(int32_t first, int32_t count) {
+  if (failed_ || !started_ || !whole_rows_ || !as_stored_ || first < 0 ||
+      count <= 0 || first > rows_ - count || !file_->ReadsAtOnce())
+    return nullptr;
+  std::unique_ptr<BmpStoredRows> band(new (std::nothrow)
+                                          BmpStoredRows(*this, first, count));
+  if (!band)
+    return nullptr;
+  band->input_ = Allocate(band->input_size_);
+  if (!band->input_)
+    return nullptr;
+  return band;
+}
 
 int BmpStoredRows::Fail() {
   failed_ = 1;
@@ -125,8 +154,6 @@ int BmpStoredRows::Start(RowForm form, int32_t columns, int32_t rows) {
         std::clamp<uint64_t>(kBlockBytes / row_bytes, 1, rows_));
     input_size_ = static_cast<size_t>(row_bytes * block_rows_);
     block_count_ = block_next_ = 0;
-    if (!file_->Seek(format_.data_offset + first_stored_row_ * row_bytes))
-      return Fail();
   } else {
     input_size_ = static_cast<size_t>(
         (static_cast<uint64_t>(columns_) * format_.bits_per_pixel + 7) / 8);
@@ -141,7 +168,9 @@ int BmpStoredRows::ReadBlock() {
   const int32_t count = std::min(block_rows_, rows_ - next_);
   const uint64_t row_bytes = format_.row_bytes;
   const size_t want = static_cast<size_t>(row_bytes * count);
-  const size_t got = file_->Read(input_.get(), want);
+  const size_t got = file_->ReadAt(
+      format_.data_offset + (first_stored_row_ + next_) * row_bytes,
+      input_.get(), want);
   // The file's last row may come without its padding.
   const uint64_t needed =
       row_bytes * (count - 1) +

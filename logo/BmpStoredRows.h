@@ -22,13 +22,20 @@ class BmpStoredRows : public PictureRows {
   int NextRows(PictureRowBatch* out) override;
   int failed() const override { return failed_; }
   void MarkFailed() override { failed_ = 1; }
+  // Offered for whole rows used as stored (indices, 24-bit colours and
+  // 32-bit ones in that order), read with ReadAt.
+  std::unique_ptr<PictureRows> Band(int32_t first, int32_t count) override;
 
  private:
+  // A band of `whole`'s rows, reading its file.
+  BmpStoredRows(const BmpStoredRows& whole, int32_t first, int32_t count);
   int Fail();
   int ReadBlock();
   const unsigned char* Convert(const unsigned char* raw);
 
-  std::unique_ptr<InputFile> file_;
+  // The file, owned by the whole picture's rows and shared by its bands.
+  std::unique_ptr<InputFile> owned_file_;
+  InputFile* file_;
   BmpFormat format_;
   PictureLayout layout_;
   // Whether rows are handed out as the file stores them.

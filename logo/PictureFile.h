@@ -77,6 +77,10 @@ class PictureFile {
     if (rows_)
       rows_->MarkFailed();
   }
+  // See PictureRows::Band.
+  std::unique_ptr<PictureRows> Band(int32_t first, int32_t count) {
+    return rows_ ? rows_->Band(first, count) : nullptr;
+  }
 
  private:
   int OpenBmp(std::unique_ptr<InputFile> file, JobControl* control);

@@ -162,6 +162,17 @@ class PictureRows {
   // on them.
   virtual int failed() const = 0;
   virtual void MarkFailed() = 0;
+
+  // After Start: a source of its own for `count` of the rows Start chose,
+  // from the `first` in the order they arrive, in the same form, read
+  // through the same file; sources of one picture's bands may be read on
+  // several threads at once, one each, while this one is not read. Null
+  // where the rows cannot be read so (only stored bitmap rows, read whole
+  // from a file that threads may read at once, can).
+  virtual std::unique_ptr<PictureRows> Band(int32_t /*first*/,
+                                            int32_t /*count*/) {
+    return nullptr;
+  }
 };
 
 // The picture formats a picture file is opened as (logo/PictureFile.h).

@@ -67,6 +67,29 @@ int PictureScaler::Start(int32_t source_width,
   return 1;
 }
 
+void PictureScaler::StartAtRow(int32_t row) {
+  position_ = static_cast<uint64_t>(std::clamp(row, 0, source_height_)) *
+              static_cast<uint64_t>(target_height_);
+  rows_done_ = static_cast<int32_t>(position_ / source_height_);
+}
+
+void PictureScaler::FinishBand() {
+  // Rows added since the current target row began are still in the
+  // per-byte and per-column sums.
+  if (weighted_sums_ && rows_done_ < target_height_ &&
+      position_ > static_cast<uint64_t>(rows_done_) * source_height_)
+    FinishRow();
+}
+
+void PictureScaler::AddBand(const PictureScaler& band) {
+  if (!sums_ || !band.sums_)
+    return;
+  const size_t count = static_cast<size_t>(kMaxTargetWidth) * target_height_;
+  for (size_t i = 0; i < count; ++i)
+    sums_[i] += band.sums_[i];
+  rows_done_ = target_height_;
+}
+
 void PictureScaler::AddRows(const unsigned char* pixels,
                             size_t stride,
                             int32_t count) {

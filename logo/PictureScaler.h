@@ -110,6 +110,18 @@ class PictureScaler {
                       int32_t span_end = 65535,
                       uint32_t outside = 0);
 
+  // For one band of the source's rows, each band in a scaler of its own
+  // started with the same sizes: begins at source row `row` (in arrival
+  // order) instead of the first. Call right after Start.
+  void StartAtRow(int32_t row);
+  // Completes the target row the band's rows end in, with the share of
+  // its sums they give.
+  void FinishBand();
+  // Adds the sums of `band`, one band's scaler, into these; with every
+  // band's added, every target row is complete, and its sums are exactly
+  // those of the rows added in one scaler.
+  void AddBand(const PictureScaler& band);
+
   // The target rows completed so far.
   int32_t rows_done() const { return rows_done_; }
   // Whether target pixel `x` of completed row `row` (in arrival order) is

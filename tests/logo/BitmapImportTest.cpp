@@ -6,6 +6,7 @@
 
 #include "app/ConvertJob.h"
 #include "logo/LogoCanvas.h"
+#include "logo/PictureBands.h"
 #include "tests/support/BmpFixtures.h"
 
 namespace brassfinch {
@@ -458,9 +459,12 @@ TEST_F(BitmapImportTest, LargePictureConvertsInLittleMemory) {
       0, Mismatches(stretched, [](int x, int y) { return x < 42 && y < 48; }));
 #ifdef __linux__
   if (measured && before.peak > 0 && after.peak > 0) {
-    // The picture is 36 MB; a few rows and the block being read are held.
-    EXPECT_LT(after.peak - before.resident, 4 * 1024)
-        << "peak " << after.peak << " kB, before " << before.resident << " kB";
+    // The picture is 36 MB; a few rows and the block being read are held,
+    // and up to a megabyte more by each further thread bands are read on.
+    const long threads = StretchThreads(36000000);
+    EXPECT_LT(after.peak - before.resident, (4 + (threads - 1)) * 1024)
+        << "peak " << after.peak << " kB, before " << before.resident << " kB, "
+        << threads << " threads";
   }
 #else
   (void)measured;
