@@ -216,6 +216,18 @@ class Win32InputFile : public InputFile {
   uint64_t size_;
 };
 
+// Marks an open file to be deleted once its last handle is closed (1), or
+// takes that back (0). 1 on success.
+int SetDeleteOnClose(HANDLE file, int delete_it) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = delete_it ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                    sizeof(disposition)) != 0;
+}
+
+// A new file being written. Until it is closed whole it is marked for
+// deletion, so that a program that ends in between, however it ends, takes
+// it along; closing takes the mark back once the bytes are on the disk.
 class Win32OutputFile : public OutputFile {
  public:
   explicit Win32OutputFile(HANDLE file) : file_(file) {}
@@ -250,14 +262,14 @@ class Win32OutputFile : public OutputFile {
     file_ = INVALID_HANDLE_VALUE;
     if (file == INVALID_HANDLE_VALUE)
       return 0;
-    const int flushed = FlushFileBuffers(file) != 0;
-    if (!flushed)
+    const int kept = FlushFileBuffers(file) != 0 && SetDeleteOnClose(file, 0);
+    if (!kept)
       RecordFault(GetLastError());
     if (!CloseHandle(file)) {
       RecordFault(GetLastError());
       return 0;
     }
-    return flushed;
+    return kept;
   }
 
  private:
@@ -392,10 +404,13 @@ std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
                   ++temp_counter_ & 0xFFFFu);
     const std::wstring candidate =
         folder + std::wstring(name, name + std::strlen(name));
-    HANDLE file = CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              0, nullptr, CREATE_NEW,
-                              attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = CreateFileW(
+        candidate.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+        CREATE_NEW, attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
+      // Where the system cannot mark it, the file is removed by whoever
+      // gives it up, as before.
+      SetDeleteOnClose(file, 1);
       // The folder came from a UTF-8 path, so it goes back to one.
       if (!Utf16ToUtf8(candidate.data(), candidate.size(), temp_path)) {
         CloseHandle(file);

@@ -126,6 +126,32 @@ TEST(Win32PlatformTest, MakesTemporaryFilesBesideTheTarget) {
   EXPECT_EQ(std::vector<std::string>{"out.vkt"}, dir.Entries());
 }
 
+// A temporary that is given up before it is closed whole goes with its
+// handle: a program ended in the middle of a write leaves nothing.
+TEST(Win32PlatformTest, TemporaryGivenUpUnclosedLeavesNothing) {
+  TempDir dir;
+  std::unique_ptr<Platform> platform = MakeNativePlatform();
+  std::string temp_path;
+  std::unique_ptr<OutputFile> temp =
+      platform->CreateTemporaryBeside(dir.Path("out.vkt").c_str(), &temp_path);
+  ASSERT_TRUE(temp);
+  EXPECT_EQ(1, temp->Write("abc", 3));
+  temp.reset();
+  EXPECT_TRUE(dir.Entries().empty());
+  // Closed whole, it stays to be moved into place.
+  temp =
+      platform->CreateTemporaryBeside(dir.Path("out.vkt").c_str(), &temp_path);
+  ASSERT_TRUE(temp);
+  EXPECT_EQ(1, temp->Write("abc", 3));
+  EXPECT_EQ(1, temp->Close());
+  temp.reset();
+  EXPECT_EQ(1u, dir.Entries().size());
+  EXPECT_EQ(1,
+            platform->MoveOver(temp_path.c_str(), dir.Path("out.vkt").c_str()));
+  EXPECT_EQ(std::vector<std::string>{"out.vkt"}, dir.Entries());
+  EXPECT_EQ(Bytes({'a', 'b', 'c'}), ReadFile(dir.Path("out.vkt")));
+}
+
 // A UTF-8 path in the system's long form, which the library's calls pass on
 // to the system as it stands.
 std::filesystem::path LongForm(const std::string& path) {
