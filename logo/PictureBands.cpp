@@ -98,7 +98,7 @@ int StartScaler(const StretchPart& part, PictureScaler* scaler) {
   const PlacedRectangle& place = part.place;
   if (!scaler->Start(place.source_width, place.source_height,
                      place.target_width, place.target_height,
-                     layout.pixel_bytes))
+                     part.form == RowForm::kColours ? layout.pixel_bytes : 0))
     return 0;
   scaler->SetPalette(layout.palette);
   scaler->SetWordLevels(layout.word_levels);

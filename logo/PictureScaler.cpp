@@ -28,26 +28,35 @@ int PictureScaler::Start(int32_t source_width,
   target_width_ = std::clamp(target_width, 1, kMaxTargetWidth);
   target_height_ = std::clamp(target_height, 1, kMaxTargetHeight);
   pixel_bytes_ = pixel_bytes == 4 ? 4 : 3;
+  started_ = false;
   position_ = 0;
   rows_done_ = 0;
   whole_rows_ = 0;
   have_pixel_rows_ = false;
   std::memset(run_sums_, 0, sizeof(run_sums_));
-  sum_count_ = static_cast<size_t>(source_width_) * pixel_bytes_;
+  // Per-byte sums only for colour rows.
+  const bool colours = pixel_bytes > 0;
+  sum_count_ = colours ? static_cast<size_t>(source_width_) * pixel_bytes_ : 0;
   // Whole-row sums come in blocks of 16.
   whole_count_ = (sum_count_ + 15) & ~size_t{15};
-  whole_sums_.reset(new (std::nothrow) uint16_t[whole_count_]);
-  weighted_sums_.reset(new (std::nothrow) uint32_t[sum_count_]);
+  whole_sums_.reset();
+  weighted_sums_.reset();
+  if (colours) {
+    whole_sums_.reset(new (std::nothrow) uint16_t[whole_count_]);
+    weighted_sums_.reset(new (std::nothrow) uint32_t[sum_count_]);
+  }
   if (!sums_)
     sums_.reset(new (std::nothrow)
                     uint64_t[kMaxTargetWidth * kMaxTargetHeight]);
-  if (!whole_sums_ || !weighted_sums_ || !sums_) {
+  if (!sums_ || (colours && (!whole_sums_ || !weighted_sums_))) {
     whole_sums_.reset();
     weighted_sums_.reset();
     return 0;
   }
-  std::memset(whole_sums_.get(), 0, whole_count_ * sizeof(uint16_t));
-  std::memset(weighted_sums_.get(), 0, sum_count_ * sizeof(uint32_t));
+  if (colours) {
+    std::memset(whole_sums_.get(), 0, whole_count_ * sizeof(uint16_t));
+    std::memset(weighted_sums_.get(), 0, sum_count_ * sizeof(uint32_t));
+  }
   // Rows added at their places add into these.
   std::memset(sums_.get(), 0,
               sizeof(uint64_t) * kMaxTargetWidth * kMaxTargetHeight);
@@ -64,6 +73,7 @@ int PictureScaler::Start(int32_t source_width,
     span.first_weight = (span.first + 1) * target - start;
     span.last_weight = end - span.last * target;
   }
+  started_ = true;
   return 1;
 }
 
@@ -76,7 +86,7 @@ void PictureScaler::StartAtRow(int32_t row) {
 void PictureScaler::FinishBand() {
   // Rows added since the current target row began are still in the
   // per-byte and per-column sums.
-  if (weighted_sums_ && rows_done_ < target_height_ &&
+  if (started_ && rows_done_ < target_height_ &&
       position_ > static_cast<uint64_t>(rows_done_) * source_height_)
     FinishRow();
 }
@@ -93,7 +103,7 @@ void PictureScaler::AddBand(const PictureScaler& band) {
 void PictureScaler::AddRows(const unsigned char* pixels,
                             size_t stride,
                             int32_t count) {
-  if (!weighted_sums_ || count <= 0)
+  if (!started_ || !weighted_sums_ || count <= 0)
     return;
   if (stride == 0) {
     AddEqualRows(pixels, count);
@@ -142,7 +152,7 @@ void PictureScaler::SetIndexLevels(const uint32_t* levels) {
 void PictureScaler::AddRunRows(const PaletteRun* runs,
                                int32_t run_count,
                                int32_t count) {
-  if (!weighted_sums_ || count <= 0)
+  if (!started_ || count <= 0)
     return;
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   if (position_ >= total)
@@ -170,7 +180,7 @@ void PictureScaler::AddLevelRows(const uint32_t* levels,
                                  int32_t span_begin,
                                  int32_t span_end,
                                  uint32_t outside) {
-  if (!weighted_sums_ || count <= 0)
+  if (!started_ || count <= 0)
     return;
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   while (count > 0 && position_ < total) {
@@ -254,8 +264,8 @@ void PictureScaler::AddLevelRowsAt(int32_t y,
                                    int32_t span_begin,
                                    int32_t span_end,
                                    uint32_t outside) {
-  if (!weighted_sums_ || count <= 0 || y < 0 || y >= source_height_ ||
-      first < 0 || step < 1)
+  if (!started_ || count <= 0 || y < 0 || y >= source_height_ || first < 0 ||
+      step < 1)
     return;
   count = std::min(count, source_height_ - y);
   if (step == 1)
@@ -307,7 +317,7 @@ void PictureScaler::AddIndexRows(const unsigned char* rows,
                                  size_t stride,
                                  int32_t count,
                                  int bits) {
-  if (!weighted_sums_ || count <= 0 ||
+  if (!started_ || count <= 0 ||
       (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) ||
       (bits == 16 && !word_levels_))
     return;

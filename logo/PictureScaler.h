@@ -42,9 +42,11 @@ class PictureScaler {
   PictureScaler& operator=(const PictureScaler&) = delete;
 
   // Sizes are clamped to 1 to 65535 (source) and to the limits above
-  // (target). `pixel_bytes` is the distance between the pixels of a row, 3
-  // or 4; blue, green and red are the first three bytes of each. 0 when no
-  // memory can be had.
+  // (target). `pixel_bytes` is the distance between the pixels of colour
+  // rows, 3 or 4 (blue, green and red are the first three bytes of each),
+  // or 0 when only rows of other forms will come: AddRows then adds
+  // nothing, and the sums per source byte it needs are not kept. Returns 0
+  // when no memory can be had.
   int Start(int32_t source_width,
             int32_t source_height,
             int32_t target_width,
@@ -162,6 +164,7 @@ class PictureScaler {
   int32_t target_width_ = 0;
   int32_t target_height_ = 0;
   int pixel_bytes_ = 3;
+  bool started_ = false;
   // Position in the vertical direction, in units where a source row is
   // target_height_ long and a target row source_height_ long.
   uint64_t position_ = 0;
