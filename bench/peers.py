@@ -8,10 +8,12 @@ each figure is the median of the runs' wall times.
     python3 bench/peers.py build/brassfinch-convert [--runs 5] [--large]
 
 The pictures (4000 x 3000 of every kind; with --large also 20000 x 20000
-RGB) are written into a temporary folder first, with Pillow and numpy; the
-interlaced PNG through ImageMagick when it is there. Every command stretches
-the whole picture to 84 x 48: ours with -s, the peers with a box or area
-filter to exactly that size.
+RGB as a PNG and a 24-bit bitmap, and its green as an 8-bit one) are written into a temporary
+folder first, with Pillow and numpy; the interlaced PNG through ImageMagick
+when it is there. Every command stretches the whole picture to 84 x 48:
+ours with -s, the peers with a box or area filter to exactly that size.
+Reading each file once with dd, 1 MB at a time on one thread, is timed in
+the same turns: the floor no converter of that file can beat.
 """
 
 import argparse
@@ -72,16 +74,31 @@ def write_pictures(folder, large, convert):
     keep("interlaced.gif", lambda path: palette.save(path, interlace=True))
     keep("photo.jpg", lambda path: image.save(path, quality=90))
     keep("rgb24.bmp", image.save)
+    keep("rgba32.bmp",
+         Image.fromarray(np.concatenate([rgb, alpha[..., None]], 2),
+                         "RGBA").save)
+    keep("palette8.bmp", palette.save)
+    keep("mono1.bmp", image.convert("1").save)
     if large:
-        keep("rgb-20000.png", Image.fromarray(photo_like(20000, 20000),
-                                              "RGB").save)
+        pixels = photo_like(20000, 20000)
+        big = Image.fromarray(pixels, "RGB")
+        keep("rgb-20000.png", big.save)
+        keep("rgb24-20000.bmp", big.save)
+        keep("grey8-20000.bmp",
+             Image.fromarray(np.ascontiguousarray(pixels[..., 1]), "L").save)
     return files
+
+
+# Not a peer: reading the file once, on one thread, 1 MB at a time.
+ONE_READ = "one read (dd)"
 
 
 def commands(ours, out, python):
     """Each program's command for one picture, as a function of its path."""
     found = {
-        "brassfinch-convert": lambda path: [ours, "-q", "-s", "-o", out, path]
+        "brassfinch-convert": lambda path: [ours, "-q", "-s", "-o", out, path],
+        ONE_READ: lambda path: ["dd", "if=" + path, "of=/dev/null", "bs=1M",
+                                "status=none"],
     }
     vips = shutil.which("vipsthumbnail")
     if vips:
@@ -123,8 +140,8 @@ def main():
         programs = commands(os.path.abspath(args.program), out, sys.executable)
         names = list(programs)
         print("| Picture (stretched to 84 x 48) | " +
-              " | ".join(names) + " | ours / fastest peer |")
-        print("|---" * (len(names) + 2) + "|")
+              " | ".join(names) + " | ours / fastest peer | ours / one read |")
+        print("|---" * (len(names) + 3) + "|")
         for picture, path in files.items():
             times = {name: [] for name in names}
             failed = set()
@@ -143,13 +160,15 @@ def main():
                     continue
                 median = statistics.median(times[name])
                 cells.append(f"{median * 1000:.0f} ms")
-                if name != "brassfinch-convert":
+                if name not in ("brassfinch-convert", ONE_READ):
                     peers.append(median)
             ours = None if "brassfinch-convert" in failed else statistics.median(
                 times["brassfinch-convert"])
             ratio = f"{ours / min(peers):.2f}" if ours and peers else "-"
+            read = statistics.median(times[ONE_READ])
+            to_read = f"{ours / read:.2f}" if ours else "-"
             print(f"| {picture} ({os.path.getsize(path) / 1e6:.1f} MB) | " +
-                  " | ".join(cells) + f" | {ratio} |", flush=True)
+                  " | ".join(cells) + f" | {ratio} | {to_read} |", flush=True)
 
 
 if __name__ == "__main__":
