@@ -51,7 +51,8 @@ SessionChanges ConverterSession::Drop(std::vector<std::string> paths,
   player_.Stop();
   changes.sound = UpdateSound();
   progress_.FilesAdded(requests.size(), now);
-  drops_.push_back({requests.size(), 0, 0});
+  drops_.push_back({requests.size(), 0, 0,
+                    SharedFolderLength(platform_.Paths(), last_drop_)});
   queue_.Add(std::move(requests));
   return changes;
 }
@@ -66,15 +67,25 @@ SessionChanges ConverterSession::Tick(Clock::time_point now) {
   const size_t before = results_.size();
   const int play_enabled = results_.play_enabled();
   size_t taken = 0;
+  // Lines taken off the front of those shown, and whether one went from
+  // further in.
+  size_t front_removed = 0;
   bool reordered = false;
+  auto count = [&](int dropped) {
+    front_removed += dropped == 1 ? 1 : 0;
+    reordered = reordered || dropped == 2;
+  };
   // Every result since the last tick, in one go: a view adds their lines
   // in bulk.
   for (JobResult& result : inbox_.TakeAll()) {
     changes.preview = changes.preview || ShowsLogo(result);
     const int converted = IsConverted(result);
-    std::string line = DescribeResult(platform_.Paths(), result);
-    reordered =
-        results_.Add(std::move(result), std::move(line)) == 2 || reordered;
+    // Results come in the order of the drops.
+    std::string line = drops_.empty()
+                           ? DescribeResult(platform_.Paths(), result)
+                           : DescribeResult(platform_.Paths(), result,
+                                            drops_.front().left_out);
+    count(results_.Add(std::move(result), std::move(line)));
     progress_.FileFinished();
     ++taken;
     if (drops_.empty())
@@ -84,22 +95,19 @@ SessionChanges ConverterSession::Tick(Clock::time_point now) {
     ++drop.finished;
     drop.converted += static_cast<size_t>(converted);
     if (drop.finished == drop.files) {
-      if (drop.files > 1) {
-        reordered = results_.AddSummary(
-                        DescribeDropSummary(drop.files, drop.converted)) == 2 ||
-                    reordered;
-        ++taken;
-      }
+      if (drop.files > 1)
+        count(results_.AddSummary(
+            DescribeDropSummary(drop.files, drop.converted)));
       drops_.pop_front();
     }
   }
   if (taken > 0) {
     // A line that went from the middle changes lines the view has: it
-    // takes the whole list again.
-    changes.lines_added =
-        reordered ? results_.size() : std::min(taken, results_.size());
+    // takes the whole list again. Else the lines it had lose those taken
+    // off the front, and the rest are new.
     changes.lines_removed =
-        reordered ? before : before + changes.lines_added - results_.size();
+        reordered ? before : std::min(front_removed, before);
+    changes.lines_added = results_.size() - (before - changes.lines_removed);
     changes.chosen = true;
     changes.play_enabled = results_.play_enabled() != play_enabled;
   }
@@ -119,6 +127,17 @@ SessionChanges ConverterSession::Choose(int line) {
   const int before = results_.chosen();
   changes.preview = results_.Choose(line) != 0;
   changes.chosen = results_.chosen() != before;
+  return changes;
+}
+
+SessionChanges ConverterSession::ShowNotConvertedOnly(bool only) {
+  SessionChanges changes;
+  if (only == results_.not_converted_only())
+    return changes;
+  changes.lines_removed = results_.size();
+  results_.set_not_converted_only(only);
+  changes.lines_added = results_.size();
+  changes.chosen = true;
   return changes;
 }
 

@@ -91,6 +91,11 @@ class ConverterSession {
   // The person chose line `line` of the list (from 0; -1 for none).
   SessionChanges Choose(int line);
 
+  // "Not converted only": the list shows only the lines of files that were
+  // not converted, with the drops' summaries, or (false) every line again.
+  // The view takes the whole list again.
+  SessionChanges ShowNotConvertedOnly(bool only);
+
   // Play pressed: ends the sound while one starts or plays, else plays the
   // tune of ResultsList::ToneToPlay, if any.
   SessionChanges PressPlay();
@@ -137,12 +142,14 @@ class ConverterSession {
   std::string progress_text_;
   bool busy_ = false;
   std::string sound_words_;
-  // The drops not yet finished, oldest first, each with its count of files
-  // and how many of them are in and were converted.
+  // The drops not yet finished, oldest first, each with its count of files,
+  // how many of them are in and were converted, and how much of each path
+  // its lines leave out (SharedFolderLength).
   struct DropTally {
     size_t files;
     size_t finished;
     size_t converted;
+    size_t left_out;
   };
   std::deque<DropTally> drops_;
   // The paths of the last drop that brought any.

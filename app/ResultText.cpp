@@ -55,6 +55,69 @@ int NeedsQuotes(const std::string& name) {
   return 0;
 }
 
+// A result's line with its source, its output and the output an earlier
+// file took (`taken`) named as given.
+std::string DescribeNamed(const PathStyle& style,
+                          const JobResult& result,
+                          const std::string& source,
+                          const std::string& output,
+                          const std::string& taken) {
+  // A job that gave nothing says why; one that no code explained says only
+  // that nothing was read.
+  std::string why = result.reason ? result.reason : "nothing read";
+  if (result.reason == kReasonUnknownType) {
+    if (const char* extension = FindExtension(style, result.source.c_str())) {
+      // In quotes: as it is, or as an odd name is quoted.
+      const std::string shown = ShownName(extension);
+      why += " " + (shown == extension ? "\"" + shown + "\"" : shown);
+    }
+  }
+  std::string line = source + ": ";
+  switch (result.outcome) {
+    case JobOutcome::kWritten:
+    case JobOutcome::kUpToDate: {
+      line += output + (result.outcome == JobOutcome::kWritten
+                            ? " written"
+                            : " already up to date");
+      if (!result.taken_output.empty())
+        line += " (" + taken + " is an earlier file's output)";
+      const std::string what = WhatWasWritten(result.details);
+      if (!what.empty())
+        line += ", " + what;
+      if (result.details.note)
+        line += " (" + std::string(result.details.note) + ")";
+      break;
+    }
+    case JobOutcome::kNothingWritten:
+      line += "not converted, " + why + "; nothing written";
+      break;
+    case JobOutcome::kKept:
+      line += "not converted, " + why + "; old " + output + " kept";
+      break;
+    case JobOutcome::kProtected:
+      line += "not converted, " +
+              (result.reason ? why : std::string("read-only or a folder")) +
+              "; " + output + " left as it was";
+      break;
+    case JobOutcome::kNotWritten:
+      line += output + " could not be written";
+      if (result.reason && result.reason != kReasonOutputNotWritten)
+        line += " (" + why + ")";
+      line += "; the old one, if any, is as it was";
+      break;
+    case JobOutcome::kSkipped:
+      line += "ignored, " + std::string(result.reason ? result.reason
+                                                      : "no \".\" in the name");
+      break;
+    case JobOutcome::kStopped:
+      line += "stopped";
+      if (!output.empty())
+        line += "; " + output + " left as it was";
+      break;
+  }
+  return line;
+}
+
 }  // namespace
 
 const char* LogoKindWords(LogoKind kind) {
@@ -151,63 +214,49 @@ std::string DescribeResult(const PathStyle& style,
     return ShownName(form == NameForm::kFileName ? FileNameOf(style, path)
                                                  : path);
   };
-  const std::string source = name(result.source);
-  const std::string output = result.output.empty() ? "" : name(result.output);
-  // A job that gave nothing says why; one that no code explained says only
-  // that nothing was read.
-  std::string why = result.reason ? result.reason : "nothing read";
-  if (result.reason == kReasonUnknownType) {
-    if (const char* extension = FindExtension(style, result.source.c_str())) {
-      // In quotes: as it is, or as an odd name is quoted.
-      const std::string shown = ShownName(extension);
-      why += " " + (shown == extension ? "\"" + shown + "\"" : shown);
-    }
+  return DescribeNamed(style, result, name(result.source),
+                       result.output.empty() ? "" : name(result.output),
+                       name(result.taken_output));
+}
+
+std::string DescribeResult(const PathStyle& style,
+                           const JobResult& result,
+                           size_t left_out) {
+  const std::string source =
+      left_out > 0 && left_out < result.source.size()
+          ? ShownName(result.source.substr(left_out))
+          : ShownName(left_out > 0 ? FileNameOf(style, result.source)
+                                   : result.source);
+  auto name = [&](const std::string& path) {
+    return path.empty() ? path : ShownName(FileNameOf(style, path));
+  };
+  return DescribeNamed(style, result, source, name(result.output),
+                       name(result.taken_output));
+}
+
+size_t SharedFolderLength(const PathStyle& style,
+                          const std::vector<std::string>& paths) {
+  if (paths.empty())
+    return 0;
+  // The longest start all paths have, then back to its last separator.
+  size_t shared = paths.front().size();
+  for (const std::string& path : paths) {
+    size_t same = 0;
+    while (same < shared && same < path.size() &&
+           path[same] == paths.front()[same])
+      ++same;
+    shared = same;
   }
-  std::string line = source + ": ";
-  switch (result.outcome) {
-    case JobOutcome::kWritten:
-    case JobOutcome::kUpToDate: {
-      line += output + (result.outcome == JobOutcome::kWritten
-                            ? " written"
-                            : " already up to date");
-      if (!result.taken_output.empty())
-        line +=
-            " (" + name(result.taken_output) + " is an earlier file's output)";
-      const std::string what = WhatWasWritten(result.details);
-      if (!what.empty())
-        line += ", " + what;
-      if (result.details.note)
-        line += " (" + std::string(result.details.note) + ")";
-      break;
-    }
-    case JobOutcome::kNothingWritten:
-      line += "not converted, " + why + "; nothing written";
-      break;
-    case JobOutcome::kKept:
-      line += "not converted, " + why + "; old " + output + " kept";
-      break;
-    case JobOutcome::kProtected:
-      line += "not converted, " +
-              (result.reason ? why : std::string("read-only or a folder")) +
-              "; " + output + " left as it was";
-      break;
-    case JobOutcome::kNotWritten:
-      line += output + " could not be written";
-      if (result.reason && result.reason != kReasonOutputNotWritten)
-        line += " (" + why + ")";
-      line += "; the old one, if any, is as it was";
-      break;
-    case JobOutcome::kSkipped:
-      line += "ignored, " + std::string(result.reason ? result.reason
-                                                      : "no \".\" in the name");
-      break;
-    case JobOutcome::kStopped:
-      line += "stopped";
-      if (!output.empty())
-        line += "; " + output + " left as it was";
-      break;
-  }
-  return line;
+  auto separates = [&](char c) {
+    return c == '/' || (style.backslash_separates && c == '\\');
+  };
+  while (shared > 0 && !separates(paths.front()[shared - 1]))
+    --shared;
+  // Only a root ends at its first separator.
+  const std::string folder = paths.front().substr(0, shared);
+  const size_t first =
+      folder.find_first_of(style.backslash_separates ? "/\\" : "/");
+  return first == std::string::npos || first + 1 == shared ? 0 : shared;
 }
 
 int IsConverted(const JobResult& result) {

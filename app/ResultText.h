@@ -1,8 +1,10 @@
 #ifndef BRASSFINCH_APP_RESULT_TEXT_H_
 #define BRASSFINCH_APP_RESULT_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/JobRequest.h"
 #include "base/Platform.h"
@@ -25,6 +27,21 @@ enum class NameForm { kFileName, kPathAsGiven };
 std::string DescribeResult(const PathStyle& style,
                            const JobResult& result,
                            NameForm form);
+
+// The same, the source named by its path from character `left_out` on: a
+// window's line leaves out the folder a drop's files share
+// (SharedFolderLength), and so names a file by its name alone when they
+// are all in one folder. Outputs are named by their file names.
+std::string DescribeResult(const PathStyle& style,
+                           const JobResult& result,
+                           size_t left_out);
+
+// How many leading characters of each of `paths` name the folder they all
+// share, its last separator included: "/in/a/x.bmp" and "/in/b/y.bmp" share
+// "/in/" (4), files in one folder share that folder. 0 when they share no
+// folder or only the root ("/", "C:\\"): their lines then show whole paths.
+size_t SharedFolderLength(const PathStyle& style,
+                          const std::vector<std::string>& paths);
 
 // A name as a line shows it, so that every line stays one line and a
 // reader can always tell where a name ends: as it is, unless it holds a

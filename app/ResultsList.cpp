@@ -8,26 +8,74 @@
 
 namespace brassfinch {
 
+bool ResultsList::IsShown(size_t at) const {
+  // A summary is a line without a source, and is shown with the files that
+  // were not converted.
+  return !not_converted_only_ || results_[at].source.empty() ||
+         !IsConverted(results_[at]);
+}
+
+void ResultsList::FindShown() {
+  shown_.clear();
+  for (size_t at = 0; at < results_.size(); ++at) {
+    if (IsShown(at))
+      shown_.push_back(at);
+  }
+}
+
+void ResultsList::set_not_converted_only(bool only) {
+  not_converted_only_ = only;
+  FindShown();
+  // A line that is not shown is not chosen: nothing hidden is played or
+  // saved.
+  if (chosen_ >= 0 && !IsShown(static_cast<size_t>(chosen_)))
+    chosen_ = -1;
+}
+
+int ResultsList::chosen() const {
+  for (size_t line = 0; line < shown_.size(); ++line) {
+    if (static_cast<int>(shown_[line]) == chosen_)
+      return static_cast<int>(line);
+  }
+  return -1;
+}
+
 int ResultsList::MakeRoom() {
   if (results_.size() < kShownResults)
     return 0;
-  // A summary is a line without a source, and counts as kept.
+  // A summary counts as kept.
   size_t at = 0;
   while (at < results_.size() &&
          (results_[at].source.empty() || !IsConverted(results_[at])))
     ++at;
   if (at == results_.size())
     at = 0;
+  int dropped = 0;
+  if (IsShown(at))
+    dropped = !shown_.empty() && shown_.front() == at ? 1 : 2;
   results_.erase(results_.begin() + static_cast<std::ptrdiff_t>(at));
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
-  return at == 0 ? 1 : 2;
+  if (chosen_ == static_cast<int>(at))
+    chosen_ = -1;
+  else if (chosen_ > static_cast<int>(at))
+    --chosen_;
+  FindShown();
+  return dropped;
+}
+
+void ResultsList::ShowNewest() {
+  const size_t newest = results_.size() - 1;
+  if (!IsShown(newest))
+    return;
+  shown_.push_back(newest);
+  chosen_ = static_cast<int>(newest);
 }
 
 int ResultsList::AddSummary(std::string line) {
   const int dropped = MakeRoom();
   results_.emplace_back();
   lines_.push_back(std::move(line));
-  chosen_ = static_cast<int>(results_.size()) - 1;
+  ShowNewest();
   return dropped;
 }
 
@@ -35,7 +83,7 @@ int ResultsList::Add(JobResult result, std::string line) {
   const int dropped = MakeRoom();
   results_.push_back(std::move(result));
   lines_.push_back(std::move(line));
-  chosen_ = static_cast<int>(results_.size()) - 1;
+  ShowNewest();
   if (ShowsLogo(results_.back()))
     ShowLogo(results_.back());
   if (ToneToPlay())
@@ -44,12 +92,29 @@ int ResultsList::Add(JobResult result, std::string line) {
 }
 
 int ResultsList::Choose(int line) {
-  chosen_ =
-      line >= 0 && static_cast<size_t>(line) < results_.size() ? line : -1;
+  chosen_ = line >= 0 && static_cast<size_t>(line) < shown_.size()
+                ? static_cast<int>(shown_[static_cast<size_t>(line)])
+                : -1;
   if (chosen_ < 0 || !ShowsLogo(results_[static_cast<size_t>(chosen_)]))
     return 0;
   ShowLogo(results_[static_cast<size_t>(chosen_)]);
   return 1;
+}
+
+std::string ResultsList::WholePath(size_t index) const {
+  const std::string& source = Result(index).source;
+  return source.empty() ? std::string() : ShownName(source);
+}
+
+std::string ResultsList::CopyText(bool all) const {
+  std::string text;
+  if (!all) {
+    const int line = chosen();
+    return line < 0 ? text : Line(static_cast<size_t>(line)) + "\n";
+  }
+  for (size_t line = 0; line < size(); ++line)
+    text += Line(line) + "\n";
+  return text;
 }
 
 void ResultsList::ShowLogo(const JobResult& result) {
@@ -77,8 +142,8 @@ const JobResult* ResultsList::ResultToSave() const {
 }
 
 void ResultsList::AddToLine(size_t index, const std::string& words) {
-  if (index < lines_.size())
-    lines_[index] += words;
+  if (index < shown_.size())
+    lines_[shown_[index]] += words;
 }
 
 const JobResult* ResultsList::ToneToPlay() const {

@@ -28,19 +28,21 @@ constexpr int PreviewZoom(int32_t width,
 }
 
 // What a results area shows, apart from any toolkit: the kept results with
-// their lines, newest last; the chosen line; the logo in the preview with
-// its caption; and which ringtone Play plays. Views draw from it and tell
-// it what the person chose; it is used on the window's thread only.
+// their lines, newest last; which of them are shown (all, or only those of
+// files that were not converted); the chosen line; the logo in the preview
+// with its caption; and which ringtone Play plays. Views draw from it and
+// tell it what the person chose; it is used on the window's thread only.
+// Lines are counted among those shown.
 class ResultsList {
  public:
   virtual ~ResultsList() = default;
 
-  // Appends a result with its line and chooses that line. Beyond
-  // kShownResults a line goes: the oldest of a file that was converted,
-  // so that the files that were not, and the summaries, stay while there
-  // are others to drop; else the oldest line. The preview takes the
-  // result's logo when one was written. 0 when nothing was dropped, 1 when
-  // the oldest line was, 2 when a later one was.
+  // Appends a result with its line and chooses that line when it is
+  // shown. Beyond kShownResults a line goes: the oldest of a file that was
+  // converted, so that the files that were not, and the summaries, stay
+  // while there are others to drop; else the oldest line. The preview
+  // takes the result's logo when one was written. 0 when no shown line was
+  // dropped, 1 when the first shown line was, 2 when a later one was.
   int Add(JobResult result, std::string line);
 
   // Appends the summary of a drop (DescribeDropSummary), a line without a
@@ -57,11 +59,26 @@ class ResultsList {
   // had otherwise. 1 when the preview changed.
   int Choose(int line);
 
-  size_t size() const { return results_.size(); }
-  const std::string& Line(size_t index) const { return lines_[index]; }
-  const JobResult& Result(size_t index) const { return results_[index]; }
+  // Shows only the lines of files that were not converted, and the
+  // summaries, or (false) every line. The chosen line stays chosen when it
+  // is still shown.
+  void set_not_converted_only(bool only);
+  bool not_converted_only() const { return not_converted_only_; }
+
+  // The lines shown, newest last.
+  size_t size() const { return shown_.size(); }
+  const std::string& Line(size_t index) const { return lines_[shown_[index]]; }
+  const JobResult& Result(size_t index) const {
+    return results_[shown_[index]];
+  }
   // The chosen line, -1 for none.
-  int chosen() const { return chosen_; }
+  int chosen() const;
+  // The whole path of line `index`'s source, as a line shows a name; ""
+  // for a summary.
+  std::string WholePath(size_t index) const;
+  // What Copy puts on the clipboard: the chosen line (nothing when none is
+  // chosen), or with `all` every line shown, each ended by "\n".
+  std::string CopyText(bool all) const;
 
   // The logo the preview shows: the last one a chosen or added line had;
   // null before any. It stays when its line is dropped.
@@ -89,9 +106,21 @@ class ResultsList {
   void ShowLogo(const JobResult& result);
   // Makes room for one more line; the return of Add.
   int MakeRoom();
+  // Whether the kept result at `at` is among the lines shown.
+  bool IsShown(size_t at) const;
+  // Appends the newest kept result to the lines shown, and chooses it,
+  // when it is shown.
+  void ShowNewest();
+  // Finds the places of the lines shown again.
+  void FindShown();
 
+  // Every kept result and its line, and the places in them of those
+  // shown, in order.
   std::deque<JobResult> results_;
   std::deque<std::string> lines_;
+  std::deque<size_t> shown_;
+  bool not_converted_only_ = false;
+  // The place of the chosen result among all kept, -1 for none.
   int chosen_ = -1;
   bool has_logo_ = false;
   LogoDetails logo_;

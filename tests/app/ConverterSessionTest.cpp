@@ -180,6 +180,53 @@ TEST_F(ConverterSessionTest, ChoosingALineShowsItsLogo) {
   EXPECT_EQ(14, session_.results().ShownLogo()->height);
 }
 
+// A drop from one folder names its files; one from several names each by
+// its path from the folder they share. "Not converted only" has the view
+// take the whole list again, and the lines that come after it are counted
+// among those shown.
+TEST_F(ConverterSessionTest, LinesNameFoldersAndCanShowFailuresOnly) {
+  std::filesystem::create_directories(dir_.Path("a"));
+  std::filesystem::create_directories(dir_.Path("b"));
+  WriteFile(dir_.Path("a/one.otb"), kOtb);
+  WriteFile(dir_.Path("b/two.otb"), kOtb);
+  session_.Drop({dir_.Path("a/one.otb"), dir_.Path("b/missing.otb"),
+                 dir_.Path("b/two.otb")},
+                JobRequest(), Clock::now());
+  ASSERT_TRUE(WaitIdle(session_, wakes_));
+  session_.Tick(Clock::now());
+  const ResultsList& results = session_.results();
+  ASSERT_EQ(4u, results.size());
+  EXPECT_EQ(0u, results.Line(0).find("a/one.otb: one.vkt written"));
+  EXPECT_EQ(0u, results.Line(1).find("b/missing.otb: not converted, "));
+  EXPECT_EQ(dir_.Path("b/missing.otb"), results.WholePath(1));
+  EXPECT_EQ(0u, results.Line(2).find("b/two.otb: two.vkt written"));
+
+  SessionChanges changes = session_.ShowNotConvertedOnly(true);
+  EXPECT_EQ(4u, changes.lines_removed);
+  EXPECT_EQ(2u, changes.lines_added);
+  EXPECT_TRUE(changes.chosen);
+  ASSERT_EQ(2u, results.size());
+  EXPECT_EQ(0u, results.Line(0).find("b/missing.otb: "));
+  EXPECT_EQ("3 files: 2 converted, 1 not converted", results.Line(1));
+  EXPECT_FALSE(session_.ShowNotConvertedOnly(true).Any());
+
+  // One folder: file names. The converted file's line is not shown.
+  session_.Drop({dir_.Path("a/one.otb"), dir_.Path("a/gone.otb")}, JobRequest(),
+                Clock::now());
+  ASSERT_TRUE(WaitIdle(session_, wakes_));
+  changes = session_.Tick(Clock::now());
+  EXPECT_EQ(0u, changes.lines_removed);
+  EXPECT_EQ(2u, changes.lines_added);
+  ASSERT_EQ(4u, results.size());
+  EXPECT_EQ(0u, results.Line(2).find("gone.otb: not converted, "));
+  EXPECT_EQ("2 files: 1 converted, 1 not converted", results.Line(3));
+
+  changes = session_.ShowNotConvertedOnly(false);
+  EXPECT_EQ(4u, changes.lines_removed);
+  EXPECT_EQ(7u, changes.lines_added);
+  EXPECT_EQ(0u, results.Line(4).find("one.otb: one.vkt already up to date"));
+}
+
 TEST_F(ConverterSessionTest, TheListKeepsTheNewestResults) {
   // Names without an extension are passed over at once.
   std::vector<std::string> names;

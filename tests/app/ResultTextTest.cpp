@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/JobRequest.h"
 #include "app/ResultText.h"
@@ -182,6 +183,47 @@ TEST(ResultTextTest, PathsAsGiven) {
       "\"a\\nb.txt\": not converted, no tune in the text; old "
       "\"a\\nb.dat\" kept",
       DescribeResult(kPosix, result));
+}
+
+// A window's line leaves out the folder its drop's files share: a name
+// alone for files of one folder, the path from the shared folder on for
+// files of several, the whole path when only the root is shared.
+TEST(ResultTextTest, LinesLeaveOutTheFolderADropShares) {
+  static const struct {
+    PathStyle style;
+    std::vector<std::string> paths;
+    size_t shared;
+  } kCases[] = {
+      {kPosix, {"/in/a/x.bmp", "/in/b/y.bmp"}, 4},
+      {kPosix, {"/in/a/x.bmp", "/in/a/y.bmp"}, 6},
+      {kPosix, {"/in/a/x.bmp"}, 6},
+      {kPosix, {"/in/ab.bmp", "/in/a.bmp"}, 4},
+      {kPosix, {"/in/a/x.bmp", "/in/x.bmp"}, 4},
+      {kPosix, {"/in/x.bmp", "/out/x.bmp"}, 0},
+      {kPosix, {"x.bmp"}, 0},
+      {kPosix, {}, 0},
+      // A backslash is a name's character on POSIX.
+      {kPosix, {"/in/a\\x.bmp", "/in/a\\y.bmp"}, 4},
+      {kWindows, {"Z:\\in\\a\\x.bmp", "Z:\\in\\b/y.bmp"}, 6},
+      {kWindows, {"C:\\x.bmp", "C:\\y\\z.bmp"}, 0},
+      {kWindows, {"C:\\in\\x.bmp", "D:\\in\\x.bmp"}, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.paths.empty() ? "" : c.paths.front()) << " ...");
+    EXPECT_EQ(c.shared, SharedFolderLength(c.style, c.paths));
+  }
+  JobResult result;
+  result.source = "/in/a/x: y.bmp";
+  result.output = "/in/a/x: y.vkt";
+  result.outcome = JobOutcome::kKept;
+  result.reason = kReasonNoTune;
+  EXPECT_EQ(
+      "\"a/x: y.bmp\": not converted, no tune in the text; old \"x: "
+      "y.vkt\" kept",
+      DescribeResult(kPosix, result, 4));
+  EXPECT_EQ(0u, DescribeResult(kPosix, result, 0).find("\"/in/a/x: y.bmp\": "));
+  EXPECT_EQ(0u, DescribeResult(kPosix, result, 6).find("\"x: y.bmp\": "));
 }
 
 // A tone's name holds a Latin-1 byte a character; lines are UTF-8.

@@ -114,6 +114,87 @@ TEST(ResultsListTest, PlayPlaysTheChosenTuneElseTheLastOne) {
   EXPECT_EQ(1, list.play_enabled());
 }
 
+JobResult Source(const char* path, JobOutcome outcome) {
+  JobResult result;
+  result.source = path;
+  result.outcome = outcome;
+  return result;
+}
+
+// "Not converted only" shows the lines of files that were not converted
+// and the summaries; lines are counted, chosen, copied and dropped among
+// those shown.
+TEST(ResultsListTest, NotConvertedOnlyShowsFailuresAndSummaries) {
+  ResultsList list;
+  list.Add(Source("/in/a/ok.bmp", JobOutcome::kWritten), "ok");
+  list.Add(Source("/in/b/bad\nname.vkt", JobOutcome::kKept), "bad");
+  list.AddSummary("2 files: 1 converted, 1 not converted");
+  list.Add(Source("/in/c/late.bmp", JobOutcome::kWritten), "late");
+  EXPECT_EQ("ok\nbad\n2 files: 1 converted, 1 not converted\nlate\n",
+            list.CopyText(true));
+  EXPECT_EQ("late\n", list.CopyText(false));
+  list.Choose(1);
+  list.set_not_converted_only(true);
+  EXPECT_TRUE(list.not_converted_only());
+  ASSERT_EQ(2u, list.size());
+  EXPECT_EQ("bad", list.Line(0));
+  EXPECT_EQ("\"/in/b/bad\\nname.vkt\"", list.WholePath(0));
+  EXPECT_EQ("", list.WholePath(1));
+  // The chosen line is still shown, and chosen.
+  EXPECT_EQ(0, list.chosen());
+  EXPECT_EQ("bad\n2 files: 1 converted, 1 not converted\n",
+            list.CopyText(true));
+  EXPECT_EQ("bad\n", list.CopyText(false));
+  // A converted file comes in unseen and leaves the choice as it was; one
+  // that was not is shown and chosen.
+  EXPECT_EQ(0, list.Add(Source("/in/d.bmp", JobOutcome::kWritten), "d"));
+  EXPECT_EQ(2u, list.size());
+  EXPECT_EQ(0, list.chosen());
+  list.Add(Source("/in/e.bmp", JobOutcome::kNotWritten), "e");
+  EXPECT_EQ(3u, list.size());
+  EXPECT_EQ(2, list.chosen());
+  EXPECT_EQ("e\n", list.CopyText(false));
+  list.AddToLine(2, "; more");
+  list.set_not_converted_only(false);
+  ASSERT_EQ(6u, list.size());
+  EXPECT_EQ("e; more", list.Line(5));
+  EXPECT_EQ(5, list.chosen());
+  EXPECT_EQ("/in/a/ok.bmp", list.WholePath(0));
+  // Shown again, a converted line chosen is hidden by the filter and no
+  // longer chosen: nothing hidden is saved or played.
+  list.Choose(0);
+  list.set_not_converted_only(true);
+  EXPECT_EQ(-1, list.chosen());
+  EXPECT_EQ(nullptr, list.ResultToSave());
+  EXPECT_EQ("", list.CopyText(false));
+}
+
+// Beyond the cap converted lines go first; with the filter on they are not
+// shown, so their going changes no line shown until only failures are
+// left, when the first shown line goes.
+TEST(ResultsListTest, DroppedLinesAreCountedAmongThoseShown) {
+  ResultsList list;
+  list.set_not_converted_only(true);
+  list.Add(Source("/in/bad.vkt", JobOutcome::kKept), "bad");
+  for (size_t i = 1; i < kShownResults; ++i)
+    list.Add(Source("/in/ok.bmp", JobOutcome::kWritten), "ok");
+  EXPECT_EQ(1u, list.size());
+  EXPECT_EQ(0, list.Add(Source("/in/ok.bmp", JobOutcome::kWritten), "ok"));
+  for (size_t i = 1; i < kShownResults; ++i)
+    list.Add(Source("/in/bad.vkt", JobOutcome::kKept),
+             "bad " + std::to_string(i));
+  ASSERT_EQ(kShownResults, list.size());
+  EXPECT_EQ("bad", list.Line(0));
+  EXPECT_EQ(1, list.Add(Source("/in/last.vkt", JobOutcome::kKept), "last"));
+  EXPECT_EQ("bad 1", list.Line(0));
+  // Without the filter: failures only, so the oldest goes; then the one
+  // converted line, from further in.
+  list.set_not_converted_only(false);
+  EXPECT_EQ(1, list.Add(Source("/in/ok.bmp", JobOutcome::kWritten), "ok"));
+  EXPECT_EQ(2, list.Add(Source("/in/x.vkt", JobOutcome::kKept), "x"));
+  EXPECT_EQ("x", list.Line(kShownResults - 1));
+}
+
 TEST(ResultsListTest, PreviewZoomIsTheLargestWholeOneThatFits) {
   static const struct {
     int32_t width, height, room_width, room_height, zoom;
