@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -579,6 +580,61 @@ TEST_F(WindowTest, ACutShortJpegWritesNothingAndRingsNoBell) {
   // A bell would be rung by the window's thread after the job.
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_EQ(0, screen_.TakeBells());
+}
+
+// Files that are not what their names say, dropped beside good outputs:
+// text and a PNG picture named as OTA bitmaps, prose with colons, a tune
+// header without notes and a raw stream cut before its first note. Every
+// output is left as it was, times and all, and nothing new is written.
+TEST_F(WindowTest, LookAlikesLeaveTheOutputsBesideThemAsTheyWere) {
+  const Bytes logo = Vkt(0, 72, 14, 8, 2);
+  static const struct {
+    const char* source;
+    const char* bytes;  // hex
+    const char* output;
+  } kLookAlikes[] = {
+      // "Notes: slides\n"
+      {"notes.otb", "4E 6F 74 65 73 3A 20 73 6C 69 64 65 73 0A", "notes.vkt"},
+      {"png.otb", "89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52", "png.vkt"},
+      // "Agenda: budget\nTime: 10:00\n"
+      {"meeting.txt",
+       "41 67 65 6E 64 61 3A 20 62 75 64 67 65 74 0A 54 69 6D 65 3A 20 31 30 "
+       "3A 30 30 0A",
+       "meeting.dat"},
+      // "Tune:d=4,o=5,b=100:"
+      {"header.txt", "54 75 6E 65 3A 64 3D 34 2C 6F 3D 35 2C 62 3D 31 30 30 3A",
+       "header.dat"},
+      {"cut.rtx", "02 4A 3A 51 51 D5 B9 94", "cut.dat"},
+  };
+  std::vector<std::string> drop;
+  std::vector<std::filesystem::file_time_type> times;
+  const Bytes older(5000, 'x');
+  for (const auto& file : kLookAlikes) {
+    WriteFile(dir_.Path(file.source), HexBytes(file.bytes));
+    WriteFile(dir_.Path(file.output), older);
+    // An hour back, so that any write would show in the time.
+    std::filesystem::last_write_time(
+        dir_.Path(file.output),
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    times.push_back(std::filesystem::last_write_time(dir_.Path(file.output)));
+    drop.push_back(dir_.Path(file.source));
+  }
+  // The drop ends with a native file, whose output says the drop is done.
+  WriteFile(dir_.Path("done.VKT"), logo);
+  drop.push_back(dir_.Path("done.VKT"));
+  std::vector<std::string> expected = dir_.Entries();
+  expected.push_back("done.vkt");
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(0, Drop(kGroupBox, drop));
+  EXPECT_EQ(logo, AwaitFile(dir_.Path("done.vkt"), logo));
+  for (size_t i = 0; i < std::size(kLookAlikes); ++i) {
+    SCOPED_TRACE(kLookAlikes[i].source);
+    EXPECT_EQ(older, ReadFile(dir_.Path(kLookAlikes[i].output)));
+    EXPECT_EQ(times[i], std::filesystem::last_write_time(
+                            dir_.Path(kLookAlikes[i].output)));
+  }
+  // Nothing else was written.
+  EXPECT_EQ(expected, dir_.Entries());
 }
 
 TEST_F(WindowTest, EveryPointTakesDropsAlsoAfterClicks) {
