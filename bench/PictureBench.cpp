@@ -1,6 +1,7 @@
 // Large pictures of every kind, copied and stretched, beside the floor a
 // conversion cannot beat: for bitmaps, reading the file once from the page
-// cache; for PNG and GIF, their decoder alone turning the file into rows.
+// cache; for PNG and GIF, their decoder alone turning the file into rows;
+// then, for all, writing an output of the logo's size as the job does.
 // The files are written once per run into a folder of their own.
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app/ConvertJob.h"
+#include "base/FileIo.h"
 #include "bench/BenchSupport.h"
 #include "platform/posix/PosixPlatform.h"
 
@@ -281,6 +283,14 @@ void BM_LargePicture(benchmark::State& state,
   BenchWindow window(platform);
   window.stretch = stretch;
   std::vector<unsigned char> chunk(1 << 20);
+  // The job writes its logo beside the picture; the floor writes as many
+  // bytes, the same way, into a file of its own.
+  DispatchDroppedFile(window, path.c_str());
+  const std::string output = path.substr(0, path.rfind('.')) + ".vkt";
+  std::error_code error;
+  const size_t output_bytes =
+      static_cast<size_t>(std::filesystem::file_size(output, error));
+  const std::string floor_output = output + "-floor";
   auto floor = [&] {
     if (name.ends_with(".png")) {
       DecodePngRows(path);
@@ -291,6 +301,9 @@ void BM_LargePicture(benchmark::State& state,
       while (file->Read(chunk.data(), chunk.size()) == chunk.size()) {
       }
     }
+    if (!error)
+      WriteFileSafely(platform, floor_output.c_str(), chunk.data(),
+                      output_bytes);
   };
   floor();
   const int measurable = ResetPeakResidentSize();
@@ -299,6 +312,15 @@ void BM_LargePicture(benchmark::State& state,
   const long peak = ReadStatusKb("VmHWM:");
   TimeBesideFloor(state, floor,
                   [&] { DispatchDroppedFile(window, path.c_str()); });
+  // The write alone, which is part of the floor: the median of five.
+  std::vector<double> writes;
+  for (int i = 0; i < 5 && !error; ++i) {
+    const Clock::time_point start = Clock::now();
+    WriteFileSafely(platform, floor_output.c_str(), chunk.data(), output_bytes);
+    writes.push_back(Seconds(Clock::now() - start));
+  }
+  if (!writes.empty())
+    state.counters["write_ms"] = Median(writes) * 1000;
   if (measurable && before >= 0 && peak >= 0) {
     state.counters["memory_growth_mb"] =
         static_cast<double>(peak - before) / 1024.0;

@@ -104,7 +104,9 @@ def commands(ours, out, python):
     if vips:
         found["vipsthumbnail"] = lambda path: [
             vips, path, "-s", "84x48!", "-o", os.path.join(out, "vips.png")]
+    # Pillow refuses pictures of over 179 million pixels unless told not to.
     pillow = ("import sys\nfrom PIL import Image\n"
+              "Image.MAX_IMAGE_PIXELS = None\n"
               "im = Image.open(sys.argv[1])\n"
               "im.draft('RGB', (84, 48))\n"
               "im.convert('RGB').resize((84, 48), Image.BOX)"
