@@ -194,10 +194,12 @@ HWND MakeDropDown(HWND dialog,
 // which converts as a window without the row does; "Convert again" waits
 // for a first drop.
 void MakePictureRow(HWND dialog) {
-  HWND label = MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
-                         kPictureLabel, kIdResultsPictureLabel);
+  // The label's access key (Alt+R) goes to the control after it, the
+  // rendering.
+  HWND label = MakeChild(dialog, L"STATIC", SS_LEFT, 0, kPictureLabel,
+                         kIdResultsPictureLabel);
   if (label)
-    SetWindowTextW(label, L"Picture:");
+    SetWindowTextW(label, L"Pictu&re:");
   MakeDropDown(dialog, kRendering, kIdResultsRendering,
                {L"Threshold", L"Floyd-Steinberg", L"Atkinson", L"Ordered"});
   MakeDropDown(dialog, kPlacement, kIdResultsPlacement,
@@ -205,11 +207,11 @@ void MakePictureRow(HWND dialog) {
   HWND invert = MakeChild(dialog, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0,
                           kInvert, kIdInvert);
   if (invert)
-    SetWindowTextW(invert, L"Invert");
+    SetWindowTextW(invert, L"&Invert");
   HWND again = MakeChild(dialog, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0,
                          kConvertAgain, kIdConvertAgain);
   if (again) {
-    SetWindowTextW(again, L"Convert again");
+    SetWindowTextW(again, L"Co&nvert again");
     EnableWindow(again, FALSE);
   }
 }
