@@ -246,6 +246,47 @@ class WineTest(unittest.TestCase):
                   "unexpected files: %s" % sorted(set(os.listdir(long_dir)) ^
                                                   expected))
 
+    def test_look_alikes_and_one_name_in_two_cases(self):
+        # Files that are not what their names say, beside good outputs set
+        # an hour back; then two files whose names differ only in case,
+        # which Windows takes for one output name.
+        look_alikes = {
+            "notes.otb": (b"Notes: slides\n", "notes.vkt"),
+            "png.otb": (b"\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", "png.vkt"),
+            "meeting.txt": (b"Agenda: budget\nTime: 10:00\n", "meeting.dat"),
+            "header.txt": (b"Tune:d=4,o=5,b=100:", "header.dat"),
+            "cut.rtx": (bytes.fromhex("024a3a5151d5b994"), "cut.dat"),
+        }
+        older = b"x" * 5000
+        hour_ago = time.time() - 3600
+        for name, (data, output) in look_alikes.items():
+            write(self.path(name), data)
+            write(self.path(output), older)
+            os.utime(self.path(output), (hour_ago, hour_ago))
+        times = {output: os.stat(self.path(output)).st_mtime_ns
+                 for _, output in look_alikes.values()}
+        for name in ("pic.otb", "PIC.OTB", "last.otb"):
+            write(self.path(name), OTA_8X2)
+        with self.window() as program:
+            drop(program.window, [self.path(name) for name in
+                                  list(look_alikes) + ["pic.otb", "PIC.OTB",
+                                                       "last.otb"]])
+            wait_for(lambda: os.path.exists(self.path("last.vkt")),
+                     "the last file of the drop")
+        for output, mtime in times.items():
+            check(read(self.path(output)) == older and
+                  os.stat(self.path(output)).st_mtime_ns == mtime,
+                  output + " was touched by a file that gives nothing")
+        for name in ("pic.vkt", "PIC (2).vkt"):
+            check(read(self.path(name)) == OTA_8X2_AUTO,
+                  name + " does not hold its OTA bitmap")
+        expected = (set(look_alikes) | set(times) |
+                    {"pic.otb", "PIC.OTB", "last.otb", "pic.vkt",
+                     "PIC (2).vkt", "last.vkt"})
+        check(set(os.listdir(self.files)) == expected,
+              "unexpected files: %s" % sorted(set(os.listdir(self.files)) ^
+                                              expected))
+
     def test_png_and_gif_through_the_imaging_component(self):
         # With "Startup graphic" and "Stretch to fit", a black 20 x 10
         # picture fills the whole 84 x 48 logo.
