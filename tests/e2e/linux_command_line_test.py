@@ -2,7 +2,8 @@
 """End-to-end test of the Linux window given files on its command line, as
 "Open with" starts it: they are converted as one drop with the settings the
 command line gives (-f as the converter takes it), and the window then goes
-on as ever. "--help" and "--version" print and end without a window.
+on as ever. "--help" and "--version" print and end without a window. Run as a plain
+user, a drop leaves another user's file in that user's folder alone.
 
 Usage:
   linux_command_line_test.py PROGRAM [unittest arguments]
@@ -12,15 +13,18 @@ test's own.
 """
 
 import os
+import pwd
 import re
+import shutil
 import subprocess
 import tempfile
 import time
 import unittest
 
 import harness
-from harness.checks import check, wait_for, write
-from harness.fixtures import OTA_8X2
+from harness.checks import check, temporaries, wait_for, write
+from harness.drag import drop
+from harness.fixtures import OTA_8X2, OTA_8X2_AUTO
 from harness.fltk_layout import CLOSE
 from harness.program import linux_window
 from harness.window import centre, click, wait_ended
@@ -98,6 +102,48 @@ class LinuxCommandLineTest(unittest.TestCase):
         wait_ended(program.process, "Close", 10, time.monotonic())
         print("the window converted the files on its command line: %s" %
               ", ".join(names))
+
+    def test_a_plain_users_drop_leaves_roots_file_in_their_folder_alone(self):
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            self.skipTest("a plain user's run needs root and setpriv")
+        self.enterContext(xvfb())
+        nobody = pwd.getpwnam("nobody")
+        os.chmod(self.work, 0o755)
+        folder = os.path.join(self.work, "shared")
+        home = os.path.join(self.work, "home")
+        for made in (folder, home):
+            os.mkdir(made)
+            os.chown(made, nobody.pw_uid, nobody.pw_gid)
+        for name in ("mine.otb", "theirs.otb", "last.otb"):
+            write(os.path.join(folder, name), OTA_8X2)
+        # The folder lets its user rename over root's file; the file does
+        # not let that user write it.
+        theirs = os.path.join(folder, "theirs.vkt")
+        write(theirs, b"root's own file")
+        os.chmod(theirs, 0o644)
+        program = self.enterContext(linux_window(
+            shutil.which("setpriv"),
+            ["--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+             "--clear-groups", os.path.abspath(harness.ARGS.program)],
+            home=home, cwd=folder))
+        drop(program.window, [os.path.join(folder, name)
+                              for name in ("mine.otb", "theirs.otb",
+                                           "last.otb")])
+        wait_for(lambda: os.path.exists(os.path.join(folder, "last.vkt")),
+                 "the last file of the drop", 20)
+        with open(theirs, "rb") as f:
+            check(f.read() == b"root's own file", "root's file was replaced")
+        check(os.stat(theirs).st_uid == 0, "root's file changed hands")
+        for name in ("mine.vkt", "last.vkt"):
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                check(f.read() == OTA_8X2_AUTO, name + " is not the logo")
+            check(os.stat(path).st_uid == nobody.pw_uid,
+                  name + " is not the user's own")
+        check(temporaries(folder) == [], "a temporary file was left")
+        click(program.window, centre(CLOSE), away=False)
+        wait_ended(program.process, "Close", 10, time.monotonic())
+        print("a plain user's drop left root's file alone")
 
 
 if __name__ == "__main__":
