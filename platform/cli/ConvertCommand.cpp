@@ -81,16 +81,16 @@ class LinePrinter {
 };
 
 // A path that is not a file to convert: nothing there, or a folder, which
-// is not searched. The window writes a blank logo for either, as for any
-// source that gives nothing; a script is told and nothing is written.
-const char* NotAFile(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_status status =
-      std::filesystem::status(SystemPath(path), error);
-  if (status.type() == std::filesystem::file_type::not_found)
-    return kReasonNoSuchFile;
-  if (status.type() == std::filesystem::file_type::directory)
-    return kReasonFolder;
+// is not searched. The window writes a blank logo for them as for any
+// source that gives nothing; a script is told and nothing is written. The
+// platform's own file calls are asked, which take the name exactly as the
+// jobs do: "song.txt " with its space, never its neighbour.
+const char* NotAFile(Platform& platform, const std::string& path) {
+  if (platform.OpenForReading(path.c_str()))
+    return nullptr;
+  const FileFault fault = platform.LastFault();
+  if (fault == FileFault::kNotFound || fault == FileFault::kFolder)
+    return ReadFaultReason(fault);
   return nullptr;
 }
 
@@ -138,7 +138,7 @@ int ConvertAll(Platform& platform, const CommandLine& command) {
       request.claims = claims;
       JobResult result;
       std::vector<RenderedFile> renderings;
-      if (const char* reason = NotAFile(path)) {
+      if (const char* reason = NotAFile(platform, path)) {
         result.source = path;
         result.outcome = JobOutcome::kSkipped;
         result.reason = reason;

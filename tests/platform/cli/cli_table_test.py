@@ -244,6 +244,10 @@ CASES = [
     (["logo.bmp"], 1, [r"logo\.bmp: not converted, the output is read-only; logo\.vkt left as it was"],
      None, {"logo.vkt": "same"}, {"logo.vkt": b"read-only"}, ["logo.vkt"]),
     (["plain"], 1, [r"plain: ignored, the name has no extension"], None, {"plain.vkt": None}),
+    # A name ending in a space is that file, there, and not its neighbour:
+    # its type is ".txt ", which no loader takes.
+    (["song.txt "], 1, [r'song\.txt : not converted, unknown type "\.txt "; .*'], None,
+     {"song.dat": None, "song.txt": "same"}, {"song.txt ": TUNE, "song.txt": TUNE}),
     # Reasons name the cause: a type no loader takes, with its extension;
     # a folder where the output would go.
     (["notes.xyz"], 1, [r'notes\.xyz: not converted, unknown type "\.xyz"; nothing written'],
