@@ -13,6 +13,7 @@ enum class FileFault {
   kReadOnly,      // the file or the medium takes no writing
   kNameTooLong,   // longer than the system takes
   kDiskFull,      // no room left, or over a quota
+  kDeviceName,    // a name the system keeps for a device (Windows' CON)
   kOther,         // the system said something else, or nothing
 };
 

@@ -108,6 +108,7 @@ inline constexpr char kReasonDiskFull[] = "disk full";
 inline constexpr char kReasonReadOnlyForYou[] = "read-only for you";
 inline constexpr char kReasonOutputIsFolder[] = "the output is a folder";
 inline constexpr char kReasonOutputReadOnly[] = "the output is read-only";
+inline constexpr char kReasonDeviceName[] = "a name Windows keeps for a device";
 // A name whose extension no loader takes; a line adds the extension.
 inline constexpr char kReasonUnknownType[] = "unknown type";
 
@@ -123,6 +124,8 @@ constexpr const char* ReadFaultReason(FileFault fault) {
       return kReasonNoReadPermission;
     case FileFault::kNameTooLong:
       return kReasonNameTooLong;
+    case FileFault::kDeviceName:
+      return kReasonDeviceName;
     case FileFault::kNone:
     case FileFault::kDiskFull:
     case FileFault::kOther:
@@ -145,6 +148,8 @@ constexpr const char* WriteFaultReason(FileFault fault) {
       return kReasonNameTooLong;
     case FileFault::kNotFound:
       return kReasonNoSuchFile;
+    case FileFault::kDeviceName:
+      return kReasonDeviceName;
     case FileFault::kNone:
     case FileFault::kOther:
       break;

@@ -84,12 +84,46 @@ int FullPath(const std::wstring& given, std::wstring* full) {
   return 1;
 }
 
+// 1 when the final name of `path` is one the system keeps for a device in
+// every folder: CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 (with the
+// superscript digits too), CONIN$ and CONOUT$, in any case, with any
+// extension and spaces before it ("nul.tar.gz", "Con .vkt"). Such a name
+// opens the device wherever it stands, never a file there.
+int IsDeviceName(const std::wstring& path) {
+  size_t start = path.find_last_of(L"\\/");
+  if (start != std::wstring::npos)
+    ++start;
+  else
+    start = path.size() >= 2 && path[1] == L':' ? 2 : 0;
+  size_t end = path.find_first_of(L".:", start);
+  if (end == std::wstring::npos)
+    end = path.size();
+  while (end > start && path[end - 1] == L' ')
+    --end;
+  std::wstring name = path.substr(start, end - start);
+  for (wchar_t& unit : name) {
+    if (unit >= L'a' && unit <= L'z')
+      unit = static_cast<wchar_t>(unit - L'a' + L'A');
+  }
+  for (const wchar_t* device :
+       {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (name == device)
+      return 1;
+  }
+  if (name.size() != 4 ||
+      (name.compare(0, 3, L"COM") != 0 && name.compare(0, 3, L"LPT") != 0))
+    return 0;
+  const wchar_t digit = name[3];
+  return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' ||
+         digit == L'\u00B2' || digit == L'\u00B3';
+}
+
 // A path in UTF-8 as the wide calls take it: made whole as the system makes
 // it whole and, when it names a drive or a share, in the "\\?\" form, which
 // lifts the old limit of 259 characters and keeps a final name exactly as
 // typed: "trail.bmp." names that file and never "trail.bmp". 0 when the
 // path is not UTF-8 or is longer than the system takes.
-int WidePath(const char* path, std::wstring* wide) {
+int WholeWidePath(const char* path, std::wstring* wide) {
   const size_t length = std::strlen(path);
   if (length == 0 || length > static_cast<size_t>(INT_MAX))
     return 0;
@@ -145,6 +179,22 @@ int WidePath(const char* path, std::wstring* wide) {
   else
     *wide = std::move(full);
   return wide->size() <= kMaxWidePathLength;
+}
+
+// The wide form of a path, as WholeWidePath makes it, for a file: 0, with
+// the fault kept for LastFault, when there is none or the name is a
+// device's, which is neither opened nor said to exist.
+int WidePath(const char* path, std::wstring* wide) {
+  if (!WholeWidePath(path, wide)) {
+    // A path that is UTF-8 fails there only for its length.
+    t_last_fault = FileFault::kNameTooLong;
+    return 0;
+  }
+  if (IsDeviceName(*wide)) {
+    t_last_fault = FileFault::kDeviceName;
+    return 0;
+  }
+  return 1;
 }
 
 DWORD AttributesOf(const char* path) {
@@ -323,11 +373,8 @@ PathStyle Win32Platform::Paths() const {
 
 std::unique_ptr<InputFile> Win32Platform::OpenForReading(const char* path) {
   std::wstring wide;
-  if (!WidePath(path, &wide)) {
-    // A path that is UTF-8 fails here only for its length.
-    t_last_fault = FileFault::kNameTooLong;
+  if (!WidePath(path, &wide))
     return nullptr;
-  }
   // No sharing: nobody changes the file while it is read. A folder does not
   // open without the backup flag, which is never given.
   HANDLE file =
@@ -385,8 +432,9 @@ std::unique_ptr<OutputFile> Win32Platform::CreateTemporaryBeside(
     std::string* temp_path) {
   // The folder of the whole path, with its final separator.
   std::wstring target;
-  const size_t separator =
-      WidePath(path, &target) ? target.rfind(L'\\') : std::wstring::npos;
+  if (!WidePath(path, &target))
+    return nullptr;
+  const size_t separator = target.rfind(L'\\');
   if (separator == std::wstring::npos ||
       separator + 1 + kTempNameLength > kMaxWidePathLength) {
     t_last_fault = FileFault::kNameTooLong;
@@ -434,10 +482,8 @@ int Win32Platform::MoveOver(const char* from, const char* to) {
   // without sharing or is read-only.
   std::wstring wide_from;
   std::wstring wide_to;
-  if (!WidePath(from, &wide_from) || !WidePath(to, &wide_to)) {
-    t_last_fault = FileFault::kNameTooLong;
+  if (!WidePath(from, &wide_from) || !WidePath(to, &wide_to))
     return 0;
-  }
   if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     RecordFault(GetLastError());

@@ -363,6 +363,15 @@ POSIX_CASES = [
 ]
 WINDOWS_CASES = [
     (["/?"], 0, None, None, {}),
+    # Names Windows keeps for devices, in any case and with any extension,
+    # are neither opened nor written.
+    (["CON.bmp", "nul.txt", "Com1.tar.bmp", "logo.bmp"], 1,
+     [r"CON\.bmp: ignored, a name Windows keeps for a device",
+      r"nul\.txt: ignored, a name Windows keeps for a device",
+      r"Com1\.tar\.bmp: ignored, a name Windows keeps for a device",
+      converted("logo.bmp", "logo.vkt", NETWORK)], None,
+     {"CON.vkt": None, "nul.dat": None, "Com1.tar.vkt": None, "logo.vkt": True},
+     {"CON.bmp": BMP, "nul.txt": TUNE, "Com1.tar.bmp": BMP}),
 ]
 
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ConvertJob.h"
 #include "base/FileIo.h"
+#include "base/JobReasons.h"
 #include "base/Platform.h"
 #include "platform/win32/Win32Platform.h"
 #include "tests/support/TestSupport.h"
@@ -331,6 +333,57 @@ TEST(Win32PlatformTest, NamesEndingInADotOrASpaceAreTakenAsTyped) {
   EXPECT_EQ(1, WriteNewBytes(*platform, dir.Path("sub\\..\\up.vkt")));
   EXPECT_EQ(1, platform->Exists(dir.Path("up.vkt").c_str()));
   EXPECT_EQ(1, platform->Exists(dir.Path("sub\\.").c_str()));
+}
+
+// A name the system keeps for a device opens the device in every folder, so
+// it is neither opened, nor said to exist, nor written, whatever its case
+// and extension; the fault says so. Names that only begin like one are
+// files.
+TEST(Win32PlatformTest, DeviceNamesAreNeitherOpenedNorWritten) {
+  TempDir dir;
+  std::unique_ptr<Platform> platform = MakeNativePlatform();
+  const char* kDevices[] = {
+      "CON",      "con.vkt",  "Nul.tar.gz", "AUX .vkt",        "prn.dat",
+      "COM1.bmp", "lpt9.txt", "CONOUT$",    "com\xC2\xB9.vkt", "NUL."};
+  for (const char* name : kDevices) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Path(name);
+    EXPECT_FALSE(platform->OpenForReading(path.c_str()));
+    EXPECT_EQ(FileFault::kDeviceName, platform->LastFault());
+    EXPECT_EQ(0, platform->Exists(path.c_str()));
+    EXPECT_EQ(0, WriteNewBytes(*platform, path));
+    EXPECT_EQ(FileFault::kDeviceName, platform->LastFault());
+    EXPECT_EQ(0, platform->Exists((kLongForm + path).c_str()));
+  }
+  EXPECT_TRUE(dir.Entries().empty());
+  const char* kFiles[] = {"COM0.vkt",  "CONX.vkt", "console.vkt",
+                          "LPT10.vkt", "a.con",    "nul_.dat"};
+  for (const char* name : kFiles) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(1, WriteNewBytes(*platform, dir.Path(name)));
+    EXPECT_EQ(1, platform->Exists(dir.Path(name).c_str()));
+  }
+}
+
+// A file that holds a device's name (made in the long form, as other
+// systems may) is refused with that reason, and nothing is written for it:
+// never "old CON.vkt kept" where no such file is.
+TEST(Win32PlatformTest, SourcesWithADevicesNameAreRefusedForIt) {
+  TempDir dir;
+  std::unique_ptr<Platform> platform = MakeNativePlatform();
+  const std::filesystem::path source = LongForm(dir.Path("CON.bmp"));
+  WriteFile(source.string(), "BM");
+  for (const std::string& path : {dir.Path("CON.bmp"), source.string()}) {
+    SCOPED_TRACE(path);
+    JobRequest request;
+    request.path = path;
+    const JobResult result = ConvertFile(*platform, request, nullptr);
+    EXPECT_STREQ(kReasonDeviceName, result.reason);
+    EXPECT_NE(JobOutcome::kKept, result.outcome);
+    EXPECT_NE(JobOutcome::kWritten, result.outcome);
+  }
+  EXPECT_EQ(std::vector<std::string>{"CON.bmp"}, dir.Entries());
+  std::filesystem::remove(source);
 }
 
 // UTF-8 paths name the files they spell, whatever the code page.
