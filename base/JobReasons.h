@@ -8,6 +8,9 @@
 // the system; code never spells them out. Sizes are written with the
 // multiplication sign (U+00D7, as its UTF-8 bytes).
 
+#include <cstddef>
+#include <cstdint>
+
 #include "base/FileFault.h"
 
 namespace brassfinch {
@@ -17,8 +20,6 @@ inline constexpr char kReasonNotOpened[] = "could not be opened";
 inline constexpr char kReasonEmpty[] = "empty file";
 inline constexpr char kReasonCutShort[] = "cut short";
 inline constexpr char kReasonTooLarge[] = "larger than 160 \xC3\x97 80";
-inline constexpr char kReasonTooLargeToRead[] =
-    "too large to read (more than 1,028 bytes)";
 inline constexpr char kReasonNotNative[] = "not a native logo file";
 inline constexpr char kReasonNotPixelText[] = "not a pixel-text logo file";
 inline constexpr char kReasonNotStartup[] = "not a startup logo file";
@@ -28,6 +29,80 @@ inline constexpr char kReasonNoTune[] = "no tune in the text";
 inline constexpr char kReasonNoSong[] = "no song in the stream";
 inline constexpr char kReasonNotOtb[] = "not an OTA bitmap";
 inline constexpr char kReasonNoNotes[] = "no notes in the tune";
+
+// Why a source gave nothing for being larger than what is ever read of it:
+// "too large to read (more than 1,028 bytes)", made by TooLargeToRead below
+// from the limit itself and what it counts.
+inline constexpr char kReasonTooLargeToRead[] = "too large to read";
+inline constexpr char kUnitBytes[] = "bytes";
+inline constexpr char kUnitPixels[] = "pixels";
+inline constexpr char kUnitPixelsASide[] = "pixels a side";
+inline constexpr char kUnitPixelsToTurn[] = "pixels to turn on its side";
+inline constexpr char kUnitBrowserPixels[] = "pixels in a browser";
+
+namespace reason_words {
+
+// Words put together when the program is built: a string of static
+// lifetime, as every reason is.
+template <size_t kSize>
+struct Words {
+  char text[kSize] = {};
+};
+
+constexpr size_t Length(const char* text) {
+  size_t length = 0;
+  while (text[length])
+    ++length;
+  return length;
+}
+
+// The characters of `number` with its thousands grouped: 6 for "65,535".
+constexpr size_t GroupedLength(uint64_t number) {
+  size_t digits = 1;
+  for (; number >= 10; number /= 10)
+    ++digits;
+  return digits + (digits - 1) / 3;
+}
+
+template <uint64_t kLimit, const char* kUnit>
+constexpr auto TooLargeWords() {
+  constexpr char kMoreThan[] = " (more than ";
+  Words<Length(kReasonTooLargeToRead) + Length(kMoreThan) +
+        GroupedLength(kLimit) + 1 + Length(kUnit) + 2>
+      words;
+  size_t at = 0;
+  auto put = [&](const char* text) {
+    while (*text)
+      words.text[at++] = *text++;
+  };
+  put(kReasonTooLargeToRead);
+  put(kMoreThan);
+  at += GroupedLength(kLimit);
+  uint64_t number = kLimit;
+  for (size_t i = at, digits = 0; number > 0 || digits == 0; ++digits) {
+    if (digits > 0 && digits % 3 == 0)
+      words.text[--i] = ',';
+    words.text[--i] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  }
+  put(" ");
+  put(kUnit);
+  put(")");
+  return words;
+}
+
+template <uint64_t kLimit, const char* kUnit>
+inline constexpr auto kTooLargeWords = TooLargeWords<kLimit, kUnit>();
+
+}  // namespace reason_words
+
+// "too large to read (more than `kLimit` `kUnit`)", the limit with its
+// thousands grouped: one string for each limit and unit, so that a reason
+// is known by its address as every other is.
+template <uint64_t kLimit, const char* kUnit = kUnitBytes>
+constexpr const char* TooLargeToRead() {
+  return reason_words::kTooLargeWords<kLimit, kUnit>.text;
+}
 
 // Why a source was refused for what its bytes plainly are, whatever its
 // name says.
@@ -65,12 +140,7 @@ inline constexpr char kReasonNotJpeg[] = "not a JPEG picture";
 inline constexpr char kReasonDamagedJpeg[] = "damaged JPEG data";
 inline constexpr char kReasonJpegKind[] = "a kind of JPEG not read here";
 inline constexpr char kReasonDamagedPicture[] = "damaged picture data";
-inline constexpr char kReasonTurnedTooLarge[] =
-    "turned on its side and larger than 4,194,304 pixels";
 inline constexpr char kReasonEmptyPicture[] = "an empty picture";
-inline constexpr char kReasonSideTooLong[] = "larger than 65535 pixels a side";
-inline constexpr char kReasonInterlacedTooLarge[] =
-    "interlaced and larger than 4,194,304 pixels";
 inline constexpr char kReasonNoMemory[] = "too large for the memory at hand";
 inline constexpr char kReasonNoSystemDecoders[] =
     "the system's picture decoders are not available";
@@ -78,8 +148,6 @@ inline constexpr char kReasonNoPictureDecoder[] =
     "no decoder for this kind of picture here";
 inline constexpr char kReasonBrowserCouldNotDecode[] =
     "the browser could not decode the picture";
-inline constexpr char kReasonBrowserTooLarge[] =
-    "too large for the browser to decode (more than 67,108,864 pixels)";
 inline constexpr char kReasonStopped[] = "stopped before the end";
 
 // Why a source was passed over before it was read.
@@ -187,7 +255,6 @@ inline constexpr char kReasonNoPngEncoder[] = "no PNG encoder here";
 inline constexpr char kReasonPngNotEncoded[] = "the PNG encoder failed";
 inline constexpr char kReasonNoMidiNotes[] = "no notes in the MIDI file";
 inline constexpr char kReasonNotMidi[] = "not a MIDI file";
-inline constexpr char kReasonMidiTooLarge[] = "a MIDI file larger than 16 MB";
 
 // What of a tune written as ringtone text or read from MIDI was changed.
 inline constexpr char kNoteTextInexact[] =

@@ -209,6 +209,15 @@ class LogoCanvas {
                    JobControl* control = nullptr);
 
  private:
+  // Reads the head of the native, OTA bitmap or pixel-text file at `path`
+  // with `read`. Rows that run past the head of a longer file make it one
+  // too large to read, not one cut short.
+  int ReadHeadWith(Platform& platform,
+                   const char* path,
+                   JobControl* control,
+                   int (LogoCanvas::*read)(const unsigned char*,
+                                           size_t,
+                                           JobControl*));
   // Takes `height` rows of `width` pixels from `reader`, packed as the
   // surface packs them, as the logo. A picture larger than the surface, or
   // rows cut short, are refused and the canvas left exactly as it was: no

@@ -59,23 +59,30 @@ int ReadVktHeader(ByteReader* reader,
 
 }  // namespace
 
-int LogoCanvas::ReadVktFile(Platform& platform,
-                            const char* path,
-                            JobControl* control) {
+int LogoCanvas::ReadHeadWith(Platform& platform,
+                             const char* path,
+                             JobControl* control,
+                             int (LogoCanvas::*read)(const unsigned char*,
+                                                     size_t,
+                                                     JobControl*)) {
   FileHead head;
   if (!ReadFileHead(platform, path, kHeadBytes, &head))
     return FailWith(control, kReasonNotOpened);
-  JobControl read;
-  const int loaded = ReadVktBytes(head.bytes.get(), head.count, &read);
-  // Rows past the bytes read belong to a file longer than what is ever
-  // read, not to one cut short.
+  JobControl heard;
+  const int loaded = (this->*read)(head.bytes.get(), head.count, &heard);
   FailWith(control,
-           read.reason() == kReasonCutShort && head.file_size > head.count
-               ? kReasonTooLargeToRead
-               : read.reason());
-  if (read.note())
-    NoteTo(control, read.note());
+           heard.reason() == kReasonCutShort && head.file_size > head.count
+               ? TooLargeToRead<kHeadBytes>()
+               : heard.reason());
+  if (heard.note())
+    NoteTo(control, heard.note());
   return loaded;
+}
+
+int LogoCanvas::ReadVktFile(Platform& platform,
+                            const char* path,
+                            JobControl* control) {
+  return ReadHeadWith(platform, path, control, &LogoCanvas::ReadVktBytes);
 }
 
 int LogoCanvas::ReadVktBytes(const unsigned char* data,

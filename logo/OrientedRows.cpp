@@ -72,7 +72,7 @@ int OrientedRows::Start(RowForm form, int32_t columns, int32_t rows) {
   if (OrientationTransposes(orientation_)) {
     const uint64_t pixels = static_cast<uint64_t>(columns_) * rows_;
     if (pixels > kMaxGatheredPixels)
-      return Fail(kReasonTurnedTooLarge);
+      return Fail(TooLargeToRead<kMaxGatheredPixels, kUnitPixelsToTurn>());
     gathered_.reset(
         new (std::nothrow) unsigned char[std::max<uint64_t>(pixels, 1) * 3]());
     if (!gathered_)

@@ -28,12 +28,9 @@ int LogoCanvas::LoadOtbFile(Platform& platform,
                             int /*stretch*/,
                             OutputChoice choice,
                             JobControl* control) {
-  FileHead head;
-  if (!ReadFileHead(platform, path, kHeadBytes, &head))
-    return FailWith(control, kReasonNotOpened);
   // A refused picture is treated like a file that cannot be opened: the
   // output choice is not applied and the canvas stays as it was.
-  if (!ReadOtbBitmap(head.bytes.get(), head.count, control))
+  if (!ReadHeadWith(platform, path, control, &LogoCanvas::ReadOtbBitmap))
     return 0;
   // The picture is never scaled, so "Stretch to fit" plays no part.
   ApplyOutputChoice(choice, logical_width_, logical_height_);

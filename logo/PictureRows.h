@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/JobReasons.h"
 #include "base/Platform.h"
 
 namespace brassfinch {
@@ -15,6 +16,8 @@ class JobControl;
 // refused before anything is allocated, as browser decoders do; it also
 // keeps every size computed from them far from overflowing.
 constexpr int32_t kMaxPictureSide = 65535;
+inline constexpr const char* kReasonSideTooLong =
+    TooLargeToRead<kMaxPictureSide, kUnitPixelsASide>();
 
 // Levels of kLevels rows: a pixel is black when its level (or the exact
 // average level of the pixels stretched into it) is below this, the

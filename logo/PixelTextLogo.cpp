@@ -70,10 +70,7 @@ unsigned char PackEight(const unsigned char* characters) {
 int LogoCanvas::LoadPixelTextLogo(Platform& platform,
                                   const char* path,
                                   JobControl* control) {
-  FileHead head;
-  if (!ReadFileHead(platform, path, kHeadBytes, &head))
-    return FailWith(control, kReasonNotOpened);
-  return ReadPixelTextBytes(head.bytes.get(), head.count, control);
+  return ReadHeadWith(platform, path, control, &LogoCanvas::ReadPixelTextBytes);
 }
 
 int LogoCanvas::ReadPixelTextBytes(const unsigned char* data,

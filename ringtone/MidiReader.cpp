@@ -521,7 +521,7 @@ int LoadMidiFile(Platform& platform,
   if (!file)
     return FailWith(control, kReasonNotOpened);
   if (file->Size() > kMaxMidiFileBytes)
-    return FailWith(control, kReasonMidiTooLarge);
+    return FailWith(control, TooLargeToRead<kMaxMidiFileBytes>());
   std::vector<unsigned char> bytes;
   bytes.resize(static_cast<size_t>(file->Size()));
   bytes.resize(file->Read(bytes.data(), bytes.size()));

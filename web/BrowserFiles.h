@@ -8,7 +8,7 @@
 // colours take four times as many bytes of the page's memory. The worker
 // (kMaxDecodedPixels in worker.js) holds to it for pictures whose size only
 // the browser knows.
-constexpr double kMaxBrowserPixels = 64.0 * 1024 * 1024;
+constexpr uint64_t kMaxBrowserPixels = 64 * 1024 * 1024;
 
 // What the page's script gives the core: the bytes of the files a person
 // chose or dropped, read a slice at a time, and the pixels of the pictures

@@ -21,6 +21,9 @@
 namespace brassfinch {
 namespace {
 
+constexpr const char* kReasonBrowserTooLarge =
+    TooLargeToRead<kMaxBrowserPixels, kUnitBrowserPixels>();
+
 class BrowserPictureRows : public LevelRows {
  public:
   // `source` is `file`, which the row source keeps for as long as it
@@ -46,7 +49,8 @@ class BrowserPictureRows : public LevelRows {
         return Fail(kReasonCutShort);
       if (!CheckPngChunks(file_, &reason))
         return Fail(reason);
-      if (static_cast<double>(head.width) * head.height > kMaxBrowserPixels)
+      if (static_cast<double>(head.width) * head.height >
+          static_cast<double>(kMaxBrowserPixels))
         return Fail(kReasonBrowserTooLarge);
       damaged = kReasonDamagedPng;
     } else if (format_ == PictureFormat::kGif) {
@@ -55,7 +59,7 @@ class BrowserPictureRows : public LevelRows {
           !CheckGifFirstFrame(file_, head, &reason))
         return Fail(reason);
       if (static_cast<double>(head.screen_width) * head.screen_height >
-          kMaxBrowserPixels)
+          static_cast<double>(kMaxBrowserPixels))
         return Fail(kReasonBrowserTooLarge);
       damaged = kReasonDamagedGif;
     }

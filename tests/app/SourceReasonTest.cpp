@@ -59,6 +59,10 @@ Bytes Chunk(const char* id, const Bytes& data) {
   return Join(bytes, data);
 }
 
+// The words for a source whose rows or tune run past what is ever read.
+constexpr char kLogoTooLarge[] = "too large to read (more than 1,028 bytes)";
+constexpr char kToneTooLarge[] = "too large to read (more than 1,024 bytes)";
+
 struct SourceCase {
   const char* label;
   const char* name;
@@ -151,7 +155,7 @@ TEST(SourceReasonTest, LogoLoadersSayWhyTheyGaveNothing) {
       // A whole 160 x 80 file holds 1,610 bytes, more than is ever read.
       {"vkt 160 x 80 whole", "a.vkt",
        Join({'V', 'K', 'T', ' ', 1, 0, 0, 160, 80, 1}, Repeat(1600, 0xAA)), 0,
-       kReasonTooLargeToRead, nullptr},
+       kLogoTooLarge, nullptr},
       {"vkt 160 x 80 cut within the head", "a.vkt",
        Join({'V', 'K', 'T', ' ', 1, 0, 0, 160, 80, 1}, Repeat(900, 0xAA)), 0,
        kReasonCutShort, nullptr},
@@ -171,6 +175,10 @@ TEST(SourceReasonTest, LogoLoadersSayWhyTheyGaveNothing) {
       {"nol pixels cut", "a.nol", Nol(1, 72, 14, 1024), 0, kReasonCutShort,
        nullptr},
       {"nol whole", "a.nol", Nol(1, 72, 14, 1028), 1, nullptr, nullptr},
+      {"nol pixels past the head", "a.nol", Nol(1, 80, 20, 1620), 0,
+       kLogoTooLarge, nullptr},
+      {"nol pixels cut within the head", "a.nol", Nol(1, 80, 20, 1000), 0,
+       kReasonCutShort, nullptr},
 
       {"nsl missing", "a.nsl", kMissing, 0, kReasonNotOpened, nullptr},
       {"nsl empty", "a.nsl", {}, 0, kReasonEmpty, nullptr},
@@ -209,6 +217,9 @@ TEST(SourceReasonTest, LogoLoadersSayWhyTheyGaveNothing) {
        kNoteOtbRowsCut},
       {"otb whole", "a.otb", Join(otb_head, Repeat(14 * 9, 0xFF)), 1, nullptr,
        nullptr},
+      {"otb info past the head", "a.otb",
+       Join(Repeat(1100, 0x80), Join(otb_head, Repeat(14 * 9, 0xFF))), 0,
+       kLogoTooLarge, nullptr},
       // With no signature of its own, the format is held to what it fixes.
       {"otb depth 2", "a.otb", Join({0x00, 72, 14, 2}, Repeat(14 * 9, 0xFF)), 0,
        kReasonNotOtb, nullptr},
@@ -285,6 +296,17 @@ TEST(SourceReasonTest, ToneLoadingSaysWhyItGaveNothing) {
        kReasonHoldsPng, nullptr},
       {"a ZIP named as a tune", "a.txt", Text("PK\x03\x04 c,d,e"), 0,
        kReasonHoldsZip, nullptr},
+      // Past the bytes read, a start without a note may be all that was
+      // seen of a tune.
+      {"prose past 1,024 bytes", "notes.txt", Repeat(3000, 'x'), 0,
+       kToneTooLarge, nullptr},
+      {"tune after 1,024 bytes", "a.txt", Join(Repeat(1100, ' '), Text(kTune)),
+       0, kToneTooLarge, nullptr},
+      {"marked tune after the bytes read", "a.txt",
+       Join(utf8_mark, Join(Repeat(5000, ' '), Text(kTune))), 0, kToneTooLarge,
+       nullptr},
+      {"raw without a song past 1,024 bytes", "a.rtx",
+       Join(no_song, Repeat(1100, 0)), 0, kToneTooLarge, nullptr},
       {"raw stream past 1,024 bytes", "a.rtx",
        Join(HexBytes("02 4A 3A 51 51 D5 B9 94 04 00 02 69 00 00 01"),
             Repeat(1100, 0)),

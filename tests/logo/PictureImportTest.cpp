@@ -168,9 +168,9 @@ TEST_F(PictureImportTest, SizesAreRefusedBeforeAnythingLargeIsRead) {
     const char* reason;
   } cases[] = {
       {"png wider than 65535", MakePng(65536, 1, 1, 0, false, {}),
-       "larger than 65535 pixels a side"},
+       "too large to read (more than 65,535 pixels a side)"},
       {"png taller than 65535", MakePng(1, 65536, 1, 0, false, {}),
-       "larger than 65535 pixels a side"},
+       "too large to read (more than 65,535 pixels a side)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

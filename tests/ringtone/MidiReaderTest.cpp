@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/JobControl.h"
 #include "base/JobReasons.h"
 #include "ringtone/MidiReader.h"
@@ -114,6 +116,24 @@ TEST(MidiReaderTest, FileNameWithoutItsExtensionIsTheFallbackName) {
   EXPECT_EQ(0, LoadMidiFile(platform, dir.Path("missing.mid").c_str(),
                             MidiReadSettings(), &tone, &control));
   EXPECT_STREQ(kReasonNotOpened, control.reason());
+}
+
+// A file past the limit is not read at all, and says so with the limit.
+TEST(MidiReaderTest, FilesPastTheLimitAreTooLargeToRead) {
+  TestPlatform platform;
+  TempDir dir;
+  const std::string path = dir.Path("long.mid");
+  WriteFile(path, MidiFile({0x00, 0x90, 72, 100, 0x60, 0x80, 72, 0}));
+  std::filesystem::resize_file(path, kMaxMidiFileBytes);
+  Tone tone;
+  EXPECT_EQ(1, LoadMidiFile(platform, path.c_str(), MidiReadSettings(), &tone,
+                            nullptr));
+  std::filesystem::resize_file(path, kMaxMidiFileBytes + 1);
+  ReasonControl control;
+  EXPECT_EQ(0, LoadMidiFile(platform, path.c_str(), MidiReadSettings(), &tone,
+                            &control));
+  EXPECT_STREQ("too large to read (more than 16,777,216 bytes)",
+               control.reason());
 }
 
 }  // namespace

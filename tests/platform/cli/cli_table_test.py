@@ -244,6 +244,9 @@ CASES = [
     (["logo.bmp"], 1, [r"logo\.bmp: not converted, the output is read-only; logo\.vkt left as it was"],
      None, {"logo.vkt": "same"}, {"logo.vkt": b"read-only"}, ["logo.vkt"]),
     (["plain"], 1, [r"plain: ignored, the name has no extension"], None, {"plain.vkt": None}),
+    # A text whose first 1,024 bytes hold no tune is too large to read.
+    (["long.txt"], 1, [r"long\.txt: not converted, too large to read \(more than 1,024 bytes\); .*"],
+     None, {}, {"long.txt": b"x" * 3000}),
     # A name ending in a space is that file, there, and not its neighbour:
     # its type is ".txt ", which no loader takes.
     (["song.txt "], 1, [r'song\.txt : not converted, unknown type "\.txt "; .*'], None,
