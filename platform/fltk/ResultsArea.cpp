@@ -5,8 +5,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 
+#include <string>
 #include <vector>
 
 namespace brassfinch {
@@ -108,11 +110,69 @@ void LogoPreview::draw() {
   fl_pop_clip();
 }
 
-ResultLines::ResultLines(int x, int y, int width, int height)
-    : Fl_Hold_Browser(x, y, width, height) {
+ResultLines::ResultLines(int x, int y, int width, int height, ResultsArea& area)
+    : Fl_Hold_Browser(x, y, width, height), area_(area) {
   // File names are shown as they are: no "@" formatting, no columns.
   format_char(0);
   column_char(0);
+}
+
+void ResultLines::ShowWholePath() {
+  void* item = find_item(Fl::event_y());
+  const int line = item ? lineno(item) : 0;
+  const ResultsList& results = area_.session().results();
+  if (line < 1 || static_cast<size_t>(line) > results.size()) {
+    Fl_Tooltip::enter_area(this, 0, 0, 0, 0, nullptr);
+    return;
+  }
+  tip_ = results.WholePath(static_cast<size_t>(line - 1));
+  // The line's rectangle, from the list's top left corner: lines are all
+  // of one height.
+  int list_x, list_y, list_width, list_height;
+  bbox(list_x, list_y, list_width, list_height);
+  const int height = item_height(item);
+  const int top = list_y - y() + (line - 1) * height - position();
+  Fl_Tooltip::enter_area(this, list_x - x(), top, list_width, height,
+                         tip_.empty() ? nullptr : tip_.c_str());
+}
+
+void ResultLines::OfferMenu() {
+  // The line under the pointer is chosen first, as a left click would.
+  void* item = find_item(Fl::event_y());
+  if (item) {
+    select(lineno(item));
+    do_callback();
+  }
+  const ConverterSession& session = area_.session();
+  const bool chosen = item && session.results().chosen() >= 0;
+  enum { kSaveAs, kCopy, kCopyAll, kNotConvertedOnly, kItems };
+  // The items, and the empty one that ends the menu.
+  Fl_Menu_Item menu[kItems + 1] = {};
+  menu[kSaveAs].label("Save as...");
+  menu[kSaveAs].flags =
+      FL_MENU_DIVIDER |
+      (item && !session.SaveTypes().empty() ? 0 : FL_MENU_INACTIVE);
+  menu[kCopy].label("&Copy");
+  menu[kCopy].shortcut(FL_CTRL + 'c');
+  menu[kCopy].flags = chosen ? 0 : FL_MENU_INACTIVE;
+  menu[kCopyAll].label("Copy &all");
+  menu[kCopyAll].flags =
+      FL_MENU_DIVIDER | (session.results().size() > 0 ? 0 : FL_MENU_INACTIVE);
+  menu[kNotConvertedOnly].label("&Not converted only");
+  menu[kNotConvertedOnly].flags =
+      FL_MENU_TOGGLE |
+      (session.results().not_converted_only() ? FL_MENU_VALUE : 0);
+  for (int i = 0; i < kItems; ++i)
+    menu[i].labelsize(textsize());
+  const Fl_Menu_Item* picked = menu->popup(Fl::event_x(), Fl::event_y());
+  if (picked == &menu[kCopy])
+    area_.Copy(false);
+  else if (picked == &menu[kCopyAll])
+    area_.Copy(true);
+  else if (picked == &menu[kNotConvertedOnly])
+    area_.ShowNotConvertedOnly(!session.results().not_converted_only());
+  else if (picked == &menu[kSaveAs])
+    area_.SaveChosen();
 }
 
 int ResultLines::handle(int event) {
@@ -123,25 +183,21 @@ int ResultLines::handle(int event) {
   if (event == FL_KEYBOARD &&
       (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter))
     return 0;
-  if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
-    // The line under the pointer is chosen first, as a left click would.
-    void* item = find_item(Fl::event_y());
-    if (item) {
-      select(lineno(item));
-      do_callback();
-    }
-    const bool usable = item && can_save && can_save();
-    // The item, and the empty one that ends the menu.
-    Fl_Menu_Item menu[2] = {};
-    menu[0].label("Save as...");
-    menu[0].flags = usable ? 0 : FL_MENU_INACTIVE;
-    menu[0].labelsize(textsize());
-    const Fl_Menu_Item* picked = menu->popup(Fl::event_x(), Fl::event_y());
-    if (picked == &menu[0] && save_chosen)
-      save_chosen();
+  if (event == FL_KEYBOARD && Fl::event_key() == 'c' &&
+      (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) == FL_CTRL) {
+    area_.Copy(false);
     return 1;
   }
-  return Fl_Hold_Browser::handle(event);
+  if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
+    OfferMenu();
+    return 1;
+  }
+  const int handled = Fl_Hold_Browser::handle(event);
+  if (event == FL_ENTER || event == FL_MOVE) {
+    ShowWholePath();
+    return 1;
+  }
+  return handled;
 }
 
 int ResultsArea::WindowWidth(int dialog_width) {
@@ -234,14 +290,15 @@ ResultsArea::ResultsArea(int dialog_width,
   again_ = new Fl_Button(again.x, again.y, again.w, again.h, "Convert again");
   again_->callback(OnConvertAgain, this);
   again_->deactivate();
-  list_ = new ResultLines(list.x, list.y, list.w, list.h);
+  list_ = new ResultLines(list.x, list.y, list.w, list.h, *this);
   list_->textfont(font);
   list_->textsize(font_size);
+  // Tooltips in the window's face and size, at every density.
+  Fl_Tooltip::font(font);
+  Fl_Tooltip::size(font_size);
   list_->scrollbar_size(scale(16));
   list_->callback(OnSelect, this);
   list_->when(FL_WHEN_CHANGED);
-  list_->save_chosen = [this] { SaveChosen(); };
-  list_->can_save = [this] { return !session_.SaveTypes().empty(); };
   progress_ = new Fl_Box(progress.x, progress.y, progress.w, progress.h);
   progress_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   progress_->hide();
@@ -327,10 +384,24 @@ void ResultsArea::Relabel(Fl_Widget* box, const std::string& text) {
 
 void ResultsArea::OnSelect(Fl_Widget*, void* area) {
   auto* self = static_cast<ResultsArea*>(area);
-  SessionChanges changes = self->session_.Choose(self->list_->value() - 1);
+  self->Choose(self->list_->value() - 1);
+}
+
+void ResultsArea::Choose(int line) {
+  SessionChanges changes = session_.Choose(line);
   // The list shows the person's choice already.
   changes.chosen = false;
-  self->Show(changes);
+  Show(changes);
+}
+
+void ResultsArea::Copy(bool all) {
+  const std::string text = session_.results().CopyText(all);
+  if (!text.empty())
+    Fl::copy(text.data(), static_cast<int>(text.size()), 1);
+}
+
+void ResultsArea::ShowNotConvertedOnly(bool only) {
+  Show(session_.ShowNotConvertedOnly(only));
 }
 
 void ResultsArea::OnConvertAgain(Fl_Widget*, void* area) {

@@ -8,7 +8,6 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Widget.H>
 
-#include <functional>
 #include <string>
 
 #include "app/ConverterSession.h"
@@ -40,17 +39,26 @@ class LogoPreview : public Fl_Widget {
   const ResultsList& results_;
 };
 
+class ResultsArea;
+
 // The list of result lines; Fl_Hold_Browser that leaves drops, and Enter,
 // to the window. A right click chooses the line under the pointer and
-// offers "Save as..." for it in a menu, which calls `save_chosen`.
+// offers in a menu "Copy" (also Ctrl+C) of that line, "Copy all",
+// "Not converted only" and "Save as...". The pointer resting on a line
+// shows its file's whole path in a tooltip.
 class ResultLines : public Fl_Hold_Browser {
  public:
-  ResultLines(int x, int y, int width, int height);
+  ResultLines(int x, int y, int width, int height, ResultsArea& area);
   int handle(int event) override;
 
-  std::function<void()> save_chosen;
-  // Whether the menu's "Save as..." can be used for the chosen line.
-  std::function<bool()> can_save;
+ private:
+  // The tooltip for the line under the pointer, if any.
+  void ShowWholePath();
+  void OfferMenu();
+
+  ResultsArea& area_;
+  // The tooltip's text, which must outlive it.
+  std::string tip_;
 };
 
 // The results area of the converter window, a view of the window's
@@ -92,6 +100,13 @@ class ResultsArea {
   // the types it can be saved as, then the save, and the line saying what
   // was saved.
   void SaveChosen();
+  // Copy: the chosen line, or every line shown, on the clipboard as text.
+  void Copy(bool all);
+  // "Not converted only" turned on or off.
+  void ShowNotConvertedOnly(bool only);
+  // The person chose line `line` of the list (from 0; -1 for none).
+  void Choose(int line);
+  const ConverterSession& session() const { return session_; }
 
  private:
   static void OnSelect(Fl_Widget* widget, void* area);

@@ -1,11 +1,13 @@
 #include <windows.h>
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <windowsx.h>
 
 #include "platform/win32/ResultsArea.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -216,6 +218,139 @@ void MakePictureRow(HWND dialog) {
   }
 }
 
+// Menu items of the list's context menu, clear of the controls' ids.
+enum MenuId : int {
+  kMenuCopy = 2101,
+  kMenuCopyAll = 2102,
+  kMenuNotConvertedOnly = 2103,
+};
+
+// What the list's own handling keeps: the tooltip that shows the whole
+// path of the line under the pointer, and the path it shows now.
+struct ListTip {
+  HWND tip = nullptr;
+  std::wstring text;
+  RECT line = {0, 0, 0, 0};
+};
+
+// Points the tooltip at the line under the pointer (`at`, in the list's
+// client coordinates), with that line's whole path; at nothing where there
+// is no line or no path.
+void PointTipAt(HWND list, ListTip& state, POINT at) {
+  const ConverterSession* session = SessionOf(GetParent(list));
+  if (!session || !state.tip)
+    return;
+  const LRESULT hit =
+      SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(at.x, at.y));
+  RECT line = {0, 0, 0, 0};
+  std::wstring text;
+  const size_t index = LOWORD(hit);
+  if (HIWORD(hit) == 0 && index < session->results().size()) {
+    text = Utf8ToUtf16(session->results().WholePath(index));
+    if (!text.empty())
+      SendMessageW(list, LB_GETITEMRECT, index,
+                   reinterpret_cast<LPARAM>(&line));
+  }
+  if (text.empty())
+    line = {0, 0, 0, 0};
+  if (text == state.text && EqualRect(&line, &state.line))
+    return;
+  state.text = text;
+  state.line = line;
+  TTTOOLINFOW tool = {};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = list;
+  tool.uId = 1;
+  tool.rect = line;
+  SendMessageW(state.tip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  tool.lpszText = state.text.data();
+  SendMessageW(state.tip, TTM_UPDATETIPTEXTW, 0,
+               reinterpret_cast<LPARAM>(&tool));
+}
+
+// The list's own handling, before the list box's: Ctrl+C copies the
+// chosen line, and the pointer's moves point the tooltip at the line under
+// it and are relayed to the tooltip.
+LRESULT CALLBACK ListProc(HWND list,
+                          UINT message,
+                          WPARAM wparam,
+                          LPARAM lparam,
+                          UINT_PTR /*id*/,
+                          DWORD_PTR data) {
+  auto* state = reinterpret_cast<ListTip*>(data);
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wparam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
+          GetKeyState(VK_MENU) >= 0) {
+        CopyLines(GetParent(list), false);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      // Ctrl+C's character, which the list would take as a line's start.
+      if (wparam == 3)
+        return 0;
+      break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: {
+      if (message == WM_MOUSEMOVE)
+        PointTipAt(list, *state, {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+      MSG relayed = {};
+      relayed.hwnd = list;
+      relayed.message = message;
+      relayed.wParam = wparam;
+      relayed.lParam = lparam;
+      if (state->tip)
+        SendMessageW(state->tip, TTM_RELAYEVENT, 0,
+                     reinterpret_cast<LPARAM>(&relayed));
+      break;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(list, ListProc, 1);
+      delete state;
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(list, message, wparam, lparam);
+}
+
+// The tooltip of the list's lines, and the list's own handling.
+void AddListTip(HWND dialog, HWND list) {
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  auto* state = new ListTip;
+  state->tip = CreateWindowExW(
+      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+      WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+      CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr,
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)),
+      nullptr);
+  if (state->tip) {
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = list;
+    tool.uId = 1;
+    tool.lpszText = state->text.data();
+    SendMessageW(state->tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Long paths wrap at the screen's width rather than run off it, and
+    // stay long enough to be read.
+    SendMessageW(state->tip, TTM_SETMAXTIPWIDTH, 0,
+                 GetSystemMetrics(SM_CXSCREEN));
+    SendMessageW(state->tip, TTM_SETDELAYTIME, TTDT_AUTOPOP,
+                 MAKELPARAM(30000, 0));
+  }
+  if (!SetWindowSubclass(list, ListProc, 1,
+                         reinterpret_cast<DWORD_PTR>(state))) {
+    if (state->tip)
+      DestroyWindow(state->tip);
+    delete state;
+  }
+}
+
 }  // namespace
 
 int PictureRowChecked(HWND dialog, int control_id) {
@@ -238,6 +373,39 @@ int PictureRowChecked(HWND dialog, int control_id) {
     default:
       return -1;
   }
+}
+
+void CopyLines(HWND dialog, bool all) {
+  const ConverterSession* session = SessionOf(dialog);
+  if (!session)
+    return;
+  const std::string text = session->results().CopyText(all);
+  if (text.empty())
+    return;
+  // Lines end in "\r\n" on the clipboard.
+  std::wstring wide;
+  for (wchar_t c : Utf8ToUtf16(text)) {
+    if (c == L'\n')
+      wide += L'\r';
+    wide += c;
+  }
+  const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!memory)
+    return;
+  if (void* locked = GlobalLock(memory)) {
+    std::memcpy(locked, wide.c_str(), bytes);
+    GlobalUnlock(memory);
+  }
+  if (!OpenClipboard(dialog)) {
+    GlobalFree(memory);
+    return;
+  }
+  EmptyClipboard();
+  // The clipboard owns the memory once it took it.
+  if (!SetClipboardData(CF_UNICODETEXT, memory))
+    GlobalFree(memory);
+  CloseClipboard();
 }
 
 void CreateResultsArea(HWND dialog) {
@@ -283,10 +451,12 @@ void CreateResultsArea(HWND dialog) {
   MakePictureRow(dialog);
   // Tab goes in the order the controls are made: Play, "Save as...", the
   // Picture row, then the list, as in the Linux window.
-  MakeChild(
+  HWND list = MakeChild(
       dialog, L"LISTBOX",
       WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
       WS_EX_CLIENTEDGE, kList, kIdResultsList);
+  if (list)
+    AddListTip(dialog, list);
   MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kSound,
             kIdResultsSound);
   HWND progress = MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
@@ -416,14 +586,36 @@ int HandleResultsContextMenu(HWND dialog, WPARAM wparam, LPARAM lparam) {
   HMENU menu = CreatePopupMenu();
   if (!menu)
     return 1;
+  const ResultsList& results = session->results();
   AppendMenuW(menu, MF_STRING | (session->SaveTypes().empty() ? MF_GRAYED : 0),
               kIdResultsSave, L"Save as...");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (results.chosen() < 0 ? MF_GRAYED : 0),
+              kMenuCopy, L"&Copy\tCtrl+C");
+  AppendMenuW(menu, MF_STRING | (results.size() == 0 ? MF_GRAYED : 0),
+              kMenuCopyAll, L"Copy &all");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (results.not_converted_only() ? MF_CHECKED : 0),
+              kMenuNotConvertedOnly, L"&Not converted only");
   const int picked =
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
                      at.y, 0, dialog, nullptr);
   DestroyMenu(menu);
-  if (picked == kIdResultsSave)
-    SaveChosen(dialog);
+  switch (picked) {
+    case kIdResultsSave:
+      SaveChosen(dialog);
+      break;
+    case kMenuCopy:
+    case kMenuCopyAll:
+      CopyLines(dialog, picked == kMenuCopyAll);
+      break;
+    case kMenuNotConvertedOnly:
+      ShowChanges(dialog,
+                  session->ShowNotConvertedOnly(!results.not_converted_only()));
+      break;
+    default:
+      break;
+  }
   return 1;
 }
 

@@ -57,9 +57,15 @@ void ShowChanges(HWND dialog, const SessionChanges& changes);
 int HandleResultsCommand(HWND dialog, WPARAM wparam);
 
 // Handles WM_CONTEXTMENU over the list: the line under the pointer is
-// chosen and a menu offers "Save as..." for it. 1 when the message was for
-// the list.
+// chosen and a menu offers "Save as..." and "Copy" for it, "Copy all" and
+// "Not converted only". 1 when the message was for the list. Ctrl+C in
+// the list copies the chosen line too, and the pointer resting on a line
+// shows its file's whole path in a tooltip.
 int HandleResultsContextMenu(HWND dialog, WPARAM wparam, LPARAM lparam);
+
+// Copy: the chosen line, or with `all` every line shown, on the clipboard
+// as text.
+void CopyLines(HWND dialog, bool all);
 
 // "Save as...": the system's save dialog for the chosen line, offering the
 // types it can be saved as, then the save, and the line saying what was

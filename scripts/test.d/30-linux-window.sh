@@ -30,6 +30,9 @@ timeout 300 $python tests/e2e/linux_results_test.py build/ci/brassfinch
 timeout 120 $python tests/e2e/linux_picture_test.py build/ci/brassfinch
 # "Save as..." through the system's save dialog, and a MIDI file dropped.
 timeout 180 $python tests/e2e/linux_save_as_test.py build/ci/brassfinch
+# The list: folders in a drop's lines, the whole path in a tooltip, Copy
+# read back from the clipboard, "Not converted only".
+timeout 300 $python tests/e2e/linux_lines_test.py build/ci/brassfinch
 echo "screenshots: build/artifacts/linux-results-*.png"
 # A drop of 2,000 pictures: the window answers throughout, Close ends it.
 timeout 300 $python tests/e2e/linux_many_files_test.py build/ci/brassfinch

@@ -28,6 +28,9 @@ $python tests/e2e/wine_command_line_test.py build/win \
 $python tests/e2e/wine_play_test.py build/win
 # "Save as..." through the system's save dialog, and a MIDI file dropped.
 $python tests/e2e/wine_save_as_test.py build/win
+# The list: folders in a drop's lines, the whole path in a tooltip, Copy
+# read back from Wine's clipboard through X, "Not converted only".
+$python tests/e2e/wine_lines_test.py build/win
 # The "Picture" row and "Convert again", with the pointer at 96 DPI and by
 # Tab at 192 DPI, read from screenshots.
 $python tests/e2e/wine_picture_test.py build/win
