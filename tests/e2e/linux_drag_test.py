@@ -11,7 +11,8 @@ private X server, with HOME and every file in a temporary folder.
 The drags come from a real GTK 3 drag source carried by the pointer
 (harness/gtk_drag.py): the pointer's motion, the release and the source's
 ungrab reach the window's toolkit as they would from a file manager. The
-long conversions stretch a sparse 8-bit picture of 65535 x 65535 pixels.
+long conversions stretch a sparse 32-bit picture of 12000 x 65535 pixels
+that is read on one thread (harness.fixtures.long_bitmap).
 """
 
 import os
@@ -22,7 +23,7 @@ import unittest
 import harness
 from harness.checks import check, read, temporaries, wait_for, write
 from harness.drag import drag, drop
-from harness.fixtures import OTA_8X2, SMALL_LOGO, sparse_bitmap
+from harness.fixtures import OTA_8X2, SMALL_LOGO, long_bitmap
 from harness.fltk_layout import (AUTO, CLIENT, CLOSE, GROUP_BOX,
                                  GROUP_GRAPHIC, LOGO_3210, STARTUP_GRAPHIC,
                                  STATIC, STRETCH_TO_FIT)
@@ -118,7 +119,7 @@ class LinuxDragTest(unittest.TestCase):
     def test_a_second_drop_during_a_long_conversion(self):
         window = self.start()
         huge = self.path("huge.bmp")
-        sparse_bitmap(huge)
+        long_bitmap(huge)
         self.click(STRETCH_TO_FIT)
         started = time.monotonic()
         drop(window, [huge])
@@ -152,7 +153,7 @@ class LinuxDragTest(unittest.TestCase):
     def test_close_during_a_long_conversion(self):
         window = self.start()
         huge = self.path("huge.bmp")
-        sparse_bitmap(huge)
+        long_bitmap(huge)
         old_output = b"the output of an earlier conversion"
         write(self.path("huge.vkt"), old_output)
         later = self.path("later.otb")
@@ -177,7 +178,7 @@ class LinuxDragTest(unittest.TestCase):
     def check_ending_during_a_long_conversion(self, how, end):
         window = self.start()
         huge = self.path("huge.bmp")
-        sparse_bitmap(huge)
+        long_bitmap(huge)
         self.click(STRETCH_TO_FIT)
         drop(window, [huge])
         time.sleep(0.3)

@@ -82,6 +82,24 @@ def sparse_bitmap(path, side=65535):
         f.truncate(offset + row * side)
 
 
+def long_bitmap(path, width=12000, height=65535):
+    """A bitmap that takes seconds to stretch on any machine: 32-bit pixels
+    of ten bits a channel, whose rows are a hole in the file (3 GB that
+    take no room). Such pixels are unpacked one by one on one thread, as
+    the file is read in order; bitmaps stored as the scaler sums them (the
+    8-bit one of sparse_bitmap) are read in bands over every core, and end
+    in a second or two where there are many."""
+    row = width * 4
+    offset = 14 + 40 + 12
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", (offset + row * height) &
+                                    0xFFFFFFFF, 0, 0, offset))
+        f.write(struct.pack("<IiiHHIIiiII", 40, width, height, 1, 32, 3, 0,
+                            2835, 2835, 0, 0))
+        f.write(struct.pack("<III", 0x3FF00000, 0x000FFC00, 0x000003FF))
+        f.truncate(offset + row * height)
+
+
 def grey_jpeg(width=168, height=96, grey=150):
     """A flat grey photo through cjpeg: level 600 of 1020, all background
     by the threshold, about two dots in five when dithered."""
