@@ -10,9 +10,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -243,13 +245,21 @@ class PosixInputFile : public InputFile {
   uint64_t size_;
 };
 
-// A new file being written. An unnamed one (O_TMPFILE) gets its name, the
-// temporary's, only once its bytes are on the disk, so a program ended at
-// any moment before that leaves nothing behind.
+// A new file being written. An unnamed one (O_TMPFILE) gets its name only
+// once its bytes are on the disk, so a program ended at any moment before
+// that leaves nothing behind: the output's own name where no file has it
+// yet (`placed` is then called), else the temporary's, which is renamed
+// over the old file.
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string name_when_closed)
-      : fd_(fd), name_when_closed_(std::move(name_when_closed)) {}
+  PosixOutputFile(int fd,
+                  std::string name_when_closed,
+                  std::string output,
+                  std::function<void()> placed)
+      : fd_(fd),
+        name_when_closed_(std::move(name_when_closed)),
+        output_(std::move(output)),
+        placed_(std::move(placed)) {}
   ~PosixOutputFile() override {
     if (fd_ >= 0)
       close(fd_);
@@ -283,11 +293,17 @@ class PosixOutputFile : public OutputFile {
     if (done && !name_when_closed_.empty()) {
       char proc_path[64];
       std::snprintf(proc_path, sizeof(proc_path), "/proc/self/fd/%d", fd);
-      RememberTemporary(name_when_closed_);
-      done = linkat(AT_FDCWD, proc_path, AT_FDCWD, name_when_closed_.c_str(),
-                    AT_SYMLINK_FOLLOW) == 0;
-      if (!done)
-        ForgetTemporary(name_when_closed_.c_str());
+      // A link never replaces a file: one there keeps the name.
+      if (linkat(AT_FDCWD, proc_path, AT_FDCWD, output_.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+        placed_();
+      } else {
+        RememberTemporary(name_when_closed_);
+        done = linkat(AT_FDCWD, proc_path, AT_FDCWD, name_when_closed_.c_str(),
+                      AT_SYMLINK_FOLLOW) == 0;
+        if (!done)
+          ForgetTemporary(name_when_closed_.c_str());
+      }
     }
     if (!done)
       RecordFault(errno);
@@ -303,6 +319,8 @@ class PosixOutputFile : public OutputFile {
   int fd_;
   // Empty for a file that has its name already.
   std::string name_when_closed_;
+  std::string output_;
+  std::function<void()> placed_;
 };
 
 }  // namespace
@@ -408,10 +426,25 @@ std::unique_ptr<OutputFile> PosixPlatform::CreateTemporaryBeside(
   if (replaces)
     CopyAttributes(path, fd);
   *temp_path = name;
-  return std::make_unique<PosixOutputFile>(fd, std::move(name_when_closed));
+  auto placed = [this, name] {
+    std::lock_guard<std::mutex> lock(placed_mutex_);
+    placed_.push_back(name);
+  };
+  return std::make_unique<PosixOutputFile>(fd, std::move(name_when_closed),
+                                           std::string(path), placed);
 }
 
 int PosixPlatform::MoveOver(const char* from, const char* to) {
+  {
+    std::lock_guard<std::mutex> lock(placed_mutex_);
+    auto it = std::find(placed_.begin(), placed_.end(), from);
+    if (it != placed_.end()) {
+      // Already there under its own name.
+      placed_.erase(it);
+      SyncFolder(to);
+      return 1;
+    }
+  }
   if (rename(from, to) != 0) {
     RecordFault(errno);
     return 0;
@@ -423,6 +456,11 @@ int PosixPlatform::MoveOver(const char* from, const char* to) {
 }
 
 int PosixPlatform::Remove(const char* path) {
+  {
+    std::lock_guard<std::mutex> lock(placed_mutex_);
+    placed_.erase(std::remove(placed_.begin(), placed_.end(), path),
+                  placed_.end());
+  }
   const int removed = unlink(path) == 0;
   ForgetTemporary(path);
   return removed;

@@ -3,6 +3,10 @@
 
 #include <sys/types.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "base/Platform.h"
 
 namespace brassfinch {
@@ -28,6 +32,10 @@ class PosixPlatform : public Platform {
  private:
   // 0666 less the process's file mode mask, read once.
   mode_t new_file_mode_ = 0644;
+  // The temporaries that took their output's own name when closed, as no
+  // file had it: MoveOver has nothing left to move for them.
+  std::mutex placed_mutex_;
+  std::vector<std::string> placed_;
 };
 
 }  // namespace brassfinch

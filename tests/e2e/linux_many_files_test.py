@@ -4,7 +4,8 @@ drag throughout (a drag's XdndStatus, which only its event loop sends; how
 fast is reported), and Close part-way ends the queue at once, the rest not
 converted. Then a drop of 1,000 pictures, half of them over older outputs,
 ended by SIGTERM and by SIGKILL part-way: every old output is as it was,
-every new one whole, and no temporary file is left.
+every new one whole, and no temporary file is left (after SIGKILL at most
+the one complete file that was about to replace its old output).
 
 Usage:
   linux_many_files_test.py PROGRAM [unittest arguments]
@@ -112,8 +113,17 @@ class LinuxManyFilesTest(unittest.TestCase):
             print("%s after %d new outputs: %d written, %d old kept, %d "
                   "temporaries" % (how.name, wanted, written, kept, len(left)))
             check(written < len(paths), "%s came after the last file" % how.name)
-            if how == signal.SIGTERM or takes_unnamed_files(folder):
-                check(left == [], "%s left %s" % (how.name, left))
+            if how == signal.SIGTERM:
+                check(left == [], "SIGTERM left %s" % left)
+            elif takes_unnamed_files(folder):
+                # An output is named only when complete; one that replaces
+                # an old file has a name of its own for the moment before:
+                # a kill then leaves that one file, whole.
+                check(len(left) <= 1, "SIGKILL left %s" % left)
+                for name in left:
+                    with open(os.path.join(folder, name), "rb") as f:
+                        check(f.read() == whole,
+                              "SIGKILL left %s, not whole" % name)
 
 
 if __name__ == "__main__":

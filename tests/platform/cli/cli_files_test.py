@@ -2,7 +2,9 @@
 """brassfinch-convert and the files it leaves when it cannot finish or may
 not write: ended by SIGTERM or SIGKILL in the middle of a thousand files,
 every old output is byte for byte as it was, every new one a complete
-conversion, and no temporary file is left; run as a plain user beside
+conversion, and no temporary file is left (after SIGKILL at most the one
+complete file that was about to replace its old output); run as a plain
+user beside
 another user's file, it leaves that file alone.
 
 usage: cli_files_test.py PROGRAM
@@ -92,8 +94,16 @@ def interrupted(program, how, root):
     print("%s after %d new outputs: %d written, %d old kept, %d temporaries"
           % (how.name, wanted, written, kept, len(left)))
     check(0 < written < FILES, "%s: the signal came too late" % how.name)
-    if how == signal.SIGTERM or folder_takes_unnamed_files(folder):
+    if how != signal.SIGKILL:
         check(left == [], "%s left %s" % (how.name, left))
+    elif folder_takes_unnamed_files(folder):
+        # A new output is named only when complete: with its own name where
+        # none was, else a temporary one for the moment before it replaces
+        # the old file. A kill in that moment leaves that one file, whole.
+        check(len(left) <= 1, "SIGKILL left %s" % left)
+        for name in left:
+            with open(os.path.join(folder, name), "rb") as f:
+                check(f.read() == BMP_VKT, "SIGKILL left %s, not whole" % name)
 
 
 def as_plain_user(program, root):

@@ -108,14 +108,15 @@ TEST(PosixPlatformTest, TemporaryFilesHaveFreshNamesBesideTheTarget) {
   EXPECT_EQ(dir.root().string(), first.substr(0, first.rfind('/')));
   EXPECT_EQ(".bf", first.substr(first.rfind('/') + 1, 3));
   // Where the folder takes unnamed files, nothing is named until the bytes
-  // are on the disk; a temporary dropped unclosed leaves nothing.
+  // are on the disk; a temporary dropped unclosed leaves nothing. As no
+  // file has the output's name, the finished file takes it at once: no
+  // other name is ever seen.
   if (FolderTakesUnnamedFiles(dir.root().string())) {
     EXPECT_TRUE(dir.Entries().empty());
     ASSERT_EQ(1, a->Write(kNewBytes, sizeof(kNewBytes)));
     ASSERT_EQ(1, a->Close());
     b.reset();
-    EXPECT_EQ(std::vector<std::string>{first.substr(first.rfind('/') + 1)},
-              dir.Entries());
+    EXPECT_EQ(std::vector<std::string>{"x.vkt"}, dir.Entries());
   } else {
     EXPECT_EQ(2u, dir.Entries().size());
     a->Close();
@@ -125,6 +126,18 @@ TEST(PosixPlatformTest, TemporaryFilesHaveFreshNamesBesideTheTarget) {
   EXPECT_EQ(1, platform.MoveOver(first.c_str(), dir.Path("x.vkt").c_str()));
   EXPECT_EQ(std::vector<std::string>{"x.vkt"}, dir.Entries());
   EXPECT_EQ(Bytes({'n', 'e', 'w'}), ReadFile(dir.Path("x.vkt")));
+
+  // Over a file that is there, the finished temporary is named and then
+  // moved over it.
+  auto c = platform.CreateTemporaryBeside(dir.Path("x.vkt").c_str(), &first);
+  ASSERT_TRUE(c);
+  ASSERT_EQ(1, c->Write("newer", 5));
+  ASSERT_EQ(1, c->Close());
+  EXPECT_EQ(2u, dir.Entries().size());
+  EXPECT_EQ(Bytes({'n', 'e', 'w'}), ReadFile(dir.Path("x.vkt")));
+  EXPECT_EQ(1, platform.MoveOver(first.c_str(), dir.Path("x.vkt").c_str()));
+  EXPECT_EQ(std::vector<std::string>{"x.vkt"}, dir.Entries());
+  EXPECT_EQ(Bytes({'n', 'e', 'w', 'e', 'r'}), ReadFile(dir.Path("x.vkt")));
 }
 
 // Runs `check` in a child process as the user nobody; its result is the
@@ -234,6 +247,9 @@ TEST(PosixPlatformTest, FullDiskIsNotWrittenAndKeepsTheOldFile) {
 TEST(PosixPlatformTest, TermSignalRemovesANamedTemporary) {
   TempDir dir;
   const std::string target = dir.Path("x.vkt");
+  // An old output, so that the new one needs a name of its own before it
+  // replaces it.
+  WriteFile(target, std::string("old"));
   const pid_t child = fork();
   if (child == 0) {
     std::unique_ptr<Platform> platform = MakeNativePlatform();
@@ -251,7 +267,8 @@ TEST(PosixPlatformTest, TermSignalRemovesANamedTemporary) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(SIGTERM, WTERMSIG(status));
-  EXPECT_TRUE(dir.Entries().empty());
+  EXPECT_EQ(std::vector<std::string>{"x.vkt"}, dir.Entries());
+  EXPECT_EQ(Bytes({'o', 'l', 'd'}), ReadFile(target));
 }
 
 }  // namespace
