@@ -256,14 +256,17 @@ class Screen {
   bool bells_seen_ = false;
 };
 
-// The names of the files moved into a folder, in the order of the moves:
-// every output is written to a temporary file and then moved over its name.
+// The names that outputs take in a folder, in the order they take them:
+// every output is written to a temporary file, which takes the output's
+// name once complete, linked where none was or moved over the old file.
+// Only outputs' names (".vkt") are kept: not the temporaries' hidden ones,
+// nor the sources the test writes.
 class MoveWatch {
  public:
   explicit MoveWatch(const std::string& folder)
       : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (fd_ >= 0)
-      inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+      inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CREATE);
   }
   ~MoveWatch() {
     if (fd_ >= 0)
@@ -292,8 +295,10 @@ class MoveWatch {
     while ((size = read(fd_, buffer, sizeof(buffer))) > 0) {
       for (ssize_t at = 0; at < size;) {
         const auto* event = reinterpret_cast<inotify_event*>(buffer + at);
-        if (event->len)
-          names.emplace_back(event->name);
+        const std::string name = event->len ? event->name : "";
+        if (name.size() > 4 && name.rfind(".bf", 0) != 0 &&
+            name.compare(name.size() - 4, 4, ".vkt") == 0)
+          names.push_back(name);
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
