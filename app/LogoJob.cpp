@@ -133,21 +133,31 @@ constexpr LoadRow kLoadTable[] = {
 };
 // clang-format on
 
-// The kind a logo's line names where the header written says another.
-// "Group graphic" chosen gives a network logo's header, for a source whose
-// kind the choice decides and for a native file with that header alike: it
-// is named as chosen. A ".nol" is a network logo whatever was chosen.
+// The kind a logo's line names where the header written says another. A
+// pixel-text file is of its own kind: a ".nol" a network logo, a ".ngg" a
+// group graphic, whatever the logo was. "Group graphic" chosen gives a
+// network logo's header, for a source whose kind the choice decides and
+// for a native file with that header alike: it is named as chosen.
 std::optional<LogoKind> ChosenKind(const JobRequest& request,
                                    OutputType type,
                                    LogoKind written) {
-  if (request.choice != OutputChoice::GroupGraphic ||
-      written != LogoKind::Network || type == OutputType::kNol)
-    return std::nullopt;
-  const LoadRow* row = FindLoadRow(request.path.c_str());
-  const bool chosen = row && (row->settings == SettingsUse::kChoice ||
-                              row->settings == SettingsUse::kChoiceAndStretch ||
-                              row->load == LoadVkt);
-  return chosen ? std::optional(LogoKind::Group) : std::nullopt;
+  std::optional<LogoKind> named;
+  if (type == OutputType::kNol) {
+    named = LogoKind::Network;
+  } else if (type == OutputType::kNgg) {
+    named = LogoKind::Group;
+  } else if (request.choice == OutputChoice::GroupGraphic) {
+    const LoadRow* row = FindLoadRow(request.path.c_str());
+    if (row && (row->settings == SettingsUse::kChoice ||
+                row->settings == SettingsUse::kChoiceAndStretch ||
+                row->load == LoadVkt))
+      named = LogoKind::Group;
+  }
+  // Only the two small kinds are ever named otherwise.
+  if (named && *named != written &&
+      (written == LogoKind::Network || written == LogoKind::Group))
+    return named;
+  return std::nullopt;
 }
 
 }  // namespace

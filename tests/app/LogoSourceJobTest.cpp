@@ -167,6 +167,13 @@ TEST(LogoSourceJobTest, LinesNameTheChosenKindWhereTheHeaderSaysAnother) {
        "group graphic 72 \xC3\x97 14", 0xFF},
       {"pic.otb", Otb(72, 14), OutputChoice::GroupGraphic, OutputType::kNol,
        "network logo 72 \xC3\x97 14", 0xFF},
+      // A pixel-text file is of its own kind.
+      {"net.vkt", Vkt(0, 72, 14, Pattern), OutputChoice::Auto, OutputType::kNgg,
+       "group graphic 72 \xC3\x97 14", 0xFF},
+      {"group.ngg", PixelText(false, 72, 14, 1024), OutputChoice::Auto,
+       OutputType::kNol, "network logo 72 \xC3\x97 14", 0xFF},
+      {"group.ngg", PixelText(false, 72, 14, 1024), OutputChoice::Auto,
+       OutputType::kOtb, "group graphic 72 \xC3\x97 14", 0xFF},
       {"net.nol", PixelText(true, 72, 14, 1028), OutputChoice::GroupGraphic,
        std::nullopt, "network logo 72 \xC3\x97 14", 0},
   };
