@@ -26,7 +26,7 @@ import unittest
 import harness
 from harness.checks import check, read, step, temporaries, wait_for, write
 from harness.drag import drop
-from harness.fixtures import logo_pattern, one_bit_bitmap, sparse_bitmap
+from harness.fixtures import logo_pattern, long_bitmap, one_bit_bitmap
 from harness.fltk_layout import (HEIGHT, LIST, PROGRESS, STRETCH_TO_FIT,
                                  WIDTH)
 from harness.program import linux_window
@@ -111,7 +111,7 @@ class LinuxResultsTest(unittest.TestCase):
             step("a picture that takes seconds: progress on screen, then "
                  "gone")
             big = self.path("big.bmp")
-            sparse_bitmap(big)
+            long_bitmap(big)
             click(window, centre(STRETCH_TO_FIT), away=False)
             started = time.monotonic()
             drop(window, [big])

@@ -9,8 +9,9 @@ Usage:
 BUILD_DIR is the cross build, holding platform/win32/brassfinch.exe. A
 window manager (twm) runs throughout: without one, Wine keeps a closed
 window up for two seconds, whatever the program does, and the time Close
-takes could not be seen. The long conversion stretches a sparse 8-bit
-picture of 65535 x 65535 pixels, which takes several seconds.
+takes could not be seen. The long conversion stretches a sparse 32-bit
+picture of 12000 x 65535 pixels read on one thread, which takes several
+seconds (harness.fixtures.long_bitmap).
 """
 
 import os
@@ -21,7 +22,7 @@ import unittest
 import harness
 from harness.checks import check, read, temporaries, wait_for, write
 from harness.drag import drop
-from harness.fixtures import OTA_8X2, sparse_bitmap
+from harness.fixtures import OTA_8X2, long_bitmap
 from harness.win32 import win32_window, window_program
 from harness.win32_layout import AUTO, CLOSE, STARTUP_GRAPHIC, STRETCH_TO_FIT
 from harness.window import click, wait_ended
@@ -51,7 +52,7 @@ class WineQueueTest(unittest.TestCase):
     def test_a_second_drop_while_a_large_picture_is_stretched(self):
         window = self.program.window
         huge = self.path("huge.bmp")
-        sparse_bitmap(huge)
+        long_bitmap(huge)
         second = self.path("second.otb")
         write(second, OTA_8X2)
         self.click(STRETCH_TO_FIT)
@@ -78,7 +79,7 @@ class WineQueueTest(unittest.TestCase):
 
     def test_close_while_a_large_picture_is_stretched(self):
         huge = self.path("huge.bmp")
-        sparse_bitmap(huge)
+        long_bitmap(huge)
         old = b"an earlier output"
         write(self.path("huge.vkt"), old)
         later = self.path("later.otb")

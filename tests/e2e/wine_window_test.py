@@ -24,7 +24,7 @@ import harness
 from harness.checks import check, read, step, wait_for, write
 from harness.drag import drop
 from harness.fixtures import (OTA_8X2, OTA_8X2_AUTO, logo_pattern,
-                              native_file, one_bit_bitmap, sparse_bitmap)
+                              long_bitmap, native_file, one_bit_bitmap)
 from harness.pe import (RT_DIALOG, check_imports, manifest_settings,
                         parse_dialog, read_resources)
 from harness.screen import (check_lines_shown, check_logo_shown,
@@ -336,7 +336,7 @@ class WineTest(unittest.TestCase):
                  "line while it converts")
             progress = layout.units(PROGRESS_UNITS)
             big = self.path("big.bmp")
-            sparse_bitmap(big)
+            long_bitmap(big)
             click(window, layout.centre(STRETCH_TO_FIT))
             drop(window, [big])
             output = self.path("big.vkt")
