@@ -26,6 +26,14 @@ ConverterSession::~ConverterSession() {
   Close();
 }
 
+std::string ConverterSession::CloseQuestion() const {
+  const size_t pending = Pending();
+  if (pending == 0)
+    return {};
+  return GroupedNumber(pending) + (pending == 1 ? " file" : " files") +
+         " not converted yet.\nClose anyway?";
+}
+
 void ConverterSession::Close() {
   queue_.Stop();
   player_.Stop();

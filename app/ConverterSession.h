@@ -120,6 +120,11 @@ class ConverterSession {
 
   // Files queued and not yet finished, the one under way included.
   size_t Pending() const { return queue_.Pending(); }
+  // What a view asks before it closes (Close, Escape, the window's close
+  // box) while files are still to convert: "312 files not converted
+  // yet.\nClose anyway?". Empty when the queue is empty, and the window
+  // closes without asking.
+  std::string CloseQuestion() const;
 
   const ResultsList& results() const { return results_; }
   // The progress line's text; empty while the line is hidden.

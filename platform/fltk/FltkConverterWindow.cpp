@@ -7,6 +7,8 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Light_Button.H>
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_ask.H>
@@ -72,22 +74,23 @@ struct ControlTemplate {
   int x, y, width, height;  // dialog units
 };
 
-// In tab order, which is also the order of drawing.
+// In tab order, which is also the order of drawing. "&" marks a control's
+// access key: Alt and the letter after it, which is drawn underlined.
 // clang-format off
 constexpr ControlTemplate kControls[] = {
     {-1, ControlKind::kStatic, "Drop files in this window to convert",
      BRASSFINCH_RECT_DROP_TEXT},
     {-1, ControlKind::kGroupBox, "Output file format",
      BRASSFINCH_RECT_FORMAT_GROUP},
-    {kIdAuto, ControlKind::kRadio, "Auto", BRASSFINCH_RECT_AUTO},
-    {kIdGroupGraphic, ControlKind::kRadio, "Group graphic",
+    {kIdAuto, ControlKind::kRadio, "&Auto", BRASSFINCH_RECT_AUTO},
+    {kIdGroupGraphic, ControlKind::kRadio, "&Group graphic",
      BRASSFINCH_RECT_GROUP_GRAPHIC},
-    {kIdLogo3210, ControlKind::kRadio, "3210 logo", BRASSFINCH_RECT_LOGO_3210},
-    {kIdStartupGraphic, ControlKind::kRadio, "Startup graphic",
+    {kIdLogo3210, ControlKind::kRadio, "&3210 logo", BRASSFINCH_RECT_LOGO_3210},
+    {kIdStartupGraphic, ControlKind::kRadio, "Start&up graphic",
      BRASSFINCH_RECT_STARTUP_GRAPHIC},
-    {kIdStretchToFit, ControlKind::kCheckBox, "Stretch to fit",
+    {kIdStretchToFit, ControlKind::kCheckBox, "Stretch to &fit",
      BRASSFINCH_RECT_STRETCH_TO_FIT},
-    {kIdClose, ControlKind::kDefault, "Close", BRASSFINCH_RECT_CLOSE},
+    {kIdClose, ControlKind::kDefault, "&Close", BRASSFINCH_RECT_CLOSE},
 };
 // clang-format on
 
@@ -164,21 +167,90 @@ void MeasureCaption(const Fl_Label* label, int& width, int& height) {
   fl_measure(label->value, width, height, 0);
 }
 
-// A plain push button that either Enter key presses wherever the focus is,
-// as a dialog's default button.
+bool IsEnter(int key) {
+  return key == FL_Enter || key == FL_KP_Enter;
+}
+
+// A plain push button that Enter presses as a dialog's default button:
+// while it has the focus itself or no control has it. A push button that
+// has the focus is pressed instead; on any other control (a radio button,
+// a check box, a choice, the list) Enter presses nothing.
 class DefaultButton : public Fl_Button {
  public:
   using Fl_Button::Fl_Button;
   int handle(int event) override {
-    if (event == FL_SHORTCUT &&
-        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
-      simulate_key_action();
-      do_callback();
+    if (event == FL_SHORTCUT && IsEnter(Fl::event_key())) {
+      Fl_Widget* focus = Fl::focus();
+      Fl_Button* pressed = this;
+      if (focus && focus != this && focus != window()) {
+        auto* button = dynamic_cast<Fl_Button*>(focus);
+        if (!button || dynamic_cast<Fl_Light_Button*>(focus) ||
+            button->type() != FL_NORMAL_BUTTON || !button->active_r()) {
+          return 0;
+        }
+        pressed = button;
+      }
+      if (pressed == this)
+        simulate_key_action();
+      pressed->do_callback();
       return 1;
     }
     return Fl_Button::handle(event);
   }
 };
+
+// Asks `question` in a small window of its own over `owner`, which waits
+// for the answer: 1 for "Yes" (Alt+Y), 0 for "No" (Alt+N, Enter, Escape
+// and the close box).
+int AskYesNo(const Fl_Window& owner, const std::string& question) {
+  const Fl_Fontsize font_size = ScaledPixels(kFontSize);
+  fl_font(kFont, font_size);
+  int text_width = 0, text_height = 0;
+  fl_measure(question.c_str(), text_width, text_height, 0);
+  const int margin = ScaledPixels(12);
+  const int button_width = ScaledPixels(75);
+  const int button_height = ScaledPixels(23);
+  const int gap = ScaledPixels(6);
+  const int width = std::max(text_width, 2 * button_width + gap) + 2 * margin;
+  const int height = 3 * margin + text_height + button_height;
+  Fl_Double_Window window(width, height, owner.label());
+  Fl_Box text(margin, margin, width - 2 * margin, text_height,
+              question.c_str());
+  text.align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
+  const int button_y = height - margin - button_height;
+  // "No" first: the focus starts on it, and Enter gives no.
+  DefaultButton no(width - margin - button_width, button_y, button_width,
+                   button_height, "&No");
+  Fl_Button yes(width - margin - 2 * button_width - gap, button_y, button_width,
+                button_height, "&Yes");
+  no.box(kDefaultUp);
+  no.down_box(kDefaultDown);
+  int answer = 0;
+  auto answered = [](Fl_Widget* widget, void* data) {
+    *static_cast<int*>(data) = 1;
+    widget->window()->hide();
+  };
+  auto not_answered = [](Fl_Widget* widget, void*) {
+    (widget->window() ? widget->window() : widget->as_window())->hide();
+  };
+  yes.callback(answered, &answer);
+  no.callback(not_answered);
+  window.callback(not_answered);
+  for (Fl_Widget* widget :
+       {static_cast<Fl_Widget*>(&text), static_cast<Fl_Widget*>(&no),
+        static_cast<Fl_Widget*>(&yes)}) {
+    widget->labelfont(kFont);
+    widget->labelsize(font_size);
+  }
+  window.end();
+  window.set_modal();
+  window.position(owner.x() + (owner.w() - width) / 2,
+                  owner.y() + (owner.h() - height) / 2);
+  window.show();
+  while (window.shown())
+    Fl::wait();
+  return answer;
+}
 
 // POSIX files, and the bell of the display rather than of a terminal. Jobs
 // run on the queue's thread, and the display is the window thread's: the
@@ -201,9 +273,21 @@ class DisplayPlatform : public PosixPlatform {
 // and the control refuses the drop. The windows of this program take drops
 // wherever they land, so the drop goes to the window itself; it also
 // receives the dropped text that follows.
+//
+// Access keys need Alt: FLTK would also take a letter typed alone as the
+// shortcut of the control under the pointer, or of any other, wherever the
+// focus is. No control of these windows takes typed text, so such a
+// letter is not handed on at all, unless a text field has the focus (in
+// the toolkit's own file chooser).
 int DispatchEvent(int event, Fl_Window* window) {
   if (event == FL_DND_RELEASE && window)
     Fl::belowmouse(window);
+  if ((event == FL_KEYBOARD || event == FL_SHORTCUT) &&
+      !dynamic_cast<Fl_Input_*>(Fl::focus()) &&
+      !Fl::event_state(FL_ALT | FL_CTRL | FL_META) && Fl::event_length() == 1 &&
+      static_cast<unsigned char>(Fl::event_text()[0]) > ' ') {
+    return 0;
+  }
   return Fl::handle_(event, window);
 }
 
@@ -396,8 +480,13 @@ void FltkConverterWindow::Tick(void* data) {
   Fl::repeat_timeout(kTickSeconds, Tick, data);
 }
 
-void FltkConverterWindow::EndDialog(Fl_Widget*, void* window) {
-  static_cast<FltkConverterWindow*>(window)->hide();
+void FltkConverterWindow::EndDialog(Fl_Widget*, void* data) {
+  auto* window = static_cast<FltkConverterWindow*>(data);
+  // Files still to convert: the person says whether to leave them.
+  const std::string question = window->session_.CloseQuestion();
+  if (!question.empty() && !AskYesNo(*window, question))
+    return;
+  window->hide();
 }
 
 }  // namespace

@@ -110,6 +110,20 @@ void LogoPreview::draw() {
   fl_pop_clip();
 }
 
+AccessLabel::AccessLabel(int x, int y, int width, int height, const char* label)
+    : Fl_Box(x, y, width, height, label) {
+  set_flag(SHORTCUT_LABEL);
+}
+
+int AccessLabel::handle(int event) {
+  if (event == FL_SHORTCUT && target && target->active_r() &&
+      Fl::event_state(FL_ALT) && test_shortcut()) {
+    target->take_focus();
+    return 1;
+  }
+  return Fl_Box::handle(event);
+}
+
 ResultLines::ResultLines(int x, int y, int width, int height, ResultsArea& area)
     : Fl_Hold_Browser(x, y, width, height), area_(area) {
   // File names are shown as they are: no "@" formatting, no columns.
@@ -178,8 +192,8 @@ void ResultLines::OfferMenu() {
 int ResultLines::handle(int event) {
   if (IsDropEvent(event))
     return 0;
-  // Enter belongs to the dialog's default button, also while the list has
-  // the focus.
+  // Enter is the window's to decide (it presses nothing while the list
+  // has the focus).
   if (event == FL_KEYBOARD &&
       (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter))
     return 0;
@@ -261,21 +275,23 @@ ResultsArea::ResultsArea(int dialog_width,
                              session.results());
   caption_ = new Fl_Box(caption.x, caption.y, caption.w, caption.h);
   caption_->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
-  play_ = new Fl_Button(play.x, play.y, play.w, play.h, "Play");
+  play_ = new Fl_Button(play.x, play.y, play.w, play.h, "&Play");
   play_->callback(OnPlay, this);
   play_->deactivate();
-  save_ = new Fl_Button(save.x, save.y, save.w, save.h, "Save as...");
+  save_ = new Fl_Button(save.x, save.y, save.w, save.h, "Sa&ve as...");
   save_->callback(OnSave, this);
   save_->deactivate();
   sound_ = new Fl_Box(sound.x, sound.y, sound.w, sound.h);
   sound_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
-  picture_label_ = new Fl_Box(picture_label.x, picture_label.y, picture_label.w,
-                              picture_label.h, "Picture:");
+  picture_label_ =
+      new AccessLabel(picture_label.x, picture_label.y, picture_label.w,
+                      picture_label.h, "Pictu&re:");
   picture_label_->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   // Read once per drop, like the dialog's controls; the defaults draw as
   // before.
   rendering_ =
       new Fl_Choice(rendering.x, rendering.y, rendering.w, rendering.h);
+  picture_label_->target = rendering_;
   rendering_->add("Threshold|Floyd-Steinberg|Atkinson|Ordered");
   rendering_->value(0);
   rendering_->tooltip("How pictures become black and background");
@@ -285,9 +301,9 @@ ResultsArea::ResultsArea(int dialog_width,
   placement_->value(0);
   placement_->tooltip("Where a stretched picture goes");
   invert_ =
-      new Fl_Check_Button(invert.x, invert.y, invert.w, invert.h, "Invert");
+      new Fl_Check_Button(invert.x, invert.y, invert.w, invert.h, "&Invert");
   invert_->when(FL_WHEN_NEVER);
-  again_ = new Fl_Button(again.x, again.y, again.w, again.h, "Convert again");
+  again_ = new Fl_Button(again.x, again.y, again.w, again.h, "Co&nvert again");
   again_->callback(OnConvertAgain, this);
   again_->deactivate();
   list_ = new ResultLines(list.x, list.y, list.w, list.h, *this);
@@ -371,7 +387,7 @@ void ResultsArea::Show(const SessionChanges& changes) {
       progress_->show();
   }
   if (changes.sound) {
-    play_->copy_label(session_.play_label());
+    play_->copy_label((std::string("&") + session_.play_label()).c_str());
     Relabel(sound_, session_.sound_words());
   }
 }

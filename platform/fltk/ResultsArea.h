@@ -39,6 +39,16 @@ class LogoPreview : public Fl_Widget {
   const ResultsList& results_;
 };
 
+// A label whose access key (Alt and the letter after its "&") puts the
+// focus on `target`, the control it names.
+class AccessLabel : public Fl_Box {
+ public:
+  AccessLabel(int x, int y, int width, int height, const char* label);
+  int handle(int event) override;
+
+  Fl_Widget* target = nullptr;
+};
+
 class ResultsArea;
 
 // The list of result lines; Fl_Hold_Browser that leaves drops, and Enter,
@@ -123,7 +133,7 @@ class ResultsArea {
   ConverterSession& session_;
   const ConverterWindow& window_;
   LogoPreview* preview_;
-  Fl_Box* picture_label_;
+  AccessLabel* picture_label_;
   Fl_Choice* rendering_;
   Fl_Choice* placement_;
   Fl_Check_Button* invert_;

@@ -220,6 +220,37 @@ void ShowProgramIcon(HWND dialog) {
   }
 }
 
+// Whether id 1 came from Enter pressed while a control other than "Close"
+// has the focus: a radio button, a check box or the list, none of which
+// takes Enter (a push button that has the focus is pressed by Enter
+// itself). Enter then presses nothing.
+bool EnterOnAnotherControl(HWND dialog) {
+  if (!(GetKeyState(VK_RETURN) & 0x8000))
+    return false;
+  HWND focus = GetFocus();
+  return focus && IsChild(dialog, focus) &&
+         focus != GetDlgItem(dialog, kIdClose);
+}
+
+// Whether the dialog may close now: at once when nothing is left to
+// convert, else when the person says so.
+bool MayClose(HWND dialog) {
+  const ConverterSession* session = SessionOf(dialog);
+  const std::string question = session ? session->CloseQuestion() : "";
+  if (question.empty())
+    return true;
+  return MessageBoxW(dialog, Utf8ToUtf16(question).c_str(),
+                     L"Brassfinch file converter",
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+// Access keys are underlined from the start, not only once Alt is
+// pressed.
+void ShowAccessKeys(HWND dialog) {
+  SendMessageW(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL),
+               0);
+}
+
 INT_PTR CALLBACK ConverterDialogProc(HWND window,
                                      UINT message,
                                      WPARAM wparam,
@@ -234,6 +265,7 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
       if (start->command.settings.stretch)
         CheckDlgButton(window, kIdStretchToFit, BST_CHECKED);
       ShowProgramIcon(window);
+      ShowAccessKeys(window);
       WidenStaticTexts(window);
       // After the widening, which keeps to the template's own area.
       CreateResultsArea(window);
@@ -255,7 +287,9 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
       // "Close" and Enter give 1; Escape, the close box and the system
       // menu give 2.
       if (HIWORD(wparam) == 0 &&
-          (LOWORD(wparam) == kIdClose || LOWORD(wparam) == kIdCancel)) {
+          (LOWORD(wparam) == kIdClose || LOWORD(wparam) == kIdCancel) &&
+          (LOWORD(wparam) != kIdClose || !EnterOnAnotherControl(window)) &&
+          MayClose(window)) {
         EndDialog(window, static_cast<INT_PTR>(wparam));
       }
       return FALSE;

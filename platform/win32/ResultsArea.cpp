@@ -439,13 +439,13 @@ void CreateResultsArea(HWND dialog) {
   HWND play = MakeChild(dialog, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, kPlay,
                         kIdResultsPlay);
   if (play) {
-    SetWindowTextW(play, L"Play");
+    SetWindowTextW(play, L"&Play");
     EnableWindow(play, FALSE);
   }
   HWND save = MakeChild(dialog, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, kSave,
                         kIdResultsSave);
   if (save) {
-    SetWindowTextW(save, L"Save as...");
+    SetWindowTextW(save, L"Sa&ve as...");
     EnableWindow(save, FALSE);
   }
   MakePictureRow(dialog);
@@ -501,7 +501,8 @@ void ShowChanges(HWND dialog, const SessionChanges& changes) {
                text.empty() ? SW_HIDE : SW_SHOW);
   }
   if (changes.sound) {
-    SetText(dialog, kIdResultsPlay, session->play_label());
+    // "&Play" or "&Stop": Alt+P or Alt+S.
+    SetText(dialog, kIdResultsPlay, std::string("&") + session->play_label());
     SetText(dialog, kIdResultsSound, session->sound_words());
   }
 }

@@ -306,6 +306,41 @@ TEST(ConverterSessionProgressTest, TheProgressLineShowsALongDropOnly) {
   EXPECT_EQ(3u, session.results().size());
 }
 
+TEST(ConverterSessionCloseTest, ClosingAsksWhileFilesAreQueuedOnly) {
+  TempDir dir;
+  const std::string large = dir.Path("large.bmp");
+  WriteFile(large, LongJobBitmap());
+  HeldPlatform platform(large);
+  Wakes wakes;
+  ConverterSession session(platform, nullptr, wakes.Callback());
+  EXPECT_EQ("", session.CloseQuestion());
+  JobRequest stretched;
+  stretched.stretch = 1;
+  // The file under way counts until it is finished, and so does each file
+  // behind it, missing ones too.
+  std::vector<std::string> paths = {large};
+  for (int i = 1; i < 1312; ++i)
+    paths.push_back(dir.Path("missing" + std::to_string(i) + ".bmp"));
+  session.Drop(paths, stretched, Clock::now());
+  platform.WaitUntilHeld();
+  EXPECT_EQ("1,312 files not converted yet.\nClose anyway?",
+            session.CloseQuestion());
+  platform.Release();
+  ASSERT_TRUE(WaitIdle(session, wakes));
+  EXPECT_EQ("", session.CloseQuestion());
+
+  // One file: the word in the singular.
+  HeldPlatform again(large);
+  ConverterSession one(again, nullptr, wakes.Callback());
+  one.Drop({large}, stretched, Clock::now());
+  again.WaitUntilHeld();
+  EXPECT_EQ("1 file not converted yet.\nClose anyway?", one.CloseQuestion());
+  // Closed: the held file is abandoned, and nothing is left to ask about.
+  again.Release();
+  one.Close();
+  EXPECT_EQ("", one.CloseQuestion());
+}
+
 TEST(ConverterSessionPlayTest, PlayStopAndANewDropEndTheTune) {
   TempDir dir;
   TestPlatform platform;

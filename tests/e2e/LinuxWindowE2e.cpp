@@ -731,6 +731,36 @@ TEST_F(WindowTest, ChoiceAndStretchReachTheNextBitmaps) {
   }
 }
 
+TEST_F(WindowTest, AccessKeysSetTheControlsThatTheNextDropReads) {
+  const std::string bmp = dir_.Path("picture.bmp");
+  const std::string output = dir_.Path("picture.vkt");
+  WriteFile(bmp, BlackBmp(20, 10));
+  // A letter without Alt is typed at no control.
+  ASSERT_EQ(0, PressKey("g"));
+  ASSERT_EQ(0, PressKey("f"));
+  EXPECT_EQ("10000", ShownStates("10000"));
+  static const struct {
+    const char* key;
+    const char* states;
+  } kKeys[] = {
+      {"alt+g", "01000"}, {"alt+3", "00100"}, {"alt+u", "00010"},
+      {"alt+f", "00011"}, {"alt+a", "10001"}, {"alt+u", "00011"},
+  };
+  for (const auto& step : kKeys) {
+    SCOPED_TRACE(step.key);
+    ASSERT_EQ(0, PressKey(step.key));
+    EXPECT_EQ(step.states, ShownStates(step.states));
+  }
+  // The drop reads the controls the keys set: a startup graphic, the
+  // picture stretched over it.
+  ASSERT_EQ(0, Drop(kGroupBox, {bmp}));
+  EXPECT_EQ(Vkt(2, 84, 48, 84, 48), AwaitFile(output, Vkt(2, 84, 48, 84, 48)));
+  // Alt+C presses Close: with nothing left to convert, the window closes
+  // without asking.
+  ASSERT_EQ(0, PressKey("alt+c"));
+  EXPECT_EQ(0, WaitForExit());
+}
+
 TEST_F(WindowTest, PngAndGifPicturesConvertLikeBitmaps) {
   // A black 20 x 10 picture in each format, stretched over a startup
   // graphic.
@@ -777,9 +807,12 @@ TEST_P(WindowEndingTest, EndsWithStatusZero) {
       ASSERT_EQ(0, PressKey("Escape"));
       break;
     case Ending::kEnter:
-      // With the focus on a radio button, which does not take Enter: the
-      // default button does.
+      // Enter on a radio button presses nothing; Tab from "Stretch to
+      // fit" takes the focus to "Close", where Enter presses it.
       ASSERT_EQ(0, Click(kGroupGraphic));
+      ASSERT_EQ(0, PressKey("Return"));
+      ASSERT_EQ(0, Click(kStretchToFit));
+      ASSERT_EQ(0, PressKey("Tab"));
       ASSERT_EQ(0, PressKey("Return"));
       break;
     case Ending::kCloseBox:

@@ -23,13 +23,15 @@ import unittest
 import harness
 from harness.checks import check, read, temporaries, wait_for, write
 from harness.drag import drag, drop
-from harness.fixtures import OTA_8X2, SMALL_LOGO, long_bitmap
+from harness.fixtures import OTA_8X2, SMALL_LOGO, check_abandoned, long_drop
 from harness.fltk_layout import (AUTO, CLIENT, CLOSE, GROUP_BOX,
-                                 GROUP_GRAPHIC, LOGO_3210, STARTUP_GRAPHIC,
-                                 STATIC, STRETCH_TO_FIT)
+                                 GROUP_GRAPHIC, LIST, LOGO_3210,
+                                 STARTUP_GRAPHIC, STATIC, STRETCH_TO_FIT)
 from harness.program import linux_window
-from harness.window import (centre, click, close_box,
-                            dark_pixels_in_indicator, press_key, wait_ended)
+from harness.screen import check_underlined, read_lines, screenshot
+from harness.window import (answer_question, centre, click, close_box,
+                            dark_pixels_in_indicator, press_key,
+                            question_window, wait_ended)
 from harness.xserver import window_manager, xvfb
 
 
@@ -118,11 +120,14 @@ class LinuxDragTest(unittest.TestCase):
 
     def test_a_second_drop_during_a_long_conversion(self):
         window = self.start()
-        huge = self.path("huge.bmp")
-        long_bitmap(huge)
+        # Several pictures, so that the first drop lasts however fast one
+        # is stretched.
+        old = b"old"
+        pictures = long_drop(self.files, 2, old)
+        last = self.path("huge2.vkt")
         self.click(STRETCH_TO_FIT)
         started = time.monotonic()
-        drop(window, [huge])
+        drop(window, pictures)
         check(time.monotonic() - started < 1,
               "the long drop was not taken at once")
         # The window goes on answering while it converts: a click checks
@@ -136,13 +141,13 @@ class LinuxDragTest(unittest.TestCase):
         check(status == 0, "the second drop was refused (%d)" % status)
         check(answered is not None and answered < 1,
               "the second drop was answered after %s s" % answered)
-        check(read(self.path("huge.vkt")) is None,
+        check(read(last) == old,
               "the long conversion ended too soon to test anything")
         # In the order of the drops, each with the settings of its own
         # drop: the second one was made with "Startup graphic" checked.
         wait_for(lambda: read(self.path("second.vkt")) is not None,
                  "the second drop's output", 120)
-        check(read(self.path("huge.vkt")) is not None,
+        check(read(last) != old,
               "the second drop was converted before the first")
         check(read(self.path("second.vkt"))[5] == 2,
               "the second drop was not converted as a startup graphic")
@@ -152,24 +157,41 @@ class LinuxDragTest(unittest.TestCase):
 
     def test_close_during_a_long_conversion(self):
         window = self.start()
-        huge = self.path("huge.bmp")
-        long_bitmap(huge)
         old_output = b"the output of an earlier conversion"
-        write(self.path("huge.vkt"), old_output)
+        pictures = long_drop(self.files, 6, old_output)
         later = self.path("later.otb")
         write(later, OTA_8X2)
         self.click(STRETCH_TO_FIT)
-        status, answered = drag(window, centre(AUTO), [huge, later])
+        status, answered = drag(window, centre(AUTO), pictures + [later])
         check(status == 0, "the long drop was refused (%d)" % status)
         check(answered is not None and answered < 1,
               "the long drop was answered after %s s" % answered)
         time.sleep(0.5)
-        started = time.monotonic()
+        # Files still to convert: Close asks first; "No" keeps the window
+        # converting.
         self.click(CLOSE)
+        first = answer_question(self.program.process, self.program.window,
+                                "alt+n")
+        time.sleep(0.3)
+        check(self.program.process.poll() is None,
+              "No to the question closed the window")
+        # Asked again: the question read from the screen, then "Yes"
+        # closes at once.
+        self.click(CLOSE)
+        question = question_window(self.program.process, self.program.window,
+                                   answered=[first])
+        shot = screenshot(question,
+                          harness.artifact("linux-close-question.png"),
+                          settled=True)
+        words = " ".join(read_lines(shot, (0, 0) + shot.size))
+        check("files not converted yet" in words and "close anyway" in words,
+              "the question reads %r" % words)
+        answer_question(self.program.process, self.program.window,
+                        question=question)
+        started = time.monotonic()
         took = wait_ended(self.program.process, "Close", 5, started)
         check(took < 1, "Close took %.2f s to end the program" % took)
-        check(read(self.path("huge.vkt")) == old_output,
-              "the abandoned file's old output changed")
+        check_abandoned(pictures, old_output)
         check(read(self.path("later.vkt")) is None,
               "a queued file was started after Close")
         check(temporaries(self.files) == [], "temporary files were left")
@@ -177,13 +199,13 @@ class LinuxDragTest(unittest.TestCase):
 
     def check_ending_during_a_long_conversion(self, how, end):
         window = self.start()
-        huge = self.path("huge.bmp")
-        long_bitmap(huge)
+        pictures = long_drop(self.files, 3, b"old")
         self.click(STRETCH_TO_FIT)
-        drop(window, [huge])
+        drop(window, pictures)
         time.sleep(0.3)
-        started = time.monotonic()
         end(window)
+        answer_question(self.program.process, window)
+        started = time.monotonic()
         took = wait_ended(self.program.process, how, 5, started)
         check(took < 1, "%s took %.2f s to end the program" % (how, took))
         check(temporaries(self.files) == [], "temporary files were left")
@@ -192,12 +214,36 @@ class LinuxDragTest(unittest.TestCase):
         self.check_ending_during_a_long_conversion(
             "Escape", lambda window: press_key(window, "Escape"))
 
-    def test_enter_during_a_long_conversion(self):
+    def test_enter_on_close_during_a_long_conversion(self):
+        # The focus goes from "Stretch to fit", the check box clicked last,
+        # to "Close", the next control.
         self.check_ending_during_a_long_conversion(
-            "Enter", lambda window: press_key(window, "Return"))
+            "Enter", lambda window: press_key(window, "Tab Return"))
 
     def test_the_close_box_during_a_long_conversion(self):
         self.check_ending_during_a_long_conversion("the close box", close_box)
+
+    def test_enter_on_a_check_box_or_the_list_closes_nothing(self):
+        window = self.start()
+        # The access keys are marked in the labels.
+        shot = screenshot(window, harness.artifact("linux-access-keys.png"),
+                          settled=True)
+        for name, (x, y, width, height) in (("Auto", AUTO),
+                                            ("Stretch to fit",
+                                             STRETCH_TO_FIT)):
+            check_underlined(shot, (x + height, y, width - height, height),
+                             name)
+        self.click(STRETCH_TO_FIT)
+        press_key(window, "Return")
+        x, y, _, _ = LIST
+        click(window, (x + 40, y + 8), away=False)
+        press_key(window, "Return")
+        time.sleep(0.5)
+        check(self.program.process.poll() is None,
+              "Enter on the check box or in the list closed the window")
+        # Nothing to convert: Escape closes without asking.
+        press_key(window, "Escape")
+        wait_ended(self.program.process, "Escape", 5)
 
 
 if __name__ == "__main__":

@@ -143,8 +143,12 @@ class LinuxResultsTest(unittest.TestCase):
                                    self.rows) == zoom,
                   "the chosen logo is shown at another zoom")
 
-            step("Enter, with the list holding the focus, presses Close")
-            self.close(program, "Return")
+            step("Enter, with the list holding the focus, presses nothing")
+            press_key(window, "Return")
+            time.sleep(0.5)
+            check(program.process.poll() is None,
+                  "Enter in the list closed the window")
+            self.close(program)
 
     def test_xft_dpi_192_doubles_the_window_and_the_zoom(self):
         server = self.enterContext(xvfb())

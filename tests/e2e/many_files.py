@@ -1,7 +1,7 @@
 """What the Linux and the Windows many-files tests share: a drop of 2,000
 small pictures, the window probed throughout, and Close part-way. The
 window is started with "-s", so that each picture is stretched and takes a
-few milliseconds."""
+few milliseconds. Close then asks first, and the test says yes."""
 
 import time
 
@@ -10,6 +10,7 @@ from Xlib import X, display, error
 from harness.checks import check, wait_for
 from harness.drag import drop
 from harness.probe import AnswerProbe, many_pictures, outputs
+from harness.window import answer_question
 
 FILES = 2000
 # The window's own options for the drop.
@@ -62,6 +63,8 @@ def drop_probe_and_close(window, folder, click_close, process,
     check(at_close < FILES, "every file was written before Close")
     check(shown(window), "the window is not on the screen before Close")
     click_close()
+    # Files are still queued: the window asks first, and is told to close.
+    answer_question(process, window)
     # A busy machine may take seconds to hand the click over: the window
     # going is the sign that Close was taken; from then on only the file
     # under way may still be written.

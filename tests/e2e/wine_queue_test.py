@@ -22,10 +22,12 @@ import unittest
 import harness
 from harness.checks import check, read, temporaries, wait_for, write
 from harness.drag import drop
-from harness.fixtures import OTA_8X2, long_bitmap
+from harness.fixtures import OTA_8X2, check_abandoned, long_drop
 from harness.win32 import win32_window, window_program
 from harness.win32_layout import AUTO, CLOSE, STARTUP_GRAPHIC, STRETCH_TO_FIT
-from harness.window import click, wait_ended
+from harness.screen import read_lines, screenshot
+from harness.window import (answer_question, click,
+                            question_window, wait_ended)
 from harness.wine import wine_prefix
 from harness.xserver import window_manager, xvfb
 
@@ -51,24 +53,27 @@ class WineQueueTest(unittest.TestCase):
 
     def test_a_second_drop_while_a_large_picture_is_stretched(self):
         window = self.program.window
-        huge = self.path("huge.bmp")
-        long_bitmap(huge)
+        # Several pictures, so that the first drop lasts however fast one
+        # is stretched.
+        old = b"old"
+        pictures = long_drop(self.files, 3, old)
+        last = self.path("huge3.vkt")
         second = self.path("second.otb")
         write(second, OTA_8X2)
         self.click(STRETCH_TO_FIT)
         started = time.monotonic()
-        drop(window, [huge])
+        drop(window, pictures)
         self.click(STARTUP_GRAPHIC)  # for the second drop
         before = time.monotonic()
         drop(window, [second], at=self.program.layout.centre(AUTO))
         took = time.monotonic() - before
         print("second drop taken in %.2f s" % took)
         check(took < 1, "the second drop took %.2f s" % took)
-        check(not os.path.exists(self.path("huge.vkt")),
+        check(read(last) == old,
               "the long conversion ended too soon to test anything")
         wait_for(lambda: os.path.exists(self.path("second.vkt")),
                  "the second drop's output", timeout=120)
-        check(os.path.exists(self.path("huge.vkt")),
+        check(read(last) != old,
               "the second drop was converted before the first")
         check(read(self.path("second.vkt"))[5] == 2,
               "the second drop was not converted as a startup graphic")
@@ -78,22 +83,39 @@ class WineQueueTest(unittest.TestCase):
         self.program.process.wait(timeout=15)
 
     def test_close_while_a_large_picture_is_stretched(self):
-        huge = self.path("huge.bmp")
-        long_bitmap(huge)
         old = b"an earlier output"
-        write(self.path("huge.vkt"), old)
+        pictures = long_drop(self.files, 6, old)
         later = self.path("later.otb")
         write(later, OTA_8X2)
         self.click(STRETCH_TO_FIT)
-        drop(self.program.window, [huge, later])
+        drop(self.program.window, pictures + [later])
         time.sleep(0.5)
-        started = time.monotonic()
+        # Files still to convert: Close asks first; "No" keeps the window
+        # converting.
         self.click(CLOSE)
+        first = answer_question(self.program.process, self.program.window,
+                                "alt+n")
+        time.sleep(0.3)
+        check(self.program.process.poll() is None,
+              "No to the question closed the window")
+        # Asked again: the question read from the screen, then "Yes"
+        # closes at once.
+        self.click(CLOSE)
+        question = question_window(self.program.process, self.program.window,
+                                   answered=[first])
+        shot = screenshot(question,
+                          harness.artifact("windows-close-question.png"),
+                          settled=True)
+        words = " ".join(read_lines(shot, (0, 0) + shot.size))
+        check("files not converted yet" in words and "close anyway" in words,
+              "the question reads %r" % words)
+        answer_question(self.program.process, self.program.window,
+                        question=question)
+        started = time.monotonic()
         took = wait_ended(self.program.process, "Close", 10, started)
         print("Close ended the program in %.2f s" % took)
         check(took < 1, "Close took %.2f s" % took)
-        check(read(self.path("huge.vkt")) == old,
-              "the abandoned file's old output changed")
+        check_abandoned(pictures, old)
         check(not os.path.exists(self.path("later.vkt")),
               "a queued file was started after Close")
         check(temporaries(self.files) == [], "temporary files were left")

@@ -28,6 +28,7 @@ from harness.fixtures import (OTA_8X2, OTA_8X2_AUTO, logo_pattern,
 from harness.pe import (RT_DIALOG, check_imports, manifest_settings,
                         parse_dialog, read_resources)
 from harness.screen import (check_lines_shown, check_logo_shown,
+                            check_underlined,
                             check_progress_seen, crop, read_lines, screenshot,
                             shows_logo_of, watch_lines)
 from harness.win32 import win32_window, window_program
@@ -348,6 +349,38 @@ class WineTest(unittest.TestCase):
             print("progress seen: %s" % seen[:3])
             check_progress_seen(seen)
 
+    def test_access_keys_and_enter_on_a_check_box(self):
+        with self.window() as program:
+            window, layout = program.window, program.layout
+            # The access keys are marked in the labels from the start.
+            shot = screenshot(window,
+                              harness.artifact("windows-access-keys.png"),
+                              settled=True)
+            x, y, width, height = layout.rect(STRETCH_TO_FIT)
+            check_underlined(shot, (x + height, y, width - height, height),
+                             "Stretch to fit")
+            picture = self.path("picture.bmp")
+            write(picture, one_bit_bitmap(logo_pattern()))
+            press_key(window, "alt+g alt+u alt+f")
+            # "Stretch to fit" has the focus now: Enter presses nothing.
+            press_key(window, "Return")
+            time.sleep(0.5)
+            check(program.process.poll() is None,
+                  "Enter on the check box closed the window")
+            drop(window, [picture])
+            output = self.path("picture.vkt")
+            wait_for(lambda: os.path.exists(output), "picture.vkt")
+            data = read(output)
+            # A startup graphic of 84 x 48, the 72 x 14 picture stretched
+            # over it: rows below its own 14 have pixels on.
+            check(data[5] == 2 and data[7:9] == b"\x54\x30" and
+                  any(data[10 + 20 * 11:]),
+                  "the keys' settings did not reach the drop: header %r" %
+                  data[:10])
+            # Nothing left to convert: Alt+C closes without asking.
+            press_key(window, "alt+c")
+            wait_ended(program.process, "Alt+C")
+
     def test_escape_enter_and_the_close_box_end_it_with_0(self):
         # Wine keeps a closed window up for 2 s when no window manager
         # takes it down, so the three ways out run side by side.
@@ -359,8 +392,12 @@ class WineTest(unittest.TestCase):
             endings.append((how, process, window))
             if how == "the close box":
                 close_box(window)
+            elif how == "Escape":
+                press_key(window, "Escape")
             else:
-                press_key(window, "Escape" if how == "Escape" else "Return")
+                # The focus starts on "Auto", where Enter presses nothing;
+                # Tab goes on to "Stretch to fit", then to "Close".
+                press_key(window, "Return Tab Tab Return")
         for how, process, window in endings:
             if how == "the close box":
                 close_box_until_ended(process, window)

@@ -1,8 +1,11 @@
 """Files to drop, made in the test: pictures of known pixels, logos in the
 native format, tunes, and a picture that takes seconds to convert."""
 
+import os
 import struct
 import subprocess
+
+from .checks import check
 
 # An OTA bitmap of 8 x 2; "Auto" makes it a 72 x 14 logo with these two
 # rows at the top, "Startup graphic" an 84 x 48 one.
@@ -125,3 +128,32 @@ def dot_share(rows):
     """The share of a logo's pixels that are on."""
     return sum(c == "1" for row in rows for c in row) / (
         len(rows) * len(rows[0]))
+
+
+def long_drop(folder, count, old_output):
+    """`count` pictures that each take seconds to stretch (huge1.bmp, ...,
+    made by long_bitmap), each beside an output of an earlier conversion
+    holding `old_output`; their paths, in order."""
+    paths = []
+    for number in range(1, count + 1):
+        path = os.path.join(folder, "huge%d.bmp" % number)
+        long_bitmap(path)
+        with open(path[:-4] + ".vkt", "wb") as f:
+            f.write(old_output)
+        paths.append(path)
+    return paths
+
+
+def check_abandoned(paths, old_output):
+    """After Close during a long drop: each picture's output is either its
+    old one (abandoned, or never started) or a whole logo written before
+    Close, never anything between; the last was never started."""
+    outputs = []
+    for path in paths:
+        with open(path[:-4] + ".vkt", "rb") as f:
+            outputs.append(f.read())
+    check(all(o == old_output or (o.startswith(b"VKT \x01") and
+                                  len(o) == 10 + 48 * 11)
+              for o in outputs),
+          "an abandoned file's old output changed")
+    check(outputs[-1] == old_output, "the last picture was converted too")

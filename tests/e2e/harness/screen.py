@@ -192,3 +192,28 @@ def tab_until_focused(window, rect, before, shot, what, most=20):
                 before, rect):
             return
     check(False, "%d Tabs did not reach %s" % (most, what))
+
+
+def check_underlined(image, rect, what):
+    """The label in `rect` has one letter underlined, as an access key is
+    marked: the lowest row of dark pixels is a single short run (under
+    one letter), not the feet of several letters. For labels whose letters
+    have no descenders."""
+    x, y, width, height = rect
+    pixels = image.load()
+    lowest = None
+    for row in range(y, y + height):
+        dark = [sum(pixels[column, row]) < 3 * 128
+                for column in range(x, x + width)]
+        if any(dark):
+            lowest = dark
+    check(lowest is not None, "no text in %s" % what)
+    runs = []
+    for column, on in enumerate(lowest):
+        if on and (column == 0 or not lowest[column - 1]):
+            runs.append(1)
+        elif on:
+            runs[-1] += 1
+    check(len(runs) == 1 and 2 <= runs[0] <= height,
+          "no letter of %s is underlined (dark runs %s in its lowest row)" %
+          (what, runs))

@@ -29,15 +29,15 @@ CONTROLS = [  # id, class, text, x, y, width, height, style
     (-1, STATIC, "Drop files in this window to convert", 10, 5, 110, 8,
      SS_LEFT | WS_GROUP),
     (-1, BUTTON, "Output file format", 10, 20, 110, 75, BS_GROUPBOX),
-    (AUTO, BUTTON, "Auto", 25, 35, 31, 10, BS_AUTORADIOBUTTON),
-    (GROUP_GRAPHIC, BUTTON, "Group graphic", 25, 45, 61, 10,
+    (AUTO, BUTTON, "&Auto", 25, 35, 31, 10, BS_AUTORADIOBUTTON),
+    (GROUP_GRAPHIC, BUTTON, "&Group graphic", 25, 45, 61, 10,
      BS_AUTORADIOBUTTON),
-    (LOGO_3210, BUTTON, "3210 logo", 25, 55, 47, 10, BS_AUTORADIOBUTTON),
-    (STARTUP_GRAPHIC, BUTTON, "Startup graphic", 25, 65, 64, 10,
+    (LOGO_3210, BUTTON, "&3210 logo", 25, 55, 47, 10, BS_AUTORADIOBUTTON),
+    (STARTUP_GRAPHIC, BUTTON, "Start&up graphic", 25, 65, 64, 10,
      BS_AUTORADIOBUTTON),
-    (STRETCH_TO_FIT, BUTTON, "Stretch to fit", 25, 80, 54, 10,
+    (STRETCH_TO_FIT, BUTTON, "Stretch to &fit", 25, 80, 54, 10,
      BS_AUTOCHECKBOX | WS_TABSTOP),
-    (CLOSE, BUTTON, "Close", 130, 80, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
+    (CLOSE, BUTTON, "&Close", 130, 80, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
 ]
 CONTROL_BY_ID = {c[0]: c for c in CONTROLS if c[0] != -1}
 DIALOG_WIDTH, DIALOG_HEIGHT = 187, 106

@@ -62,11 +62,45 @@ def click(window, point, away=True):
 def press_key(window, key):
     """Focuses the window, then presses the key: not with --window, since a
     key that closes the window would leave its release undelivered and the
-    key held down in the server."""
+    key held down in the server. Several keys, apart by spaces, are pressed
+    in turn."""
     result = xdotool("windowfocus", "--sync", window)
     check(result.returncode == 0, "the window took no focus: " +
           result.stderr)
-    xdotool("key", key)
+    xdotool("key", *key.split())
+
+
+def question_window(process, window, answered=(), timeout=15):
+    """The question the program asks before it closes while files are
+    still to convert: its other visible window of the same title, none of
+    the questions `answered` already (Wine may leave an answered one on
+    the screen a while)."""
+    deadline = time.monotonic() + timeout
+    found = []
+    while time.monotonic() < deadline:
+        check(process.poll() is None,
+              "the program ended (%s) without asking" % process.returncode)
+        found = xdotool("search", "--all", "--onlyvisible", "--pid",
+                        process.pid, "--name", "^%s$" % TITLE).stdout.split()
+        others = [int(w) for w in found
+                  if int(w) != window and int(w) not in answered]
+        if others:
+            return others[0]
+        time.sleep(0.05)
+    raise Failure("no question came before closing (windows %s)" % found)
+
+
+def answer_question(process, window, key="alt+y", question=None):
+    """Answers the question before closing (found unless given) as a person
+    does, with a key to its window: Alt+Y closes, Alt+N keeps the window
+    converting. Returns the question's window."""
+    question = question or question_window(process, window)
+    # The pointer over the question, as a person's is: under a window
+    # manager whose focus follows the pointer, Wine takes keys in a window
+    # only while the pointer is in it.
+    xdotool("mousemove", "--window", question, 5, 5)
+    press_key(question, key)
+    return question
 
 
 def close_box(window):
