@@ -486,6 +486,9 @@ void FltkConverterWindow::EndDialog(Fl_Widget*, void* data) {
   const std::string question = window->session_.CloseQuestion();
   if (!question.empty() && !AskYesNo(*window, question))
     return;
+  // The queue stops before the window goes: once it is gone, no file is
+  // converted.
+  window->session_.Close();
   window->hide();
 }
 

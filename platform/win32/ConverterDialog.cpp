@@ -290,6 +290,10 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
           (LOWORD(wparam) == kIdClose || LOWORD(wparam) == kIdCancel) &&
           (LOWORD(wparam) != kIdClose || !EnterOnAnotherControl(window)) &&
           MayClose(window)) {
+        // The queue stops before the window goes: once it is gone, no
+        // file is converted.
+        if (ConverterSession* session = SessionOf(window))
+          session->Close();
         EndDialog(window, static_cast<INT_PTR>(wparam));
       }
       return FALSE;

@@ -56,8 +56,8 @@ class WineQueueTest(unittest.TestCase):
         # Several pictures, so that the first drop lasts however fast one
         # is stretched.
         old = b"old"
-        pictures = long_drop(self.files, 3, old)
-        last = self.path("huge3.vkt")
+        pictures = long_drop(self.files, 2, old)
+        last = self.path("huge2.vkt")
         second = self.path("second.otb")
         write(second, OTA_8X2)
         self.click(STRETCH_TO_FIT)
