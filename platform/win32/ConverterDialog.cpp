@@ -25,6 +25,13 @@ namespace {
 constexpr UINT kResultsArrived = WM_APP + 1;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressTimerMs = 100;
+// The results a wake-up brings are shown from a timer of their own, which
+// the system hands over only when no click, key, posted message or drawing
+// is waiting: the queue can finish files faster than the list takes them,
+// and a wake-up shown at once would then always leave another posted
+// message waiting before the person's input (under Wine, before every X
+// event too), keeping Close and drags unanswered for seconds.
+constexpr UINT_PTR kResultsTimer = 2;
 
 // What WinMain hands the dialog as it makes it: the session the dialog
 // shows, the command line's files (in UTF-8) and the settings it gives
@@ -303,10 +310,13 @@ INT_PTR CALLBACK ConverterDialogProc(HWND window,
       HandleDrop(window, reinterpret_cast<HDROP>(wparam));
       return FALSE;
     case kResultsArrived:
-      Tick(window);
+      // No other wake-up comes until a tick has taken the results.
+      SetTimer(window, kResultsTimer, USER_TIMER_MINIMUM, nullptr);
       return FALSE;
     case WM_TIMER:
-      if (wparam == kProgressTimer)
+      if (wparam == kResultsTimer)
+        KillTimer(window, kResultsTimer);
+      if (wparam == kProgressTimer || wparam == kResultsTimer)
         Tick(window);
       return FALSE;
     default:

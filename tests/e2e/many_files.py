@@ -62,6 +62,7 @@ def drop_probe_and_close(window, folder, click_close, process,
     at_close = outputs(folder)
     check(at_close < FILES, "every file was written before Close")
     check(shown(window), "the window is not on the screen before Close")
+    clicked = time.monotonic()
     click_close()
     # Files are still queued: the window asks first, and is told to close.
     answer_question(process, window)
@@ -71,6 +72,7 @@ def drop_probe_and_close(window, folder, click_close, process,
     wait_for(lambda: process.poll() is not None or not shown(window),
              "the window to go after Close", 15)
     at_gone = outputs(folder)
+    gone = time.monotonic() - clicked
     wait_for(lambda: process.poll() is not None, "the program's end", 15)
     at_end = outputs(folder)
     check(at_end <= at_gone + 1,
@@ -79,4 +81,5 @@ def drop_probe_and_close(window, folder, click_close, process,
     check(at_end < FILES, "Close did not end the queue: all were written")
     check(process.returncode == 0, "status %d" % process.returncode)
     print("%d probes, the slowest answered in %.3f s; %d written at Close, "
-          "%d in all" % (probes, slowest, at_close, at_end))
+          "which took the window away in %.2f s, %d in all" %
+          (probes, slowest, at_close, gone, at_end))
