@@ -28,13 +28,10 @@ from harness.fixtures import LONG_TUNE, TUNE
 from harness.fltk_layout import BUTTON_TEXT, FIRST_LINE, PLAY, SOUND_ROW
 from harness.program import linux_window
 from harness.pulse import (RATE, check_recording_is, pulse_server, read_wav,
-                           render, seconds_heard)
+                           render)
 from harness.screen import read_lines, screenshot, wait_read
 from harness.window import click, press_key, wait_ended
 from harness.xserver import xvfb
-
-# How long the recorder listens on once Stop or a drop ended the long tune.
-AFTER_END = 2.5
 
 
 class LinuxPlayTest(unittest.TestCase):
@@ -83,25 +80,6 @@ class LinuxPlayTest(unittest.TestCase):
         return read_wav(render(harness.ARGS.tools, self.pulse.work,
                                name + "-rendering", read(dat)))
 
-    def check_ended(self, name, played, rendering, how, took=0.0):
-        """The long tune, played at `played` (a monotonic time) and ended
-        by `how` just now (`took` seconds ago), was heard for as long as it
-        played and not on in the seconds after. (How long it played depends
-        on how fast the screen was read on a busy machine, not on the
-        window.)"""
-        playing = time.monotonic() - took - played
-        recording = self.pulse.stop_recording(name, after=AFTER_END)
-        length = len(rendering) / RATE
-        check(playing < length - AFTER_END - 1,
-              "%s came %.1f s into the %.1f s tune: too late to tell" %
-              (how, playing, length))
-        heard = seconds_heard(recording)
-        print("heard %.2f s of %.2f s played before %s" % (heard, playing,
-                                                            how))
-        check(0.3 < heard < playing + 1.0,
-              "after %s the sound went on: %.2f s of the %.2f s tune heard "
-              "in %.2f s of playing" % (how, heard, length, playing))
-
     def test_play_without_a_sound_server_says_so(self):
         with self.window() as program:
             self.convert(program, "tune", TUNE)
@@ -128,7 +106,7 @@ class LinuxPlayTest(unittest.TestCase):
             tune_dat = self.convert(program, "tune", TUNE)
             long_dat = self.convert(program, "long", LONG_TUNE)
             rendering = self.render(tune_dat, "tune")
-            long_rendering = self.render(long_dat, "long")
+            long_length = len(self.render(long_dat, "long")) / RATE
             # The tune's line chosen: Play plays it rather than the last
             # one.
             click(window, FIRST_LINE)
@@ -149,7 +127,7 @@ class LinuxPlayTest(unittest.TestCase):
                         harness.artifact("linux-play-playing.png"))
             time.sleep(0.5)
             click(window, PLAY)
-            self.check_ended("stop.raw", played, long_rendering, "Stop")
+            pulse.check_ended("stop.raw", played, long_length, "Stop")
 
             step("a new drop ends a long tune")
             pulse.record("drop.raw")
@@ -157,8 +135,8 @@ class LinuxPlayTest(unittest.TestCase):
             click(window, PLAY)
             self.wait_shown(program, "stop", "while the long tune plays")
             self.convert(program, "next", b"Next:d=4,o=5,b=100:e")
-            self.check_ended("drop.raw", played, long_rendering, "a drop",
-                             took=0.3)
+            pulse.check_ended("drop.raw", played, long_length, "a drop",
+                              took=0.3)
             self.wait_shown(program, "play", "after the drop")
             self.close(program)
 

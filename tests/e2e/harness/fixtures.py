@@ -23,6 +23,8 @@ TUNE = b"Tune:d=8,o=5,b=100:c,e,g,2c6.,p,16a#4:,s=s,v=10"
 # slowly a busy machine reads the screen before it presses Stop, the tune
 # would still be playing.
 LONG_TUNE = b"Long:d=4,o=5,b=63:" + b",".join([b"c", b"e", b"g", b"c6"] * 9)
+# Its 36 quarter notes at 63 beats a minute.
+LONG_TUNE_SECONDS = 36 * 60 / 63
 
 
 def native_file(kind, width, height, pattern):

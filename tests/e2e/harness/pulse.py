@@ -29,6 +29,8 @@ from .xserver import stop
 
 RATE = 22050
 SINK = "brassfinch"
+# How long the recorder listens on once a tune was ended.
+AFTER_END = 2.5
 # What a program must see of the server to use it, and nothing else.
 SETTINGS = ("PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_RUNTIME_PATH",
             "XDG_RUNTIME_DIR")
@@ -119,6 +121,24 @@ class PulseServer:
         self.recorder.wait(timeout=10)
         self.recorder = None
         return numpy.fromfile(self.path(name), "<i2").astype(numpy.int64)
+
+    def check_ended(self, name, played, length, how, took=0.0):
+        """The tune of `length` seconds recorded as `name`, played at
+        `played` (a monotonic time) and ended by `how` just now (`took`
+        seconds ago), was heard for as long as it played and not on in the
+        seconds after. (How long it played depends on how fast the screen
+        was read on a busy machine, not on the window.)"""
+        playing = time.monotonic() - took - played
+        recording = self.stop_recording(name, after=AFTER_END)
+        check(playing < length - AFTER_END - 1,
+              "%s came %.1f s into the %.1f s tune: too late to tell" %
+              (how, playing, length))
+        heard = seconds_heard(recording)
+        print("heard %.2f s of %.2f s played before %s" % (heard, playing,
+                                                            how))
+        check(0.3 < heard < playing + 1.0,
+              "after %s the sound went on: %.2f s of the %.2f s tune heard "
+              "in %.2f s of playing" % (how, heard, length, playing))
 
 
 @contextlib.contextmanager

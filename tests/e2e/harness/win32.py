@@ -20,8 +20,8 @@ def window_program(build):
 
 
 @contextlib.contextmanager
-def win32_window(wine, exe, args=(), cwd=None):
-    process = wine.start(exe, *args, cwd=cwd)
+def win32_window(wine, exe, args=(), cwd=None, env=None):
+    process = wine.start(exe, *args, cwd=cwd, env=env)
     try:
         window = find_window(process)
         yield Running(process, window, Layout(*window_size(window)))

@@ -40,10 +40,11 @@ class WinePrefix:
         return subprocess.run(["wine"] + [str(a) for a in args], env=self.env,
                               **kwargs)
 
-    def start(self, exe, *args, cwd=None):
-        """Starts a Windows program; its process is Wine's for it, whose
-        exit status is the program's."""
-        process = subprocess.Popen(["wine", exe] + list(args), env=self.env,
+    def start(self, exe, *args, cwd=None, env=None):
+        """Starts a Windows program (in `env`, by default the prefix's);
+        its process is Wine's for it, whose exit status is the program's."""
+        process = subprocess.Popen(["wine", exe] + list(args),
+                                   env=env or self.env,
                                    cwd=cwd or self.work,
                                    stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
