@@ -35,6 +35,8 @@ from harness.xserver import xvfb
 
 # Every sound driver of Wine's but the PulseAudio one.
 OTHER_DRIVERS = "winealsa.drv,wineoss.drv,winecoreaudio.drv=d"
+# How long a tune plays before it is ended.
+SOUNDING = 1.5
 
 
 class WinePlayTest(unittest.TestCase):
@@ -119,7 +121,9 @@ class WinePlayTest(unittest.TestCase):
             self.wait_playing(program, "after Play", "windows-play.png")
             print("the button read Stop after %.1f s" %
                   (time.monotonic() - played))
-            time.sleep(0.5)
+            # Wine's sound can start tenths of a second after the button
+            # reads Stop: the tune is ended once some of it is surely heard.
+            time.sleep(SOUNDING)
             click(program.window, play)
             pulse.check_ended("stop.raw", played, LONG_TUNE_SECONDS, "Stop")
             self.wait_stopped(program, "after Stop")
@@ -129,6 +133,7 @@ class WinePlayTest(unittest.TestCase):
             played = time.monotonic()
             click(program.window, play)
             self.wait_playing(program, "after the second Play")
+            time.sleep(SOUNDING)
             self.convert(program, "next", b"Next:d=4,o=5,b=100:e")
             pulse.check_ended("drop.raw", played, LONG_TUNE_SECONDS,
                               "a drop", took=0.3)
