@@ -48,10 +48,12 @@ class Wakes {
   int count_ = 0;
 };
 
-// Waits up to ten seconds until `session` has no file left to convert and
-// a wake-up came for the results.
+// Waits until `session` has no file left to convert and a wake-up came for
+// the results. The minute is a guard against a queue that never ends, not
+// a measure of its speed: under Wine on a busy machine 602 small files took
+// longer than ten seconds.
 bool WaitIdle(const ConverterSession& session, Wakes& wakes) {
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
   while (session.Pending() > 0 && Clock::now() < deadline)
     std::this_thread::sleep_for(milliseconds(5));
   return session.Pending() == 0 && wakes.WaitFor(1);
