@@ -15,15 +15,11 @@ from harness.window import answer_question
 FILES = 2000
 # The window's own options for the drop.
 WINDOW_ARGS = ["-s"]
-# A window that has not answered a drag in this long has stalled. How fast
-# it answers is reported, not asserted: a busy machine makes any figure
-# slower, and speed belongs to the benchmarks.
+# A window that has not answered a drag in this long has stalled, on Linux
+# and under Wine alike. How fast it answers is reported, not asserted: a
+# busy machine makes any figure slower, and speed belongs to the
+# benchmarks.
 STALL_SECONDS = 2
-# Under Wine a drag's answer goes through the wine server and the program's
-# message loop: on a loaded machine it took 1.6 s while the window
-# was never stalled. A window that blocks for the drop is still caught by
-# the probes and the count at Close.
-WINE_STALL_SECONDS = 10
 
 
 def shown(window):
@@ -38,8 +34,7 @@ def shown(window):
         connection.close()
 
 
-def drop_probe_and_close(window, folder, click_close, process,
-                         stall_seconds=STALL_SECONDS):
+def drop_probe_and_close(window, folder, click_close, process):
     """Drops FILES files, probes the window until a quarter of them are
     written, then closes it and checks that once the window has gone at most
     the file under way is still written. Returns (probes, slowest answer,
@@ -48,12 +43,12 @@ def drop_probe_and_close(window, folder, click_close, process,
     drop(window, paths)
     slowest = 0.0
     probes = 0
-    with AnswerProbe(window, timeout=stall_seconds) as probe:
+    with AnswerProbe(window, timeout=STALL_SECONDS) as probe:
         deadline = time.monotonic() + 120
         while outputs(folder) < FILES // 4 and time.monotonic() < deadline:
             took = probe.answer_time()
             check(took is not None,
-                  "the window did not answer a drag for %d s" % stall_seconds)
+                  "the window did not answer a drag for %d s" % STALL_SECONDS)
             slowest = max(slowest, took)
             probes += 1
             time.sleep(0.01)

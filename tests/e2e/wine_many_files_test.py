@@ -21,8 +21,7 @@ from harness.win32_layout import CLOSE
 from harness.window import click
 from harness.wine import wine_prefix
 from harness.xserver import window_manager, xvfb
-from many_files import (WINDOW_ARGS, WINE_STALL_SECONDS,
-                        drop_probe_and_close)
+from many_files import WINDOW_ARGS, drop_probe_and_close
 
 
 class WineManyFilesTest(unittest.TestCase):
@@ -40,7 +39,7 @@ class WineManyFilesTest(unittest.TestCase):
             drop_probe_and_close(
                 program.window, files,
                 lambda: click(program.window, program.layout.centre(CLOSE)),
-                program.process, WINE_STALL_SECONDS)
+                program.process)
 
 
 if __name__ == "__main__":
