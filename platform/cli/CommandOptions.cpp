@@ -350,8 +350,8 @@ std::string HelpText(CommandProgram program) {
         "Converts handset logos to .vkt and ringtones to .dat, each file in\n"
         "turn, as the window converts a drop of them, or to the types -t\n"
         "names. Logos are read from .vkt, .otb, .nol, .ngg, .nsl, .bmp, .i61,\n"
-        ".png and .gif files; tunes from ringtone text (.txt, .rtx), raw\n"
-        "streams and MIDI files (.mid, .midi).\n\n";
+        ".png, .gif and .jpg files; tunes from ringtone text (.txt, .rtx),\n"
+        "raw streams and MIDI files (.mid, .midi).\n\n";
   } else {
     text +=
         "Opens the converter window. Files named here are converted at once,\n"
