@@ -81,11 +81,10 @@ class LinePrinter {
 };
 
 // A path that is not a file to convert: nothing there, a folder, which is
-// not searched, or a name the system keeps for a device. The window writes
-// a blank logo for them as for any source that gives nothing; a script is
-// told and nothing is written. The
-// platform's own file calls are asked, which take the name exactly as the
-// jobs do: "song.txt " with its space, never its neighbour.
+// not searched, or a name the system keeps for a device. Such a path is
+// skipped, with no output named, and nothing is written. The platform's own
+// file calls are asked, which take the name exactly as the jobs do:
+// "song.txt " with its space, never its neighbour.
 const char* NotAFile(Platform& platform, const std::string& path) {
   if (platform.OpenForReading(path.c_str()))
     return nullptr;
