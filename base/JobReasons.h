@@ -22,7 +22,6 @@ inline constexpr char kReasonCutShort[] = "cut short";
 inline constexpr char kReasonTooLarge[] = "larger than 160 \xC3\x97 80";
 inline constexpr char kReasonNotNative[] = "not a native logo file";
 inline constexpr char kReasonNotPixelText[] = "not a pixel-text logo file";
-inline constexpr char kReasonNotStartup[] = "not a startup logo file";
 inline constexpr char kReasonNoStartupPicture[] =
     "no picture in the startup logo";
 inline constexpr char kReasonNoTune[] = "no tune in the text";
@@ -35,7 +34,6 @@ inline constexpr char kReasonNoNotes[] = "no notes in the tune";
 // from the limit itself and what it counts.
 inline constexpr char kReasonTooLargeToRead[] = "too large to read";
 inline constexpr char kUnitBytes[] = "bytes";
-inline constexpr char kUnitPixels[] = "pixels";
 inline constexpr char kUnitPixelsASide[] = "pixels a side";
 inline constexpr char kUnitPixelsToTurn[] = "pixels to turn on its side";
 inline constexpr char kUnitBrowserPixels[] = "pixels in a browser";
