@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/ConvertJob.h"
 #include "base/FileIo.h"
 #include "base/JobReasons.h"
 #include "base/PathNames.h"
@@ -249,14 +248,6 @@ JobResult ConvertLogoJob(Platform& platform,
       MakeJobResult(request, outcome, std::move(output), used, details);
   result.taken_output = std::move(taken);
   return result;
-}
-
-int ConvertLogoFile(ConverterWindow& window, const char* path) {
-  JobRequest request = ReadJobSettings(window);
-  request.path = path;
-  if (FindExtension(window.platform().Paths(), path))
-    ConvertLogoJob(window.platform(), request, nullptr);
-  return 1;
 }
 
 }  // namespace brassfinch

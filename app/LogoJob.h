@@ -3,7 +3,6 @@
 
 #include <cstddef>
 
-#include "app/ConverterWindow.h"
 #include "app/JobRequest.h"
 #include "base/JobControl.h"
 #include "base/Platform.h"
@@ -50,11 +49,6 @@ const LoadRow* FindLoadRow(const char* path);
 JobResult ConvertLogoJob(Platform& platform,
                          const JobRequest& request,
                          JobControl* control);
-
-// Converts one logo source into a native file beside it, with the window's
-// settings as they are now, whatever its extension; only a name without "."
-// is passed over, since it has no output name. Always 1.
-int ConvertLogoFile(ConverterWindow& window, const char* path);
 
 }  // namespace brassfinch
 
