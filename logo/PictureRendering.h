@@ -50,11 +50,6 @@ struct RenderSettings {
   bool invert = false;
   // Used only when the picture is stretched.
   Placement placement = Placement::kStretch;
-
-  bool IsDefault() const {
-    return mode == RenderMode::kThreshold && threshold == kDefaultThreshold &&
-           !invert && placement == Placement::kStretch;
-  }
 };
 
 // Exact average levels of a block of pixels: the level of (x, y) is
