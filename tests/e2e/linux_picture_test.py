@@ -41,16 +41,20 @@ def doubled(rect):
 
 
 class LinuxPictureTest(unittest.TestCase):
-    def test_convert_again_with_floyd_steinberg(self):
-        work = self.enterContext(
+    def setUp(self):
+        """A grey photo in a folder of its own, and the window's home."""
+        self.work = self.enterContext(
             tempfile.TemporaryDirectory(prefix="brassfinch-picture-"))
-        home = os.path.join(work, "home")
-        os.makedirs(home)
-        photo = os.path.join(work, "grey.jpg")
-        output = os.path.join(work, "grey.vkt")
-        write(photo, grey_jpeg())
+        self.home = os.path.join(self.work, "home")
+        os.makedirs(self.home)
+        self.photo = os.path.join(self.work, "grey.jpg")
+        self.output = os.path.join(self.work, "grey.vkt")
+        write(self.photo, grey_jpeg())
+
+    def test_convert_again_with_floyd_steinberg(self):
+        photo, output = self.photo, self.output
         self.enterContext(xvfb())
-        with linux_window(harness.ARGS.program, home=home,
+        with linux_window(harness.ARGS.program, home=self.home,
                           env=dict(os.environ, LC_ALL="C.UTF-8")) as program:
             step("a grey photo dropped, stretched: all background")
             click(program.window, centre(STRETCH_TO_FIT))
@@ -88,18 +92,12 @@ class LinuxPictureTest(unittest.TestCase):
             wait_ended(program.process, "Escape", 10)
 
     def test_tab_reaches_the_row_at_192_dpi(self):
-        work = self.enterContext(
-            tempfile.TemporaryDirectory(prefix="brassfinch-picture-"))
-        home = os.path.join(work, "home")
-        os.makedirs(home)
-        photo = os.path.join(work, "grey.jpg")
-        output = os.path.join(work, "grey.vkt")
-        write(photo, grey_jpeg())
+        photo, output = self.photo, self.output
         server = self.enterContext(xvfb())
         subprocess.run(["xrdb", "-display", server.display, "-merge"],
                        input=b"Xft.dpi: 192\n", check=True)
-        shot = os.path.join(work, "tab.png")
-        with linux_window(harness.ARGS.program, home=home,
+        shot = os.path.join(self.work, "tab.png")
+        with linux_window(harness.ARGS.program, home=self.home,
                           env=dict(os.environ, LC_ALL="C.UTF-8")) as program:
             window = program.window
             check(window_size(window) == (2 * WIDTH, 2 * HEIGHT),
