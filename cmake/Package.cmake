@@ -13,10 +13,11 @@ set(CPACK_PACKAGE_VENDOR "The Brassfinch authors")
 set(summary "convert pictures and ringtone texts for old mobile handsets")
 # Lines of at most 80 characters, as Debian's tools show them.
 set(what_it_does
-  "Bitmaps, PNG and GIF pictures, OTA bitmaps and pixel-text and startup"
-  "logos become one-bit .vkt logos, ringtone texts and raw ringtone streams"
-  "become .dat ringtone streams, which can also be written as MIDI and WAV"
-  "files to listen to. Each output is written beside its source.")
+  "Bitmaps, PNG, GIF and JPEG pictures, OTA bitmaps and pixel-text and"
+  "startup logos become one-bit .vkt logos; ringtone texts, raw ringtone"
+  "streams and the melodies of MIDI files become .dat ringtone streams,"
+  "which can also be written as MIDI and WAV files to listen to. Each"
+  "output is written beside its source.")
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "A small window that prepares content for mobile handsets: files dropped"
   "on it are converted at once, and the window shows the logo written as"
