@@ -97,7 +97,7 @@ echo "reproducible: $zip byte for byte the same from $elsewhere"
 depends_of() { dpkg-deb -f "$1" Depends | tr ',' '\n' | awk '{print $1}'; }
 convert_depends=$(depends_of "$convert_deb")
 window_depends=$(depends_of "$window_deb")
-for library in libc6 libstdc++6 libspng0 libgif7; do
+for library in libc6 libstdc++6 libspng0 libgif7 libjpeg62-turbo; do
   grep -qxF "$library" <<<"$convert_depends" ||
     fail "brassfinch-convert does not depend on $library"
 done
