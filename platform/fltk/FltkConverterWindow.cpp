@@ -345,12 +345,21 @@ FltkConverterWindow::FltkConverterWindow(ConverterSession& session)
     const PixelRect r = ScaledRect(ToPixels(control));
     Fl_Widget* widget = nullptr;
     switch (control.kind) {
-      case ControlKind::kStatic:
-        widget = new Fl_Box(r.x, r.y, r.width, r.height, control.text);
-        // One line, never cut: a wider font runs on into the empty space
-        // to its right.
+      case ControlKind::kStatic: {
+        // One line, never cut: a face wider than the template's runs on
+        // into the empty space to its right, and the box runs on with it
+        // (up to the dialog's right edge), so that any redraw of that
+        // space draws the words too.
+        fl_font(kFont, font_size);
+        int text_width = 0, text_height = 0;
+        fl_measure(control.text, text_width, text_height, 0);
+        const int room = ScaledPixels(UnitsToX(kDialogWidth)) - r.x;
+        const int width =
+            std::max(r.width, std::min(text_width + font_size / 2, room));
+        widget = new Fl_Box(r.x, r.y, width, r.height, control.text);
         widget->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
         break;
+      }
       case ControlKind::kGroupBox:
         widget =
             new Fl_Box(kGroupFrame, r.x, r.y, r.width, r.height, control.text);
@@ -520,6 +529,12 @@ int main(int argc, char** argv) {
   }
   brassfinch::KeepToolkitOptionsInMemory();
   brassfinch::ReadScreenScale();
+  // No larger than the screen's work area holds.
+  brassfinch::FitScreenScale(
+      brassfinch::ResultsArea::WindowWidth(
+          brassfinch::UnitsToX(brassfinch::kDialogWidth)),
+      brassfinch::ResultsArea::WindowHeight(
+          brassfinch::UnitsToY(brassfinch::kDialogHeight)));
   // Lets the queue's thread wake the window's (Fl::awake).
   Fl::lock();
   Fl::event_dispatch(brassfinch::DispatchEvent);

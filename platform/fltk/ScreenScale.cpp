@@ -52,6 +52,19 @@ void ReadScreenScale() {
   g_eighths = static_cast<int>(std::clamp(eighths, 8L, 128L));
 }
 
+void FitScreenScale(int width, int height) {
+  if (width <= 0 || height <= 0)
+    return;
+  int x = 0, y = 0, area_width = 0, area_height = 0;
+  Fl::screen_work_area(x, y, area_width, area_height, 0);
+  // A frame's sides and bottom, and its title bar.
+  constexpr int kFrameWidth = 16;
+  constexpr int kFrameHeight = 48;
+  const long fits = std::min((area_width - kFrameWidth) * 8L / width,
+                             (area_height - kFrameHeight) * 8L / height);
+  g_eighths = static_cast<int>(std::clamp(fits, 8L, long{g_eighths}));
+}
+
 int ScreenScaleEighths() {
   return g_eighths;
 }

@@ -22,16 +22,18 @@ namespace {
 
 // The template's size and the area around it, in dialog units: the preview
 // right of the controls fits an 84 x 48 logo at zoom 2 and a 72 x 14 or
-// 72 x 28 one at zoom 3 with the template's font, and under its caption
-// are the Play button and the state of the sound; the list and the
-// progress line run below the controls across the grown dialog.
+// 72 x 28 one at zoom 3 with the template's font (at 96 DPI a unit down is
+// 1.5 pixels: 68 units are 102 pixels, 98 inside the frame, room for 48
+// rows at zoom 2), and under its caption are the Play button and the state
+// of the sound; the list and the progress line run below the controls
+// across the grown dialog.
 constexpr int kDialogWidth = BRASSFINCH_DIALOG_WIDTH;
 constexpr int kDialogHeight = BRASSFINCH_DIALOG_HEIGHT;
-constexpr RECT kPreview = {193, 5, 193 + 167, 5 + 63};
-constexpr RECT kCaption = {193, 69, 193 + 167, 69 + 9};
-constexpr RECT kPlay = {193, 80, 193 + 40, 80 + 14};
-constexpr RECT kSave = {193 + 44, 80, 193 + 44 + 46, 80 + 14};
-constexpr RECT kSound = {193 + 94, 82, 193 + 167, 82 + 9};
+constexpr RECT kPreview = {193, 5, 193 + 167, 5 + 68};
+constexpr RECT kCaption = {193, 74, 193 + 167, 74 + 9};
+constexpr RECT kPlay = {193, 85, 193 + 40, 85 + 14};
+constexpr RECT kSave = {193 + 44, 85, 193 + 44 + 46, 85 + 14};
+constexpr RECT kSound = {193 + 94, 87, 193 + 167, 87 + 9};
 static_assert(kPreview.left > kDialogWidth,
               "the preview lies right of the template's controls");
 static_assert(kPlay.bottom <= kDialogHeight && kSound.bottom <= kDialogHeight,
@@ -53,6 +55,52 @@ constexpr int kGrownWidth = 367;
 constexpr int kGrownHeight = kListTop + 106;
 static_assert(kConvertAgain.right <= kList.right,
               "the Picture row is no wider than the list");
+// On a screen too small for the grown dialog (192 DPI on 1024 x 768) its
+// right and bottom edges come in, the preview, the list and the progress
+// line giving up the room, down to this size: the Picture row and a list
+// of a few lines.
+constexpr int kNarrowest = kConvertAgain.right + 7;
+constexpr int kShortest = kListTop + 40;
+
+// How many units the grown dialog's right and bottom edges come in, so
+// that the whole window fits the work area it opens on.
+SIZE FitWorkArea(HWND dialog) {
+  // Pixels for 400 units across and 800 down: the dialog's base units.
+  RECT scale = {0, 0, 400, 800};
+  MapDialogRect(dialog, &scale);
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRectEx(
+      &frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+      static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
+  RECT work = {};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  SIZE cut = {0, 0};
+  if (scale.right <= 0 || scale.bottom <= 0)
+    return cut;
+  const LONG fit_width =
+      (work.right - work.left - (frame.right - frame.left)) * 400 / scale.right;
+  const LONG fit_height =
+      (work.bottom - work.top - (frame.bottom - frame.top)) * 800 /
+      scale.bottom;
+  cut.cx =
+      std::clamp<LONG>(kGrownWidth - fit_width, 0, kGrownWidth - kNarrowest);
+  cut.cy =
+      std::clamp<LONG>(kGrownHeight - fit_height, 0, kGrownHeight - kShortest);
+  return cut;
+}
+
+// A rectangle of the area with its right edge in by `cut.cx`; with `up`
+// moved up by `cut.cy`, with `shorter` its bottom up by it.
+RECT Cut(RECT r, SIZE cut, bool up = false, bool shorter = false) {
+  r.right -= cut.cx;
+  if (up) {
+    r.top -= cut.cy;
+    r.bottom -= cut.cy;
+  } else if (shorter) {
+    r.bottom -= cut.cy;
+  }
+  return r;
+}
 
 constexpr wchar_t kPreviewClass[] = L"BrassfinchLogoPreview";
 constexpr COLORREF kBackground = RGB(0x66, 0xCC, 0x66);
@@ -418,8 +466,11 @@ void CreateResultsArea(HWND dialog) {
   preview_class.lpszClassName = kPreviewClass;
   RegisterClassW(&preview_class);  // fails harmlessly once registered
 
-  // The grown client area, in the template's own dialog units.
-  const RECT grown = ToPixels(dialog, {0, 0, kGrownWidth, kGrownHeight});
+  // The grown client area, in the template's own dialog units, no larger
+  // than the work area holds.
+  const SIZE cut = FitWorkArea(dialog);
+  const RECT grown =
+      ToPixels(dialog, {0, 0, kGrownWidth - cut.cx, kGrownHeight - cut.cy});
   RECT frame = grown;
   AdjustWindowRectEx(
       &frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
@@ -428,13 +479,14 @@ void CreateResultsArea(HWND dialog) {
   const int height = frame.bottom - frame.top;
   RECT work = {};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  SetWindowPos(dialog, nullptr,
-               work.left + (work.right - work.left - width) / 2,
-               work.top + (work.bottom - work.top - height) / 2, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(
+      dialog, nullptr,
+      std::max(work.left, work.left + (work.right - work.left - width) / 2),
+      std::max(work.top, work.top + (work.bottom - work.top - height) / 2),
+      width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  MakeChild(dialog, kPreviewClass, 0, 0, kPreview, kIdResultsPreview);
-  MakeChild(dialog, L"STATIC", SS_CENTER | SS_NOPREFIX, 0, kCaption,
+  MakeChild(dialog, kPreviewClass, 0, 0, Cut(kPreview, cut), kIdResultsPreview);
+  MakeChild(dialog, L"STATIC", SS_CENTER | SS_NOPREFIX, 0, Cut(kCaption, cut),
             kIdResultsCaption);
   HWND play = MakeChild(dialog, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, kPlay,
                         kIdResultsPlay);
@@ -454,13 +506,13 @@ void CreateResultsArea(HWND dialog) {
   HWND list = MakeChild(
       dialog, L"LISTBOX",
       WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-      WS_EX_CLIENTEDGE, kList, kIdResultsList);
+      WS_EX_CLIENTEDGE, Cut(kList, cut, false, true), kIdResultsList);
   if (list)
     AddListTip(dialog, list);
-  MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kSound,
+  MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, Cut(kSound, cut),
             kIdResultsSound);
   HWND progress = MakeChild(dialog, L"STATIC", SS_LEFT | SS_NOPREFIX, 0,
-                            kProgress, kIdResultsProgress);
+                            Cut(kProgress, cut, true), kIdResultsProgress);
   if (progress)
     ShowWindow(progress, SW_HIDE);
 }

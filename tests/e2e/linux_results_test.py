@@ -14,6 +14,9 @@ folder:
   linux-results-progress.png the progress line during a long conversion
   linux-results-192dpi.png   the window with Xft.dpi at 192, the same
                              picture dropped
+  linux-results-96dpi-1280x1024.png, linux-results-192dpi-1024x768.png
+                             an 84 x 48 logo and a line longer than the
+                             list, dropped just right of the instruction
 Each X server, HOME and every file dropped are the test's own.
 """
 
@@ -25,15 +28,18 @@ import unittest
 
 import harness
 from harness.checks import check, read, step, temporaries, wait_for, write
-from harness.drag import drop
-from harness.fixtures import logo_pattern, long_bitmap, one_bit_bitmap
-from harness.fltk_layout import (HEIGHT, LIST, PROGRESS, STRETCH_TO_FIT,
-                                 WIDTH)
+from harness.drag import drag, drop
+from harness.fixtures import (OTA_8X2, logo_pattern, long_bitmap,
+                              one_bit_bitmap)
+from harness.fltk_layout import (HEIGHT, LIST, PROGRESS, STATIC, STATIC_ROW,
+                                 STRETCH_TO_FIT, WIDTH)
 from harness.program import linux_window
-from harness.screen import (check_lines_shown, check_logo_shown,
-                            check_progress_seen, read_lines, screenshot,
+from harness.screen import (check_frame_kept, check_lines_shown,
+                            check_logo_shown, check_progress_seen,
+                            picture_rows, read_lines, screenshot,
                             shows_logo_of, watch_lines)
-from harness.window import centre, click, press_key, wait_ended, window_size
+from harness.window import (centre, click, press_key, wait_ended,
+                            window_size, xdotool)
 from harness.xserver import xvfb
 
 
@@ -169,6 +175,76 @@ class LinuxResultsTest(unittest.TestCase):
                   "at 192 DPI the logo is shown at zoom %d, not %d" %
                   (big_zoom, 2 * zoom))
             self.close(program)
+
+    def test_the_window_fits_clips_its_lines_and_keeps_its_instruction(self):
+        # At 96 DPI, and at 192 DPI on a 1024 x 768 screen, where the
+        # window at twice the size would not fit.
+        for screen, dpi in (("1280x1024x24", 96), ("1024x768x24", 192)):
+            with self.subTest(dpi=dpi):
+                self.check_fits_clips_and_keeps(screen, dpi)
+
+    def check_fits_clips_and_keeps(self, screen, dpi):
+        with xvfb(screen=screen) as server:
+            subprocess.run(["xrdb", "-display", server.display, "-merge"],
+                           input=b"Xft.dpi: %d\n" % dpi, check=True)
+            rows = picture_rows(84, 48)
+            picture = self.path("big-logo.bmp")
+            write(picture, one_bit_bitmap(rows))
+            long_name = self.path("a-long-name-" * 12 + "end.otb")
+            write(long_name, OTA_8X2)
+            with self.window() as program:
+                window = program.window
+                values = dict(line.split("=", 1) for line in xdotool(
+                    "getwindowgeometry", "--shell", window).stdout.split())
+                x, y, width, height = (int(values[k]) for k in
+                                       ("X", "Y", "WIDTH", "HEIGHT"))
+                screen_width, screen_height = (
+                    int(n) for n in screen.split("x")[:2])
+                print("%d DPI: the window %d x %d at %d, %d" %
+                      (dpi, width, height, x, y))
+                check(x >= 0 and y >= 0 and x + width <= screen_width and
+                      y + height <= screen_height,
+                      "the window %d x %d at %d, %d is not all on the "
+                      "screen" % (width, height, x, y))
+                eighths = round(width * 8 / WIDTH)
+                check(height == (HEIGHT * eighths + 4) // 8,
+                      "the window is %d x %d, no scale of %d x %d" %
+                      (width, height, WIDTH, HEIGHT))
+
+                def scaled(rect):
+                    left, top = rect[0], rect[1]
+                    edge = [(v * eighths + 4) // 8 for v in
+                            (left, top, left + rect[2], top + rect[3])]
+                    return edge[0], edge[1], edge[2] - edge[0], \
+                        edge[3] - edge[1]
+
+                before = screenshot(window, os.path.join(self.work, "a.png"),
+                                    settled=True)
+                # A logo of the largest size, and a line far longer than
+                # the list, dropped just right of the instruction's words.
+                press_key(window, "alt+u")
+                sx, sy, sw, sh = scaled(STATIC)
+                status, _ = drag(window, (sx + sw + sw // 4, sy + sh // 2),
+                                 [long_name, picture])
+                check(status == 0, "the drop was refused (%d)" % status)
+                wait_for(lambda: os.path.exists(self.path("big-logo.vkt")),
+                         "big-logo.vkt")
+                after = screenshot(
+                    window, harness.artifact(
+                        "linux-results-%ddpi-%s.png" % (dpi, screen[:-3])),
+                    shows_logo_of(rows), settled=True)
+                zoom = check_logo_shown(after, rows)
+                print("the 84 x 48 logo at zoom %d" % zoom)
+                check_frame_kept(before, after, scaled(LIST), "the list")
+                words = " ".join(read_lines(
+                    after, (sx, sy, scaled(STATIC_ROW)[2], sh + sh // 2),
+                    one_line=True))
+                check("drop files in this window to convert" in words,
+                      "the instruction reads %r" % words)
+                self.close(program)
+            for name in ("big-logo.vkt", "a-long-name-" * 12 + "end.vkt"):
+                if os.path.exists(self.path(name)):
+                    os.remove(self.path(name))
 
     def test_a_screen_of_192_dpi_doubles_the_window(self):
         self.enterContext(xvfb(args=["-dpi", "192"]))

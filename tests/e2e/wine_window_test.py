@@ -27,8 +27,8 @@ from harness.fixtures import (OTA_8X2, OTA_8X2_AUTO, logo_pattern,
                               long_bitmap, native_file, one_bit_bitmap)
 from harness.pe import (RT_DIALOG, check_imports, manifest_settings,
                         parse_dialog, read_resources)
-from harness.screen import (check_lines_shown, check_logo_shown,
-                            check_underlined,
+from harness.screen import (check_frame_kept, check_lines_shown,
+                            check_logo_shown, check_underlined, picture_rows,
                             check_progress_seen, crop, read_lines, screenshot,
                             shows_logo_of, watch_lines)
 from harness.win32 import win32_window, window_program
@@ -38,7 +38,8 @@ from harness.win32_layout import (AUTO, CLOSE, CONTROLS, DIALOG_HEIGHT,
                                   PROGRESS_UNITS, STARTUP_GRAPHIC,
                                   STRETCH_TO_FIT, WS_CHILD, WS_VISIBLE)
 from harness.window import (TITLE, click, close_box, close_box_until_ended,
-                            find_window, press_key, wait_ended, window_size)
+                            find_window, press_key, wait_ended, window_size,
+                            xdotool)
 from harness.wine import windows_length, wine_prefix
 from harness.xserver import xvfb
 
@@ -402,6 +403,59 @@ class WineTest(unittest.TestCase):
             if how == "the close box":
                 close_box_until_ended(process, window)
             wait_ended(process, how)
+
+
+class WineSmallScreenTest(unittest.TestCase):
+    """The window on a 1024 x 768 screen at 96 and at 192 DPI: all on the
+    screen, the largest logo in the preview at zoom 2 or more, and a line
+    far longer than the list drawn inside its frame."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.enterClassContext(xvfb(screen="1024x768x24"))
+        cls.wine = cls.enterClassContext(wine_prefix())
+
+    def test_fits_shows_the_largest_logo_and_clips_lines(self):
+        for dpi in (96, 192):
+            with self.subTest(dpi=dpi):
+                self.check_at(dpi)
+
+    def check_at(self, dpi):
+        self.wine.set_dpi(dpi)
+        files = self.enterContext(
+            tempfile.TemporaryDirectory(prefix="files-", dir=self.wine.work))
+        rows = picture_rows(84, 48)
+        picture = os.path.join(files, "big-logo.bmp")
+        write(picture, one_bit_bitmap(rows))
+        long_name = os.path.join(files, "a-long-name-" * 12 + "end.otb")
+        write(long_name, OTA_8X2)
+        with win32_window(self.wine, exe()) as program:
+            window, layout = program.window, program.layout
+            values = dict(line.split("=", 1) for line in xdotool(
+                "getwindowgeometry", "--shell", window).stdout.split())
+            x, y, width, height = (int(values[k]) for k in
+                                   ("X", "Y", "WIDTH", "HEIGHT"))
+            print("%d DPI: the window %d x %d at %d, %d, base units %d x %d"
+                  % (dpi, width, height, x, y, layout.base_x, layout.base_y))
+            check(x >= 0 and y >= 0 and x + width <= 1024 and
+                  y + height <= 768,
+                  "the window %d x %d at %d, %d is not all on the screen" %
+                  (width, height, x, y))
+            before = screenshot(window, os.path.join(files, "before.png"),
+                                settled=True)
+            press_key(window, "alt+u")
+            drop(window, [long_name, picture])
+            wait_for(lambda: os.path.exists(
+                os.path.join(files, "big-logo.vkt")), "big-logo.vkt")
+            after = screenshot(
+                window, harness.artifact("windows-%ddpi-1024x768.png" % dpi),
+                shows_logo_of(rows), settled=True)
+            zoom = check_logo_shown(after, rows)
+            print("the 84 x 48 logo at zoom %d" % zoom)
+            check_frame_kept(before, after,
+                             layout.right_edge_units(LIST_UNITS), "the list")
+            press_key(window, "alt+c")
+            wait_ended(program.process, "Alt+C")
 
 
 if __name__ == "__main__":

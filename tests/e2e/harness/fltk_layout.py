@@ -4,6 +4,9 @@ width, height of each control, or a point."""
 # The template's part of the window: its controls.
 CLIENT = (281, 172)
 STATIC = (15, 8, 165, 13)
+# The row of the instruction, as far as its words may run: to the
+# preview.
+STATIC_ROW = (15, 8, 270, 13)
 GROUP_BOX = (15, 33, 165, 121)
 AUTO = (38, 57, 46, 16)
 GROUP_GRAPHIC = (38, 73, 91, 16)

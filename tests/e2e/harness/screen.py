@@ -217,3 +217,25 @@ def check_underlined(image, rect, what):
     check(len(runs) == 1 and 2 <= runs[0] <= height,
           "no letter of %s is underlined (dark runs %s in its lowest row)" %
           (what, runs))
+
+
+def check_frame_kept(before, after, rect, what, thickness=2):
+    """The frame of `rect` (its outer `thickness` pixels all round) looks
+    the same in both screenshots: what was drawn inside between them, long
+    lines among it, stayed inside."""
+    x, y, width, height = rect
+    ring = [(x, y, width, thickness), (x, y + height - thickness, width,
+                                       thickness),
+            (x, y, thickness, height), (x + width - thickness, y, thickness,
+                                        height)]
+    for part in ring:
+        check(crop(before, part) == crop(after, part),
+              "%s: something was drawn over its frame at %s" % (what, part))
+
+
+def picture_rows(width, height):
+    """Rows of "0" and "1" for a picture of the size: diagonal stripes and
+    a clear border, so that the background's extent is the logo's."""
+    return ["".join("1" if 0 < x < width - 1 and 0 < y < height - 1 and
+                    (x + 2 * y) % 7 == 0 else "0" for x in range(width))
+            for y in range(height)]

@@ -54,25 +54,50 @@ INVERT_UNITS = (182, 108, 40, 10)
 CONVERT_AGAIN_UNITS = (228, 106, 64, 14)
 LIST_UNITS = (10, 124, 350, 92)
 PROGRESS_UNITS = (10, 218, 350, 9)
-PLAY_UNITS = (193, 80, 40, 14)
-SAVE_UNITS = (237, 80, 46, 14)
-SOUND_UNITS = (287, 80, 73, 14)
+PLAY_UNITS = (193, 85, 40, 14)
+SAVE_UNITS = (237, 85, 46, 14)
+SOUND_UNITS = (287, 85, 73, 14)
 
 
 def mul_div(a, b, c):
     return (a * b + c // 2) // c
 
 
+# The preview right of the template's controls.
+PREVIEW_UNITS = (193, 5, 167, 68)
+
+
 class Layout:
     """Dialog units to pixels for a grown dialog of `width` x `height`
-    pixels."""
+    pixels. On a screen too small for the whole grown dialog the program
+    brings its right edge in (the preview and the list narrower): the
+    units then follow from the height, a unit across being half one down,
+    rounded up, as with the template's font (6 x 12 at 96 DPI, 12 x 23 at
+    192 under Wine)."""
 
     def __init__(self, width, height):
         self.base_x = round(width * 4 / GROWN_WIDTH)
         self.base_y = round(height * 8 / GROWN_HEIGHT)
-        check((self.x(GROWN_WIDTH), self.y(GROWN_HEIGHT)) == (width, height),
+        self.width = width
+        if self.x(GROWN_WIDTH) != width and self.y(GROWN_HEIGHT) == height:
+            self.base_x = (self.base_y + 1) // 2
+            check(self.x(GROWN_WIDTH) > width,
+                  "a %d x %d window is no %d x %d unit dialog" % (
+                      width, height, GROWN_WIDTH, GROWN_HEIGHT))
+        check((self.x(GROWN_WIDTH) >= width and
+               self.y(GROWN_HEIGHT) == height),
               "a %d x %d window is no %d x %d unit dialog" % (
                   width, height, GROWN_WIDTH, GROWN_HEIGHT))
+
+    def narrowed(self):
+        """Pixels the right edge came in by."""
+        return self.x(GROWN_WIDTH) - self.width
+
+    def right_edge_units(self, rect):
+        """A rectangle of the area whose right edge comes in with the
+        window's, in pixels."""
+        x, y, width, height = self.units(rect)
+        return x, y, width - self.narrowed(), height
 
     def x(self, units):
         return mul_div(units, self.base_x, 4)
