@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,15 +54,21 @@ inline double Median(std::vector<double> values) {
 // warmed. The iteration time is the job's; `floor_ratio` is the median
 // job time over the median floor time, so that a stall of the file system
 // in a few rounds (other processes write too) does not decide it.
-template <typename FloorWork, typename JobWork>
+// `prepare` runs untimed before each turn: it takes away the outputs that
+// the turns before wrote, so that every job writes its output anew, as a
+// drop into a folder without them does (a job whose output already holds
+// the conversion leaves it alone and writes nothing).
+template <typename FloorWork, typename JobWork, typename Prepare>
 inline void TimeBesideFloor(benchmark::State& state,
                             FloorWork&& floor,
-                            JobWork&& job) {
+                            JobWork&& job,
+                            Prepare&& prepare) {
   std::vector<double> job_times, floor_times;
   bool floor_first = true;
   for (auto _ : state) {
     Clock::duration job_part{}, floor_part{};
     for (int turn = 0; turn < 2; ++turn) {
+      prepare();
       const Clock::time_point start = Clock::now();
       if (floor_first == (turn == 0)) {
         floor();
@@ -77,6 +84,14 @@ inline void TimeBesideFloor(benchmark::State& state,
     state.SetIterationTime(Seconds(job_part));
   }
   state.counters["floor_ratio"] = Median(job_times) / Median(floor_times);
+}
+
+// Two ways of working that leave no file for the other to find.
+template <typename FloorWork, typename JobWork>
+inline void TimeBesideFloor(benchmark::State& state,
+                            FloorWork&& floor,
+                            JobWork&& job) {
+  TimeBesideFloor(state, floor, job, [] {});
 }
 
 inline long ReadStatusKb(const char* field) {

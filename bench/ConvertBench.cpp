@@ -102,21 +102,37 @@ std::string OutputOf(const std::string& path) {
 // the size the job wrote, through the same file layer.
 struct Floor {
   std::string source;
+  // The floor's own output, and the job's.
   std::string output;
+  std::string job_output;
   bool opens = false;
   size_t read_bytes = 0;
   bool writes = false;
   size_t output_bytes = 0;
+  // A job that finds its output already holding the conversion (a logo
+  // file dropped is its own output) reads that output instead of writing.
+  bool reads_output = false;
   Bytes buffer;
 
   void Run(Platform& platform) {
-    if (opens) {
-      std::unique_ptr<InputFile> file = platform.OpenForReading(source.c_str());
-      if (file)
-        benchmark::DoNotOptimize(file->Read(buffer.data(), read_bytes));
-    }
+    if (opens)
+      Read(platform, source, read_bytes);
+    if (reads_output)
+      Read(platform, job_output, buffer.size());
     if (writes)
       WriteFileSafely(platform, output.c_str(), buffer.data(), output_bytes);
+  }
+  void Read(Platform& platform, const std::string& path, size_t size) {
+    std::unique_ptr<InputFile> file = platform.OpenForReading(path.c_str());
+    if (file)
+      benchmark::DoNotOptimize(file->Read(buffer.data(), size));
+  }
+  // Before each turn: neither output is there yet.
+  void RemoveOutputs() const {
+    if (!writes)
+      return;
+    std::remove(output.c_str());
+    std::remove(job_output.c_str());
   }
 };
 
@@ -124,6 +140,9 @@ Floor MeasureFloor(CountingPlatform& platform,
                    ConverterWindow& window,
                    const std::string& source) {
   const std::string output = OutputOf(source);
+  // An output left by an earlier run would be up to date: nothing written.
+  if (output != source)
+    std::remove(output.c_str());
   platform.opens = 0;
   platform.bytes_read = 0;
   platform.moves = 0;
@@ -133,14 +152,15 @@ Floor MeasureFloor(CountingPlatform& platform,
   // A file of its own: replacing the file that the job has just written
   // costs more than replacing one's own.
   floor.output = output + "-floor";
+  floor.job_output = output;
   floor.opens = platform.opens > 0;
   floor.read_bytes = static_cast<size_t>(platform.bytes_read);
   std::error_code error;
   const uintmax_t written = std::filesystem::file_size(output, error);
   floor.writes = platform.moves > 0 && !error;
+  floor.reads_output = !floor.writes && !error;
   floor.output_bytes = floor.writes ? static_cast<size_t>(written) : 0;
   floor.buffer.resize(std::max(floor.read_bytes, floor.output_bytes) + 1);
-  // Both now replace a file of their own, as in every later round.
   floor.Run(platform);
   return floor;
 }
@@ -152,7 +172,8 @@ void BM_Job(benchmark::State& state, const std::string& name) {
   Floor floor = MeasureFloor(platform, window, source);
   TimeBesideFloor(
       state, [&] { floor.Run(platform); },
-      [&] { DispatchDroppedFile(window, source.c_str()); });
+      [&] { DispatchDroppedFile(window, source.c_str()); },
+      [&] { floor.RemoveOutputs(); });
   state.counters["bytes_read"] = static_cast<double>(floor.read_bytes);
 }
 
@@ -166,6 +187,9 @@ void BM_WriteType(benchmark::State& state,
   JobRequest request;
   request.path = Sources::Get().Path(name);
   request.output_type = type;
+  // Once to learn the output's name, then again with it taken away: an
+  // output left by an earlier run would be up to date, nothing written.
+  std::remove(ConvertFile(platform, request, nullptr).output.c_str());
   platform.opens = 0;
   platform.bytes_read = 0;
   platform.moves = 0;
@@ -173,6 +197,7 @@ void BM_WriteType(benchmark::State& state,
   Floor floor;
   floor.source = request.path;
   floor.output = result.output + "-floor";
+  floor.job_output = result.output;
   floor.opens = platform.opens > 0;
   floor.read_bytes = static_cast<size_t>(platform.bytes_read);
   std::error_code error;
@@ -187,7 +212,8 @@ void BM_WriteType(benchmark::State& state,
   }
   TimeBesideFloor(
       state, [&] { floor.Run(platform); },
-      [&] { ConvertFile(platform, request, nullptr); });
+      [&] { ConvertFile(platform, request, nullptr); },
+      [&] { floor.RemoveOutputs(); });
   state.counters["bytes_written"] = static_cast<double>(floor.output_bytes);
 }
 
@@ -259,6 +285,10 @@ struct ThousandFiles {
     for (Floor& floor : floors)
       floor.Run(platform);
   }
+  void RemoveOutputs() const {
+    for (const Floor& floor : floors)
+      floor.RemoveOutputs();
+  }
 
  private:
   ThousandFiles(CountingPlatform& platform, ConverterWindow& window) {
@@ -290,7 +320,8 @@ void BM_Drop1000(benchmark::State& state) {
       [&] {
         for (const std::string& path : files.paths)
           DispatchDroppedFile(window, path.c_str());
-      });
+      },
+      [&] { files.RemoveOutputs(); });
 }
 
 // The same 1,000 files given to one run of the command-line program, its
@@ -322,7 +353,8 @@ void BM_Command1000(benchmark::State& state) {
             waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
             WEXITSTATUS(status) != 0)
           failed = 1;
-      });
+      },
+      [&] { files.RemoveOutputs(); });
   posix_spawn_file_actions_destroy(&actions);
   if (failed)
     state.SkipWithError("brassfinch-convert did not convert every file");
@@ -348,22 +380,35 @@ void BM_LargeBitmap(benchmark::State& state, const char* kind, bool stretch) {
   window.stretch = stretch;
   const uint64_t file_size = std::filesystem::file_size(path);
 
-  // The floor: the whole file read once, from the page cache.
-  std::vector<unsigned char> chunk(1 << 20);
-  auto read_once = [&] {
-    std::unique_ptr<InputFile> file = platform.OpenForReading(path.c_str());
-    while (file->Read(chunk.data(), chunk.size()) == chunk.size()) {
-    }
-  };
-  read_once();
   // What one conversion costs in memory, on a warm cache.
+  const std::string output = OutputOf(path);
+  std::remove(output.c_str());
   const int measurable = ResetPeakResidentSize();
   const long before = ReadStatusKb("VmRSS:");
   DispatchDroppedFile(window, path.c_str());
   const long peak = ReadStatusKb("VmHWM:");
 
-  TimeBesideFloor(state, read_once,
-                  [&] { DispatchDroppedFile(window, path.c_str()); });
+  // The floor: the whole file read once, from the page cache, then an
+  // output of the logo's size written as the job writes its logo.
+  std::error_code error;
+  const size_t output_bytes =
+      static_cast<size_t>(std::filesystem::file_size(output, error));
+  const std::string floor_output = output + "-floor";
+  std::vector<unsigned char> chunk(1 << 20);
+  auto floor = [&] {
+    std::unique_ptr<InputFile> file = platform.OpenForReading(path.c_str());
+    while (file->Read(chunk.data(), chunk.size()) == chunk.size()) {
+    }
+    if (!error)
+      WriteFileSafely(platform, floor_output.c_str(), chunk.data(),
+                      output_bytes);
+  };
+  TimeBesideFloor(
+      state, floor, [&] { DispatchDroppedFile(window, path.c_str()); },
+      [&] {
+        std::remove(output.c_str());
+        std::remove(floor_output.c_str());
+      });
   if (measurable && before >= 0 && peak >= 0) {
     state.counters["memory_growth_mb"] =
         static_cast<double>(peak - before) / 1024.0;

@@ -136,8 +136,10 @@ void BM_JpegStretched(benchmark::State& state, unsigned denominator) {
   const long before = ReadStatusKb("VmRSS:");
   ConvertFile(platform, request, nullptr);
   const long peak = ReadStatusKb("VmHWM:");
-  TimeBesideFloor(state, floor,
-                  [&] { ConvertFile(platform, request, nullptr); });
+  const std::string output = ConvertFile(platform, request, nullptr).output;
+  TimeBesideFloor(
+      state, floor, [&] { ConvertFile(platform, request, nullptr); },
+      [&] { std::remove(output.c_str()); });
   if (measurable && before >= 0 && peak >= 0)
     state.counters["memory_growth_mb"] =
         static_cast<double>(peak - before) / 1024.0;

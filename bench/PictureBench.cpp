@@ -310,8 +310,12 @@ void BM_LargePicture(benchmark::State& state,
   const long before = ReadStatusKb("VmRSS:");
   DispatchDroppedFile(window, path.c_str());
   const long peak = ReadStatusKb("VmHWM:");
-  TimeBesideFloor(state, floor,
-                  [&] { DispatchDroppedFile(window, path.c_str()); });
+  TimeBesideFloor(
+      state, floor, [&] { DispatchDroppedFile(window, path.c_str()); },
+      [&] {
+        std::remove(output.c_str());
+        std::remove(floor_output.c_str());
+      });
   // The write alone, which is part of the floor: the median of five.
   std::vector<double> writes;
   for (int i = 0; i < 5 && !error; ++i) {
