@@ -19,7 +19,7 @@ import time
 import unittest
 
 import harness
-from harness.checks import check, temporaries, wait_for
+from harness.checks import check, check_old_or_whole, wait_for
 from harness.drag import drop
 from harness.fltk_layout import CLOSE
 from harness.probe import many_pictures
@@ -27,17 +27,6 @@ from harness.program import linux_window
 from harness.window import centre, click
 from harness.xserver import xvfb
 from many_files import WINDOW_ARGS, drop_probe_and_close
-
-
-def takes_unnamed_files(folder):
-    """Whether the folder's file system makes files without a name
-    (O_TMPFILE), so that even SIGKILL leaves no temporary."""
-    try:
-        fd = os.open(folder, os.O_TMPFILE | os.O_WRONLY, 0o600)
-    except (AttributeError, OSError):
-        return False
-    os.close(fd)
-    return True
 
 
 class LinuxManyFilesTest(unittest.TestCase):
@@ -95,35 +84,10 @@ class LinuxManyFilesTest(unittest.TestCase):
                 whole = f.read()
             check(whole[:4] == b"VKT ", "%s: the first output is no logo: %r"
                   % (how.name, whole[:20]))
-            written = kept = 0
-            for path in paths:
-                output = path[:-len(".bmp")] + ".vkt"
-                if not os.path.exists(output):
-                    check(output not in old, "%s: %s is gone" % (how.name, output))
-                    continue
-                with open(output, "rb") as f:
-                    data = f.read()
-                if data == whole:
-                    written += 1
-                else:
-                    check(data == old.get(output), "%s: %s is neither old nor "
-                          "whole: %r" % (how.name, output, data[:20]))
-                    kept += 1
-            left = temporaries(folder)
-            print("%s after %d new outputs: %d written, %d old kept, %d "
-                  "temporaries" % (how.name, wanted, written, kept, len(left)))
-            check(written < len(paths), "%s came after the last file" % how.name)
-            if how == signal.SIGTERM:
-                check(left == [], "SIGTERM left %s" % left)
-            elif takes_unnamed_files(folder):
-                # An output is named only when complete; one that replaces
-                # an old file has a name of its own for the moment before:
-                # a kill then leaves that one file, whole.
-                check(len(left) <= 1, "SIGKILL left %s" % left)
-                for name in left:
-                    with open(os.path.join(folder, name), "rb") as f:
-                        check(f.read() == whole,
-                              "SIGKILL left %s, not whole" % name)
+            check_old_or_whole(
+                "%s after %d new outputs" % (how.name, wanted),
+                how, [path[:-len(".bmp")] + ".vkt" for path in paths], old,
+                whole)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,8 @@ A test file is a unittest file that imports from here and ends with
 `harness.main(__doc__, ARGUMENTS)`, which takes its arguments from the
 command line and runs its tests:
 
-    checks      check(), Failure, wait_for(), read(), write(), step()
+    checks      check(), Failure, wait_for(), read(), write(), step(),
+                temporaries(), check_old_or_whole() (after a signal)
     xserver     xvfb() and window_manager(): a private X server and twm
     program     linux_window(): the Linux window program for one test
     wine        wine_prefix(): a private Wine prefix and its programs

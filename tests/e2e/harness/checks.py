@@ -6,6 +6,7 @@ through it too.
 """
 
 import os
+import signal
 import time
 
 
@@ -57,3 +58,51 @@ def write(path, data, old=True):
 def temporaries(folder):
     """The temporary files that a write left in a folder."""
     return [name for name in os.listdir(folder) if name.endswith(".tmp")]
+
+
+def takes_unnamed_files(folder):
+    """Whether the folder's file system makes files without a name
+    (O_TMPFILE), where an output is named only once it is complete."""
+    try:
+        fd = os.open(folder, os.O_TMPFILE | os.O_WRONLY, 0o600)
+    except (AttributeError, OSError):
+        return False
+    os.close(fd)
+    return True
+
+
+def check_old_or_whole(what, how, outputs, old, whole):
+    """After a run over many files ended part-way by the signal `how`: each
+    of `outputs` (paths in one folder) is missing only where it had no old
+    file, else holds its old bytes (`old`: path -> bytes) or the `whole`
+    output; some but not all are new; and the folder keeps no temporary
+    file, or after SIGKILL, where files are made without a name, at most the
+    one complete file that was about to replace its old output. `what`
+    starts each message and the line of counts printed; returns how many
+    outputs are new."""
+    written = kept = 0
+    for output in outputs:
+        data = read(output)
+        if data is None:
+            check(output not in old, "%s: %s is gone" % (what, output))
+        elif data == whole:
+            written += 1
+        else:
+            check(data == old.get(output), "%s: %s is neither old nor "
+                  "whole: %r" % (what, output, data[:20]))
+            kept += 1
+    folder = os.path.dirname(outputs[0])
+    left = temporaries(folder)
+    print("%s: %d written, %d old kept, %d temporaries"
+          % (what, written, kept, len(left)))
+    check(0 < written < len(outputs), "%s: %d of %d outputs new: the signal "
+          "came before the first or after the last" % (what, written,
+                                                       len(outputs)))
+    if how != signal.SIGKILL:
+        check(left == [], "%s left %s" % (what, left))
+    elif takes_unnamed_files(folder):
+        check(len(left) <= 1, "%s left %s" % (what, left))
+        for name in left:
+            check(read(os.path.join(folder, name)) == whole,
+                  "%s left %s, not whole" % (what, name))
+    return written

@@ -22,26 +22,12 @@ import time
 
 from cli_table_test import BMP, BMP_VKT
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "e2e"))
+from harness.checks import (check, check_old_or_whole,  # noqa: E402
+                            temporaries)
+
 FILES = 1000
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
-def temporaries(folder):
-    return [name for name in os.listdir(folder)
-            if name.startswith(".bf") and name.endswith(".tmp")]
-
-
-def folder_takes_unnamed_files(folder):
-    try:
-        fd = os.open(folder, os.O_TMPFILE | os.O_WRONLY, 0o600)
-    except (AttributeError, OSError):
-        return False
-    os.close(fd)
-    return True
 
 
 def interrupted(program, how, root):
@@ -49,15 +35,16 @@ def interrupted(program, how, root):
     the program with `how` once some outputs are written."""
     folder = os.path.join(root, how.name)
     os.mkdir(folder)
+    outputs = [os.path.join(folder, "p%04d.vkt" % index)
+               for index in range(FILES)]
     old = {}
-    for index in range(FILES):
+    for index, output in enumerate(outputs):
         with open(os.path.join(folder, "p%04d.bmp" % index), "wb") as f:
             f.write(BMP)
         if index % 2:
-            data = b"an older output %d" % index
-            old["p%04d.vkt" % index] = data
-            with open(os.path.join(folder, "p%04d.vkt" % index), "wb") as f:
-                f.write(data)
+            old[output] = b"an older output %d" % index
+            with open(output, "wb") as f:
+                f.write(old[output])
     names = ["p%04d.bmp" % index for index in range(FILES)]
     process = subprocess.Popen([program, "-q"] + names, cwd=folder,
                                stdout=subprocess.DEVNULL,
@@ -66,44 +53,16 @@ def interrupted(program, how, root):
     wanted = random.randint(20, FILES // 5)
     started = time.monotonic()
     while time.monotonic() - started < 60:
-        done = sum(1 for name in os.listdir(folder)
-                   if name.endswith(".vkt") and name not in old)
+        done = sum(1 for name in os.listdir(folder) if name.endswith(".vkt")
+                   and os.path.join(folder, name) not in old)
         if done >= wanted or process.poll() is not None:
             break
         time.sleep(0.002)
     process.send_signal(how)
     status = process.wait(timeout=30)
     check(status == -how, "%s: status %d" % (how.name, status))
-    written = kept = 0
-    for index in range(FILES):
-        name = "p%04d.vkt" % index
-        path = os.path.join(folder, name)
-        if not os.path.exists(path):
-            check(name not in old, "%s: %s is gone" % (how.name, name))
-            continue
-        with open(path, "rb") as f:
-            data = f.read()
-        if data == BMP_VKT:
-            written += 1
-        else:
-            check(data == old.get(name),
-                  "%s: %s is neither old nor whole: %r" % (how.name, name,
-                                                           data[:20]))
-            kept += 1
-    left = temporaries(folder)
-    print("%s after %d new outputs: %d written, %d old kept, %d temporaries"
-          % (how.name, wanted, written, kept, len(left)))
-    check(0 < written < FILES, "%s: the signal came too late" % how.name)
-    if how != signal.SIGKILL:
-        check(left == [], "%s left %s" % (how.name, left))
-    elif folder_takes_unnamed_files(folder):
-        # A new output is named only when complete: with its own name where
-        # none was, else a temporary one for the moment before it replaces
-        # the old file. A kill in that moment leaves that one file, whole.
-        check(len(left) <= 1, "SIGKILL left %s" % left)
-        for name in left:
-            with open(os.path.join(folder, name), "rb") as f:
-                check(f.read() == BMP_VKT, "SIGKILL left %s, not whole" % name)
+    check_old_or_whole("%s after %d new outputs" % (how.name, wanted), how,
+                       outputs, old, BMP_VKT)
 
 
 def as_plain_user(program, root):
