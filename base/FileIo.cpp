@@ -94,20 +94,20 @@ JobOutcome WriteJobOutput(Platform& platform,
     control->SetReason(kReasonStoppedBeforeOutput);
     return JobOutcome::kStopped;
   }
-  const int exists = platform.Exists(path);
   if (yield == SourceYield::kNothing) {
     // A loader that refused its source may have said why; if none did, say
     // at least this much.
     control->SetReason(kReasonNothingRead);
-    return exists ? JobOutcome::kKept : JobOutcome::kNothingWritten;
+    return platform.Exists(path) ? JobOutcome::kKept
+                                 : JobOutcome::kNothingWritten;
   }
-  if (exists && yield == SourceYield::kPartial && !rules.force) {
+  if (yield == SourceYield::kPartial && !rules.force && platform.Exists(path)) {
     control->SetReason(kReasonPartialKept);
     return JobOutcome::kKept;
   }
   // A file that already holds the conversion is left as it is, however it
-  // may be protected.
-  if (exists && HoldsTheSame(platform, path, data, size, rules))
+  // may be protected. (One that is not there cannot be opened.)
+  if (HoldsTheSame(platform, path, data, size, rules))
     return JobOutcome::kUpToDate;
   if (platform.IsProtected(path)) {
     control->SetReason(kReasonOutputProtected);
