@@ -37,6 +37,7 @@ class ForwardingPlatform : public Platform {
   int FileIdentity(const char* path, std::string* identity) override {
     return inner_->FileIdentity(path, identity);
   }
+  int UsableProcessors() const override { return inner_->UsableProcessors(); }
   void Beep() override { inner_->Beep(); }
   FileFault LastFault() const override { return inner_->LastFault(); }
 

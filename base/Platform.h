@@ -98,6 +98,12 @@ class Platform {
     return 0;
   }
 
+  // How many processors the calling thread, and the threads it starts, may
+  // run on: those the system's processor affinity leaves the process (as
+  // taskset or a container's processor set give it). 0 when the platform
+  // cannot tell.
+  virtual int UsableProcessors() const { return 0; }
+
   // The simple system beep.
   virtual void Beep() = 0;
 

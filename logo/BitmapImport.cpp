@@ -210,12 +210,15 @@ void StretchPicture(PictureFile& picture,
     picture.MarkFailed();
     return;
   }
-  // Large stored bitmaps are read in bands over the cores.
+  // Large stored bitmaps are read in bands over the processors the job may
+  // run on.
   const int bits =
       form == RowForm::kIndices ? layout.index_bits : 8 * picture.pixel_bytes();
-  const int threads = StretchThreads(
-      static_cast<uint64_t>(place.source_height) *
-      static_cast<uint64_t>(picture.width()) * static_cast<uint64_t>(bits) / 8);
+  const int threads =
+      StretchThreads(static_cast<uint64_t>(place.source_height) *
+                         static_cast<uint64_t>(picture.width()) *
+                         static_cast<uint64_t>(bits) / 8,
+                     picture.processors());
   const bool in_bands =
       threads > 1 && (form == RowForm::kIndices || form == RowForm::kColours) &&
       StretchInBands(picture, part, threads, control, &scaler);

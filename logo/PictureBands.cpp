@@ -149,12 +149,15 @@ void AddBatch(const StretchPart& part,
   }
 }
 
-int StretchThreads(uint64_t bytes) {
+int StretchThreads(uint64_t bytes, int processors) {
   // WebAssembly without shared memory, as a web page runs it, has one
   // thread.
   uint64_t cores = 1;
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-  cores = std::max(std::thread::hardware_concurrency(), 1u);
+  cores = processors > 0 ? static_cast<uint64_t>(processors)
+                         : std::max(std::thread::hardware_concurrency(), 1u);
+#else
+  static_cast<void>(processors);
 #endif
   return static_cast<int>(std::clamp<uint64_t>(
       std::min(bytes / kBandBytes, cores), 1, kMaxStretchThreads));

@@ -40,9 +40,10 @@ constexpr int kMaxStretchThreads = 8;
 
 // The threads a stretch of `bytes` of rows is best split over: one for
 // small pictures and in builds without threads, otherwise one for every
-// few megabytes, as many as the hardware runs at once, at most
+// few megabytes, as many as `processors` (those the process may run on;
+// 0 when unknown: as many as the hardware runs at once), at most
 // kMaxStretchThreads.
-int StretchThreads(uint64_t bytes);
+int StretchThreads(uint64_t bytes, int processors);
 
 // Reads the part's rows from `picture` (started on whole rows) in
 // `threads` bands, each through a source of its own (PictureRows::Band)

@@ -21,6 +21,7 @@ int PictureFile::Open(Platform& platform,
                       PictureFormat format,
                       JobControl* control) {
   rows_.reset();
+  processors_ = platform.UsableProcessors();
   std::unique_ptr<InputFile> file = platform.OpenForReading(path);
   if (!file)
     return 0;

@@ -77,6 +77,10 @@ class PictureFile {
     if (rows_)
       rows_->MarkFailed();
   }
+  // The processors the platform that opened the file leaves the job (see
+  // Platform::UsableProcessors); 0 when it could not tell.
+  int processors() const { return processors_; }
+
   // See PictureRows::Band.
   std::unique_ptr<PictureRows> Band(int32_t first, int32_t count) {
     return rows_ ? rows_->Band(first, count) : nullptr;
@@ -86,6 +90,7 @@ class PictureFile {
   int OpenBmp(std::unique_ptr<InputFile> file, JobControl* control);
 
   std::unique_ptr<PictureRows> rows_;
+  int processors_ = 0;
 };
 
 }  // namespace brassfinch

@@ -3,6 +3,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -474,6 +477,25 @@ int PosixPlatform::FileIdentity(const char* path, std::string* identity) {
               ":" +
               std::to_string(static_cast<unsigned long long>(info.st_ino));
   return 1;
+}
+
+int PosixPlatform::UsableProcessors() const {
+#if defined(__linux__)
+  // The call fails with EINVAL while the set is smaller than the kernel's.
+  for (int size = 1024; size <= (1 << 20); size *= 2) {
+    cpu_set_t* set = CPU_ALLOC(size);
+    if (!set)
+      return 0;
+    const size_t bytes = CPU_ALLOC_SIZE(size);
+    const int got = sched_getaffinity(0, bytes, set);
+    const int error = errno;
+    const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+    CPU_FREE(set);
+    if (got == 0 || error != EINVAL)
+      return count;
+  }
+#endif
+  return 0;
 }
 
 void PosixPlatform::Beep() {

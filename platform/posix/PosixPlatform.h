@@ -26,6 +26,7 @@ class PosixPlatform : public Platform {
   int MoveOver(const char* from, const char* to) override;
   int Remove(const char* path) override;
   int FileIdentity(const char* path, std::string* identity) override;
+  int UsableProcessors() const override;
   void Beep() override;
   FileFault LastFault() const override;
 

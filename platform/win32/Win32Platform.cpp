@@ -521,6 +521,18 @@ int Win32Platform::FileIdentity(const char* path, std::string* identity) {
   return 1;
 }
 
+int Win32Platform::UsableProcessors() const {
+  // Both masks are 0 for a process whose threads run in several processor
+  // groups: it cannot be told then.
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    return 0;
+  int count = 0;
+  for (; process; process &= process - 1)
+    ++count;
+  return count;
+}
+
 void Win32Platform::Beep() {
   MessageBeep(0xFFFFFFFF);
 }

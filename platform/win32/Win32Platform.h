@@ -25,6 +25,7 @@ class Win32Platform : public Platform {
   int MoveOver(const char* from, const char* to) override;
   int Remove(const char* path) override;
   int FileIdentity(const char* path, std::string* identity) override;
+  int UsableProcessors() const override;
   void Beep() override;
   FileFault LastFault() const override;
 

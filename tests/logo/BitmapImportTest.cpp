@@ -461,7 +461,7 @@ TEST_F(BitmapImportTest, LargePictureConvertsInLittleMemory) {
   if (measured && before.peak > 0 && after.peak > 0) {
     // The picture is 36 MB; a few rows and the block being read are held,
     // and up to a megabyte more by each further thread bands are read on.
-    const long threads = StretchThreads(36000000);
+    const long threads = StretchThreads(36000000, platform_.UsableProcessors());
     EXPECT_LT(after.peak - before.resident, (4 + (threads - 1)) * 1024)
         << "peak " << after.peak << " kB, before " << before.resident << " kB, "
         << threads << " threads";

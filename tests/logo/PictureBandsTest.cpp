@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/ForwardingPlatform.h"
@@ -140,10 +143,18 @@ TEST(PictureBandsTest, SumsAreThoseOfRowsInOrderWhateverTheThreads) {
 
 // The system's files, read in order only (no reads at a place from
 // several threads), or with every read of bytes from `fail_from` on
-// failing, as a disk that cannot read them.
+// failing, as a disk that cannot read them; `processors` usable (0: as
+// the system says). It keeps the threads that read at a place.
 class FaultyPlatform : public ForwardingPlatform {
  public:
   FaultyPlatform() : ForwardingPlatform(MakeNativePlatform()) {}
+  int UsableProcessors() const override {
+    return processors ? processors : ForwardingPlatform::UsableProcessors();
+  }
+  size_t ReadingThreads() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reading_threads_.size();
+  }
   std::unique_ptr<InputFile> OpenForReading(const char* path) override {
     std::unique_ptr<InputFile> file = ForwardingPlatform::OpenForReading(path);
     return file ? std::make_unique<FaultyFile>(std::move(file), this) : nullptr;
@@ -151,11 +162,17 @@ class FaultyPlatform : public ForwardingPlatform {
 
   bool reads_at_once = true;
   uint64_t fail_from = UINT64_MAX;
+  int processors = 0;
 
  private:
+  void Reading() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reading_threads_.insert(std::this_thread::get_id());
+  }
+
   class FaultyFile : public InputFile {
    public:
-    FaultyFile(std::unique_ptr<InputFile> inner, const FaultyPlatform* owner)
+    FaultyFile(std::unique_ptr<InputFile> inner, FaultyPlatform* owner)
         : inner_(std::move(inner)), owner_(owner) {}
     size_t Read(void* buffer, size_t size) override {
       return inner_->Read(buffer, size);
@@ -163,6 +180,7 @@ class FaultyPlatform : public ForwardingPlatform {
     int Seek(uint64_t offset) override { return inner_->Seek(offset); }
     uint64_t Size() const override { return inner_->Size(); }
     size_t ReadAt(uint64_t offset, void* buffer, size_t size) override {
+      owner_->Reading();
       if (offset >= owner_->fail_from)
         return 0;
       return inner_->ReadAt(offset, buffer,
@@ -173,8 +191,11 @@ class FaultyPlatform : public ForwardingPlatform {
 
    private:
     std::unique_ptr<InputFile> inner_;
-    const FaultyPlatform* owner_;
+    FaultyPlatform* owner_;
   };
+
+  std::mutex mutex_;
+  std::set<std::thread::id> reading_threads_;
 };
 
 TEST(PictureBandsTest, RowsThatCannotBeReadFailWhicheverBandHoldsThem) {
@@ -196,6 +217,54 @@ TEST(PictureBandsTest, RowsThatCannotBeReadFailWhicheverBandHoldsThem) {
           1,
           Stretch(platform, path, Placement::kStretch, 84, 48, threads).failed);
     }
+  }
+}
+
+// One thread for small pictures, one for every 4 MB of rows, no more than
+// the processors the process may use (all the hardware's when that is not
+// known) and kMaxStretchThreads.
+TEST(PictureBandsTest, ThreadsFollowTheSizeAndTheProcessorsLeft) {
+  const uint64_t kMb = 1024 * 1024;
+  const int hardware =
+      static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+  struct Case {
+    uint64_t bytes;
+    int processors;
+    int threads;
+  } const cases[] = {
+      {0, 4, 1},
+      {7 * kMb, 4, 1},
+      {8 * kMb, 4, 2},
+      {9 * kMb, 1, 1},
+      {13 * kMb, 2, 2},
+      {400 * kMb, 3, 3},
+      {400 * kMb, 64, 8},
+      {20 * kMb, 64, 5},
+      {33 * kMb, 1, 1},
+      {400 * kMb, 0, std::min(hardware, kMaxStretchThreads)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.bytes << " bytes, " << c.processors << " processors");
+    EXPECT_EQ(c.threads, StretchThreads(c.bytes, c.processors));
+  }
+}
+
+// A large bitmap is read on as many threads as the platform leaves the
+// process processors, up to one per 4 MB of rows.
+TEST(PictureBandsTest, LargeBitmapsAreReadOnTheProcessorsLeft) {
+  TempDir dir;
+  const std::string path = dir.Path("large.bmp");
+  WriteFile(path, NoisyBitmap(4001, 3201, 8, false));  // 12.8 MB: 3 bands
+  for (int processors : {1, 2, 3, 16}) {
+    SCOPED_TRACE(testing::Message() << processors << " processors");
+    FaultyPlatform platform;
+    platform.processors = processors;
+    LogoCanvas canvas;
+    ASSERT_EQ(1, canvas.LoadBitmapFile(platform, path.c_str(), 1,
+                                       OutputChoice::Auto));
+    EXPECT_EQ(static_cast<size_t>(std::min(processors, 3)),
+              platform.ReadingThreads());
   }
 }
 

@@ -5,6 +5,9 @@
 #include "platform/posix/PosixPlatform.h"
 
 #include <fcntl.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/FileIo.h"
@@ -270,6 +274,40 @@ TEST(PosixPlatformTest, TermSignalRemovesANamedTemporary) {
   EXPECT_EQ(std::vector<std::string>{"x.vkt"}, dir.Entries());
   EXPECT_EQ(Bytes({'o', 'l', 'd'}), ReadFile(target));
 }
+
+#if defined(__linux__)
+// The processors counted are those the calling thread may run on, as
+// taskset or a container's processor set leaves them: asked on a thread
+// of its own, given one processor, then two where there are two.
+TEST(PosixPlatformTest, UsableProcessorsAreThoseTheAffinityLeaves) {
+  PosixPlatform platform;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
+  EXPECT_EQ(CPU_COUNT(&allowed), platform.UsableProcessors());
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed))
+      cpus.push_back(cpu);
+  }
+  for (size_t given = 1; given <= std::min<size_t>(2, cpus.size()); ++given) {
+    SCOPED_TRACE(testing::Message() << given << " processors given");
+    int counted = -1;
+    std::thread pinned([&] {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (size_t i = 0; i < given; ++i)
+        CPU_SET(cpus[i], &set);
+      if (sched_setaffinity(0, sizeof(set), &set) == 0)
+        counted = platform.UsableProcessors();
+    });
+    pinned.join();
+    EXPECT_EQ(static_cast<int>(given), counted);
+  }
+  // The thread's own set changed, not the process's.
+  EXPECT_EQ(CPU_COUNT(&allowed), platform.UsableProcessors());
+}
+#endif
 
 }  // namespace
 }  // namespace brassfinch

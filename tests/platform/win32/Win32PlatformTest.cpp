@@ -1,6 +1,8 @@
 // The Windows file layer, run as a Windows program (under Wine on Linux).
 #ifdef _WIN32
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -405,6 +407,24 @@ TEST(Win32PlatformTest, ReadsAndWritesNamesInAnyScript) {
       platform->OpenForReading(dir.Path(name).c_str());
   ASSERT_TRUE(file);
   EXPECT_EQ(3u, file->Size());
+}
+
+// The processors counted are those the process's affinity leaves it: all
+// it was started with, then one.
+TEST(Win32PlatformTest, UsableProcessorsAreThoseTheAffinityLeaves) {
+  std::unique_ptr<Platform> platform = MakeNativePlatform();
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  int allowed = 0;
+  for (DWORD_PTR mask = process; mask; mask &= mask - 1)
+    ++allowed;
+  EXPECT_EQ(allowed, platform->UsableProcessors());
+  const DWORD_PTR lowest = process & (~process + 1);
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), lowest));
+  const int pinned = platform->UsableProcessors();
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), process));
+  EXPECT_EQ(1, pinned);
+  EXPECT_EQ(allowed, platform->UsableProcessors());
 }
 
 }  // namespace
