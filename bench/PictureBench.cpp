@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <sched.h>
 #include <spng.h>
 #include <unistd.h>
 
@@ -275,10 +276,46 @@ void DecodeGifRows(const std::string& path) {
   DGifCloseFile(gif, &error);
 }
 
+// Keeps the calling thread, and the threads it starts, on the processor it
+// runs on while it lives, as `taskset` would: the job then sees one
+// processor and reads in order on one thread.
+class OneProcessor {
+ public:
+  OneProcessor() {
+    CPU_ZERO(&before_);
+    pinned_ = sched_getaffinity(0, sizeof(before_), &before_) == 0;
+    const int cpu = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu >= 0 ? cpu : 0, &one);
+    pinned_ = pinned_ && sched_setaffinity(0, sizeof(one), &one) == 0;
+  }
+  ~OneProcessor() {
+    if (pinned_)
+      sched_setaffinity(0, sizeof(before_), &before_);
+  }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+  bool pinned() const { return pinned_; }
+
+ private:
+  cpu_set_t before_;
+  bool pinned_ = false;
+};
+
 void BM_LargePicture(benchmark::State& state,
                      const std::string& name,
-                     bool stretch) {
+                     bool stretch,
+                     bool one_processor) {
   const std::string path = Pictures::Get().Path(name);
+  std::unique_ptr<OneProcessor> pinned;
+  if (one_processor) {
+    pinned = std::make_unique<OneProcessor>();
+    if (!pinned->pinned()) {
+      state.SkipWithError("the thread could not be kept on one processor");
+      return;
+    }
+  }
   PosixPlatform platform;
   BenchWindow window(platform);
   window.stretch = stretch;
@@ -338,14 +375,22 @@ int RegisterPictureBenchmarks() {
        {"bmp1-65535.bmp", "bmp1.bmp", "bmp4.bmp", "bmp8.bmp", "bmp16.bmp",
         "bmp24.bmp", "bmp32.bmp", "picture.png", "rgba.png", "grey16.png",
         "palette.png", "adam7.png", "picture.gif"}) {
+    const bool bitmap = std::string(name).ends_with(".bmp");
     for (bool stretch : {false, true}) {
-      const std::string label =
-          std::string("picture/") + name + (stretch ? "-stretch" : "-copy");
-      benchmark::RegisterBenchmark(label.c_str(), BM_LargePicture,
-                                   std::string(name), stretch)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(5);
+      // Stretched bitmaps also on one processor, where they are read in
+      // order on one thread, beside one read on that processor.
+      for (bool one_processor : {false, true}) {
+        if (one_processor && !(bitmap && stretch))
+          continue;
+        const std::string label = std::string("picture/") + name +
+                                  (stretch ? "-stretch" : "-copy") +
+                                  (one_processor ? "-1cpu" : "");
+        benchmark::RegisterBenchmark(label.c_str(), BM_LargePicture,
+                                     std::string(name), stretch, one_processor)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+      }
     }
   }
   return 0;
