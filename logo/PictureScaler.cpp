@@ -214,9 +214,7 @@ void PictureScaler::LevelRowAcross(const uint32_t* levels,
       row_levels_[j] = source_width * levels[span.first];
       continue;
     }
-    uint64_t inner = 0;
-    for (size_t i = span.first + 1; i < span.last; ++i)
-      inner += levels[i];
+    const uint64_t inner = SumLevels(levels, span.first + 1, span.last, 1);
     row_levels_[j] = span.first_weight * levels[span.first] +
                      span.last_weight * levels[span.last] +
                      target_width * inner;
@@ -247,10 +245,8 @@ void PictureScaler::SteppedRowAcross(const uint32_t* levels,
         sum += span.first_weight * levels[span.first];
       if (next(span.last) == span.last)
         sum += span.last_weight * levels[span.last];
-      uint64_t inner = 0;
-      for (size_t i = next(span.first + 1); i < span.last; i += by)
-        inner += levels[i];
-      sum += target_width * inner;
+      sum +=
+          target_width * SumLevels(levels, next(span.first + 1), span.last, by);
     }
     row_levels_[j] = sum;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if BRASSFINCH_SIMD && \
     (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
@@ -358,6 +359,340 @@ void OneBitRowLevels(const unsigned char* row, const OneBitSums& sums) {
   }
 #endif
   OneBitLevels<CountOnes>(row, sums);
+}
+
+// Level rows. The vector forms are written once with the compiler's vector
+// types, in lanes of 32 bits, and built for 4, 8 and 16 lanes: the widest
+// the processor runs is chosen once.
+namespace {
+
+// The level of one pixel of each form, as the vector forms work it out.
+inline uint32_t MixedChannel(uint32_t value, uint32_t alpha, uint32_t back) {
+  // MixOverBackground(value x 257, alpha x 257, back) comes to mixed +
+  // (2 x mixed + 127) / 255 (for every value, alpha and background), and
+  // z / 255 for z below 2^17 to (u + u / 2^8 + u / 2^16) / 2^8 with
+  // u = z + 1: shifts, in lanes as in one number.
+  const uint32_t mixed = value * alpha + back * (255 - alpha);
+  const uint32_t u = 2 * mixed + 128;
+  return mixed + ((u + (u >> 8) + (u >> 16)) >> 8);
+}
+
+inline uint32_t RgbaLevel(const unsigned char* p) {
+  return MixedChannel(p[0], p[3], 0x66) + 2 * MixedChannel(p[1], p[3], 0xCC) +
+         MixedChannel(p[2], p[3], 0x66);
+}
+
+inline uint32_t RgbLevel(const unsigned char* p) {
+  return (p[0] + 2u * p[1] + p[2]) * 257;
+}
+
+inline uint32_t Grey16Level(const unsigned char* p) {
+  uint16_t grey;
+  std::memcpy(&grey, p, 2);
+  return 4u * grey;
+}
+
+#if BRASSFINCH_SIMD && defined(__GNUC__) && \
+    (defined(__x86_64__) || defined(__i386__))
+#define BRASSFINCH_LEVEL_VECTORS 1
+#define BRASSFINCH_ALWAYS_INLINE __attribute__((always_inline)) inline
+
+// kLanes levels of 32 bits, and the same bits as bytes and as 16-bit
+// halves.
+template <int kLanes>
+struct LevelVector {
+  typedef uint32_t Lanes __attribute__((vector_size(4 * kLanes)));
+  typedef uint16_t Halves __attribute__((vector_size(4 * kLanes)));
+  typedef unsigned char Bytes __attribute__((vector_size(4 * kLanes)));
+  typedef uint16_t Samples __attribute__((vector_size(2 * kLanes)));
+};
+
+template <int kLanes>
+BRASSFINCH_ALWAYS_INLINE void RgbaLevelsOf(const unsigned char* pixels,
+                                           size_t count,
+                                           uint32_t* levels) {
+  using Lanes = typename LevelVector<kLanes>::Lanes;
+  using Halves = typename LevelVector<kLanes>::Halves;
+  size_t x = 0;
+  for (; x + kLanes <= count; x += kLanes) {
+    Lanes v;
+    std::memcpy(&v, pixels + 4 * x, sizeof(v));
+    const Lanes alpha = v >> 24;
+    const Lanes back = (255 - alpha) * 0x66;
+    // Products below 2^16 in the low halves of the lanes (the high ones
+    // are 0 x 0).
+    Lanes red = (Lanes)((Halves)(v & 0xFF) * (Halves)alpha) + back;
+    Lanes green = (Lanes)((Halves)(v >> 8 & 0xFF) * (Halves)alpha) + 2 * back;
+    Lanes blue = (Lanes)((Halves)(v >> 16 & 0xFF) * (Halves)alpha) + back;
+    Lanes u = 2 * red + 128;
+    red += (u + (u >> 8) + (u >> 16)) >> 8;
+    u = 2 * green + 128;
+    green += (u + (u >> 8) + (u >> 16)) >> 8;
+    u = 2 * blue + 128;
+    blue += (u + (u >> 8) + (u >> 16)) >> 8;
+    const Lanes level = red + 2 * green + blue;
+    std::memcpy(levels + x, &level, sizeof(level));
+  }
+  for (; x < count; ++x)
+    levels[x] = RgbaLevel(pixels + 4 * x);
+}
+
+// Byte `kChannel` of each of kLanes pixels of 3 bytes in `bytes`, one a
+// lane.
+template <int kLanes, int kChannel, size_t... kByte>
+BRASSFINCH_ALWAYS_INLINE void ChannelOf(
+    const typename LevelVector<kLanes>::Bytes& bytes,
+    typename LevelVector<kLanes>::Lanes* channel,
+    std::index_sequence<kByte...>) {
+  using Bytes = typename LevelVector<kLanes>::Bytes;
+  using Lanes = typename LevelVector<kLanes>::Lanes;
+  // Byte k of the lanes is byte 3 x (k / 4) + kChannel of the pixels when
+  // it is the lowest of its lane, 0 (from the second vector) otherwise.
+  const Bytes spread = __builtin_shufflevector(
+      bytes, Bytes{},
+      (kByte % 4 == 0 ? 3 * (kByte / 4) + kChannel : 4 * kLanes)...);
+  *channel = (Lanes)spread;
+}
+
+template <int kLanes>
+BRASSFINCH_ALWAYS_INLINE void RgbLevelsOf(const unsigned char* pixels,
+                                          size_t count,
+                                          uint32_t* levels) {
+  using Lanes = typename LevelVector<kLanes>::Lanes;
+  using Bytes = typename LevelVector<kLanes>::Bytes;
+  const auto bytes = std::make_index_sequence<4 * kLanes>();
+  size_t x = 0;
+  // Each load takes kLanes pixels and a third as many bytes after them.
+  for (; 3 * (x + kLanes) + kLanes <= 3 * count; x += kLanes) {
+    Bytes v;
+    std::memcpy(&v, pixels + 3 * x, sizeof(v));
+    Lanes red, green, blue;
+    ChannelOf<kLanes, 0>(v, &red, bytes);
+    ChannelOf<kLanes, 1>(v, &green, bytes);
+    ChannelOf<kLanes, 2>(v, &blue, bytes);
+    const Lanes level = (red + 2 * green + blue) * 257;
+    std::memcpy(levels + x, &level, sizeof(level));
+  }
+  for (; x < count; ++x)
+    levels[x] = RgbLevel(pixels + 3 * x);
+}
+
+template <int kLanes>
+BRASSFINCH_ALWAYS_INLINE void Grey16LevelsOf(const unsigned char* samples,
+                                             size_t count,
+                                             uint32_t* levels) {
+  using Lanes = typename LevelVector<kLanes>::Lanes;
+  using Samples = typename LevelVector<kLanes>::Samples;
+  size_t x = 0;
+  for (; x + kLanes <= count; x += kLanes) {
+    Samples v;
+    std::memcpy(&v, samples + 2 * x, sizeof(v));
+    const Lanes level = __builtin_convertvector(v, Lanes) << 2;
+    std::memcpy(levels + x, &level, sizeof(level));
+  }
+  for (; x < count; ++x)
+    levels[x] = Grey16Level(samples + 2 * x);
+}
+
+// Levels are below 2^18, so lanes of 32 bits hold the sums of 4,096 each.
+constexpr size_t kSumBlock = 4096;
+
+template <int kLanes>
+BRASSFINCH_ALWAYS_INLINE uint64_t SumLevelsOf(const uint32_t* levels,
+                                              size_t begin,
+                                              size_t end) {
+  using Lanes = typename LevelVector<kLanes>::Lanes;
+  uint64_t total = 0;
+  size_t i = begin;
+  while (i + kLanes <= end) {
+    const size_t stop = std::min(end, i + kSumBlock * kLanes);
+    Lanes sum = {};
+    for (; i + kLanes <= stop; i += kLanes) {
+      Lanes v;
+      std::memcpy(&v, levels + i, sizeof(v));
+      sum += v;
+    }
+    for (int lane = 0; lane < kLanes; ++lane)
+      total += sum[lane];
+  }
+  for (; i < end; ++i)
+    total += levels[i];
+  return total;
+}
+
+// Every other level from `begin`: the even lanes of each vector.
+template <int kLanes>
+BRASSFINCH_ALWAYS_INLINE uint64_t SumEveryOtherOf(const uint32_t* levels,
+                                                  size_t begin,
+                                                  size_t end) {
+  using Lanes = typename LevelVector<kLanes>::Lanes;
+  Lanes even;
+  for (int lane = 0; lane < kLanes; ++lane)
+    even[lane] = lane % 2 ? 0 : ~0u;
+  uint64_t total = 0;
+  size_t i = begin;
+  while (i + kLanes <= end) {
+    const size_t stop = std::min(end, i + kSumBlock * kLanes);
+    Lanes sum = {};
+    for (; i + kLanes <= stop; i += kLanes) {
+      Lanes v;
+      std::memcpy(&v, levels + i, sizeof(v));
+      sum += v & even;
+    }
+    for (int lane = 0; lane < kLanes; ++lane)
+      total += sum[lane];
+  }
+  for (; i < end; i += 2)
+    total += levels[i];
+  return total;
+}
+
+// The widest lanes the processor runs, found out once.
+int LevelLanes() {
+  static const int lanes = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi"))
+      return 16;
+    return __builtin_cpu_supports("avx2") ? 8 : 4;
+  }();
+  return lanes;
+}
+
+// The kernels of a row's levels, each built for 4, 8 and 16 lanes.
+enum class LevelKernel { kRgba, kRgb, kGrey16 };
+
+template <int kLanes>
+BRASSFINCH_ALWAYS_INLINE void RowLevelsOf(LevelKernel kernel,
+                                          const unsigned char* row,
+                                          size_t count,
+                                          uint32_t* levels) {
+  switch (kernel) {
+    case LevelKernel::kRgba:
+      RgbaLevelsOf<kLanes>(row, count, levels);
+      break;
+    case LevelKernel::kRgb:
+      RgbLevelsOf<kLanes>(row, count, levels);
+      break;
+    case LevelKernel::kGrey16:
+      Grey16LevelsOf<kLanes>(row, count, levels);
+      break;
+  }
+}
+
+template <int kLanes>
+BRASSFINCH_ALWAYS_INLINE uint64_t
+SumsOf(const uint32_t* levels, size_t begin, size_t end, size_t step) {
+  return step == 1 ? SumLevelsOf<kLanes>(levels, begin, end)
+                   : SumEveryOtherOf<kLanes>(levels, begin, end);
+}
+
+#define BRASSFINCH_AVX512_LEVELS "avx512f,avx512bw,avx512vbmi"
+
+void RowLevels4(LevelKernel kernel,
+                const unsigned char* row,
+                size_t count,
+                uint32_t* levels) {
+  RowLevelsOf<4>(kernel, row, count, levels);
+}
+__attribute__((target("avx2"))) void RowLevels8(LevelKernel kernel,
+                                                const unsigned char* row,
+                                                size_t count,
+                                                uint32_t* levels) {
+  RowLevelsOf<8>(kernel, row, count, levels);
+}
+__attribute__((target(BRASSFINCH_AVX512_LEVELS))) void RowLevels16(
+    LevelKernel kernel,
+    const unsigned char* row,
+    size_t count,
+    uint32_t* levels) {
+  RowLevelsOf<16>(kernel, row, count, levels);
+}
+
+uint64_t Sums4(const uint32_t* levels, size_t begin, size_t end, size_t step) {
+  return SumsOf<4>(levels, begin, end, step);
+}
+__attribute__((target("avx2"))) uint64_t Sums8(const uint32_t* levels,
+                                               size_t begin,
+                                               size_t end,
+                                               size_t step) {
+  return SumsOf<8>(levels, begin, end, step);
+}
+__attribute__((target(BRASSFINCH_AVX512_LEVELS))) uint64_t
+Sums16(const uint32_t* levels, size_t begin, size_t end, size_t step) {
+  return SumsOf<16>(levels, begin, end, step);
+}
+
+void RowLevels(LevelKernel kernel,
+               const unsigned char* row,
+               size_t count,
+               uint32_t* levels) {
+  switch (LevelLanes()) {
+    case 16:
+      RowLevels16(kernel, row, count, levels);
+      break;
+    case 8:
+      RowLevels8(kernel, row, count, levels);
+      break;
+    default:
+      RowLevels4(kernel, row, count, levels);
+      break;
+  }
+}
+#endif
+
+}  // namespace
+
+void RgbaLevels(const unsigned char* pixels, size_t count, uint32_t* levels) {
+#if BRASSFINCH_LEVEL_VECTORS
+  RowLevels(LevelKernel::kRgba, pixels, count, levels);
+#else
+  for (size_t x = 0; x < count; ++x)
+    levels[x] = RgbaLevel(pixels + 4 * x);
+#endif
+}
+
+void RgbLevels(const unsigned char* pixels, size_t count, uint32_t* levels) {
+#if BRASSFINCH_LEVEL_VECTORS
+  RowLevels(LevelKernel::kRgb, pixels, count, levels);
+#else
+  for (size_t x = 0; x < count; ++x)
+    levels[x] = RgbLevel(pixels + 3 * x);
+#endif
+}
+
+void Grey16Levels(const unsigned char* samples,
+                  size_t count,
+                  uint32_t* levels) {
+#if BRASSFINCH_LEVEL_VECTORS
+  RowLevels(LevelKernel::kGrey16, samples, count, levels);
+#else
+  for (size_t x = 0; x < count; ++x)
+    levels[x] = Grey16Level(samples + 2 * x);
+#endif
+}
+
+uint64_t SumLevels(const uint32_t* levels,
+                   size_t begin,
+                   size_t end,
+                   size_t step) {
+#if BRASSFINCH_LEVEL_VECTORS
+  if (step <= 2) {
+    switch (LevelLanes()) {
+      case 16:
+        return Sums16(levels, begin, end, step);
+      case 8:
+        return Sums8(levels, begin, end, step);
+      default:
+        return Sums4(levels, begin, end, step);
+    }
+  }
+#endif
+  uint64_t total = 0;
+  for (size_t i = begin; i < end; i += step)
+    total += levels[i];
+  return total;
 }
 
 }  // namespace brassfinch

@@ -93,6 +93,23 @@ void IndexRowLevels(const unsigned char* row, const IndexSums& sums);
 // bytes.
 void OneBitRowLevels(const unsigned char* row, const OneBitSums& sums);
 
+// Level rows (red + 2 x green + blue in 16-bit channels, below 2^18) from
+// rows as decoders give them, `count` pixels each. 16-bit grey samples in
+// the host's order: four times the sample.
+void Grey16Levels(const unsigned char* samples, size_t count, uint32_t* levels);
+// 8-bit red, green and blue: each channel widened as v x 257.
+void RgbLevels(const unsigned char* pixels, size_t count, uint32_t* levels);
+// 8-bit red, green, blue and alpha: each channel widened as v x 257 and
+// mixed over the canvas's background (0x66, 0xCC, 0x66) as
+// MixOverBackground does (logo/PictureRows.h).
+void RgbaLevels(const unsigned char* pixels, size_t count, uint32_t* levels);
+
+// The sum of levels[i] for i = begin, begin + step, ... below `end`.
+uint64_t SumLevels(const uint32_t* levels,
+                   size_t begin,
+                   size_t end,
+                   size_t step);
+
 }  // namespace brassfinch
 
 #endif  // BRASSFINCH_LOGO_SCALER_KERNELS_H_

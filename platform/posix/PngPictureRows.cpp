@@ -5,7 +5,9 @@
 // indices, with each index's level worked out once; 8-bit colour without
 // transparency as its bytes; 16-bit grey without it as its samples; other
 // 8-bit pictures as 8-bit red, green, blue and alpha, and other 16-bit ones
-// as 16-bit red, green, blue and alpha.
+// as 16-bit red, green, blue and alpha. The pass rows of interlaced
+// pictures are decoded so too where the form is whole bytes (8-bit colour,
+// 16-bit grey), and as red, green, blue and alpha otherwise.
 // Every form gives the same levels as the 16-bit one.
 
 #include <spng.h>
@@ -18,6 +20,7 @@
 
 #include "base/JobReasons.h"
 #include "logo/LevelRows.h"
+#include "logo/ScalerKernels.h"
 #include "platform/posix/PosixPictures.h"
 
 namespace brassfinch {
@@ -105,9 +108,17 @@ class PngPictureRows : public LevelRows {
       return Fail(ReasonFor(error));
     const int depth = ihdr.bit_depth;
     PictureLayout& layout = mutable_layout();
+    const bool plain_rgb =
+        ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR && depth == 8 && !has_trns;
+    const bool plain_grey16 = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE &&
+                              depth == 16 && !has_trns;
     if (ihdr.interlace_method != 0) {
-      // Pass rows are put together as levels in any case.
-      form_ = depth <= 8 ? Form::kRgba8 : Form::kRgba16;
+      // Pass rows are put together as levels in any case, from the samples
+      // as stored where they are whole bytes without transparency.
+      form_ = plain_rgb      ? Form::kBytes
+              : plain_grey16 ? Form::kGrey16
+              : depth <= 8   ? Form::kRgba8
+                             : Form::kRgba16;
     } else if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
       spng_plte plte;
       error = spng_get_plte(ctx_, &plte);
@@ -134,10 +145,8 @@ class PngPictureRows : public LevelRows {
       }
       form_ = Form::kIndices;
     } else if (depth == 8) {
-      form_ = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR && !has_trns
-                  ? Form::kBytes
-                  : Form::kRgba8;
-    } else if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE && !has_trns) {
+      form_ = plain_rgb ? Form::kBytes : Form::kRgba8;
+    } else if (plain_grey16) {
       form_ = Form::kGrey16;
     } else {
       form_ = Form::kRgba16;
@@ -146,7 +155,7 @@ class PngPictureRows : public LevelRows {
       layout.index_bits = depth;
       layout.index_levels = index_levels_;
     }
-    if (form_ == Form::kBytes) {
+    if (form_ == Form::kBytes && ihdr.interlace_method == 0) {
       // Red, green, blue: the level rule weighs red and blue alike, so the
       // bytes serve as they are.
       layout.offers_colours = true;
@@ -190,20 +199,6 @@ class PngPictureRows : public LevelRows {
     row_.reset(new (std::nothrow) unsigned char[row_bytes_ + 8]());
     if (!row_)
       return Fail(kReasonNoMemory);
-    // Large pictures with alpha: each channel value over the background at
-    // each alpha worked out once (as CompositeLevel mixes it), the red and
-    // blue table first, then the green one.
-    if (form_ == Form::kRgba8 &&
-        width * static_cast<size_t>(layout().height) >= size_t{1} << 16) {
-      mixed_.reset(new (std::nothrow) uint16_t[2 * 65536]);
-      for (uint32_t at = 0; mixed_ && at < 65536; ++at) {
-        const uint32_t alpha = (at >> 8) * 257, value = (at & 0xFF) * 257;
-        mixed_[at] =
-            static_cast<uint16_t>(MixOverBackground(value, alpha, 0x66));
-        mixed_[65536 + at] =
-            static_cast<uint16_t>(MixOverBackground(value, alpha, 0xCC));
-      }
-    }
     return 1;
   }
 
@@ -257,36 +252,16 @@ class PngPictureRows : public LevelRows {
         }
         break;
       }
+      // The forms of whole bytes are worked out for every column: the
+      // columns of other passes are not read.
       case Form::kBytes:
-        for (int32_t x = first; x < width; x += step) {
-          const unsigned char* p = bytes + 3 * x;
-          levels[x] = (p[0] + 2u * p[1] + p[2]) * 257;
-        }
+        RgbLevels(bytes, static_cast<size_t>(width), levels);
         break;
       case Form::kGrey16:
-        for (int32_t x = first; x < width; x += step) {
-          uint16_t grey;
-          std::memcpy(&grey, bytes + 2 * x, 2);
-          levels[x] = 4u * grey;
-        }
+        Grey16Levels(bytes, static_cast<size_t>(width), levels);
         break;
       case Form::kRgba8:
-        if (mixed_) {
-          const uint16_t* rb = mixed_.get();
-          const uint16_t* g = rb + 65536;
-          for (int32_t x = first; x < width; x += step) {
-            const unsigned char* p = bytes + 4 * x;
-            const unsigned alpha = p[3] << 8u;
-            levels[x] =
-                rb[alpha | p[0]] + 2u * g[alpha | p[1]] + rb[alpha | p[2]];
-          }
-          break;
-        }
-        for (int32_t x = first; x < width; x += step) {
-          const unsigned char* p = bytes + 4 * x;
-          levels[x] = CompositeLevel(p[0] * 257u, p[1] * 257u, p[2] * 257u,
-                                     p[3] * 257u);
-        }
+        RgbaLevels(bytes, static_cast<size_t>(width), levels);
         break;
       case Form::kRgba16:
         for (int32_t x = first; x < width; x += step) {
@@ -348,7 +323,6 @@ class PngPictureRows : public LevelRows {
   Form form_ = Form::kRgba16;
   uint32_t index_levels_[256] = {};
   std::unique_ptr<unsigned char[]> row_;
-  std::unique_ptr<uint16_t[]> mixed_;
 };
 
 }  // namespace

@@ -186,49 +186,74 @@ TEST_F(PictureImportTest, SizesAreRefusedBeforeAnythingLargeIsRead) {
 
 TEST_F(PictureImportTest, InterlacedPicturesOfAnySizeGoInPassByPass) {
   SKIP_WITHOUT_SYSTEM_PICTURES();
-  // 2100 x 2001 grey (over 4,194,304 pixels), its seven passes stored one
-  // after another; each pass row goes into the sums at its own place, so
-  // the result is that of the whole picture.
-  constexpr int kWidth = 2100, kHeight = 2001;
-  auto grey = [](int x, int y) {
-    return static_cast<unsigned char>((x / 37 + y / 23) % 2 ? 40 + x % 50
-                                                            : 200 - y % 60);
+  // Pictures of each form their pass rows are decoded in, their seven
+  // passes stored one after another; each pass row goes into the sums at
+  // its own place, so the result is that of the whole picture. The grey
+  // one is over 4,194,304 pixels.
+  struct Case {
+    int colour_type, depth, width, height;
+  } cases[] = {
+      {0, 8, 2100, 2001},  // as red, green, blue and alpha
+      {2, 8, 301, 203},    // as stored
+      {0, 16, 299, 157},   // as stored
+      {6, 8, 157, 97},     // as stored, put over the background
   };
-  Bytes passes;
   static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
                                   {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
                                   {0, 1, 1, 2}};
-  for (const auto& [x0, y0, dx, dy] : kPass) {
-    for (int y = y0; y < kHeight; y += dy) {
-      if (x0 >= kWidth)
-        continue;
-      passes.push_back(0);  // no filter
-      for (int x = x0; x < kWidth; x += dx)
-        passes.push_back(grey(x, y));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "colour type " << c.colour_type << ", "
+                                    << c.depth << " bits");
+    const int channels = c.colour_type == 2 ? 3 : c.colour_type == 6 ? 4 : 1;
+    auto sample = [](int x, int y, int channel) {
+      return static_cast<unsigned char>((x / 37 + y / 23 + channel) % 2
+                                            ? 40 + (x + channel * 9) % 50
+                                            : 200 - (y + channel * 5) % 60);
+    };
+    Bytes passes;
+    for (const auto& [x0, y0, dx, dy] : kPass) {
+      for (int y = y0; y < c.height; y += dy) {
+        if (x0 >= c.width)
+          continue;
+        passes.push_back(0);  // no filter
+        for (int x = x0; x < c.width; x += dx) {
+          for (int channel = 0; channel < channels; ++channel) {
+            passes.push_back(sample(x, y, channel));
+            if (c.depth == 16)
+              passes.push_back(sample(y, x, channel));
+          }
+        }
+      }
     }
-  }
-  const Bytes file = MakePng(kWidth, kHeight, 8, 0, true, passes);
-  const std::string path = dir_.Path("large.png");
-  WriteFile(path, file);
-  LevelPicture reference;
-  std::string error;
-  ASSERT_TRUE(StbLevels(file, &reference, &error)) << error;
-  for (int stretch : {0, 1}) {
-    SCOPED_TRACE(stretch ? "stretched" : "copied");
-    LogoCanvas canvas;
-    JobControl control;
-    ASSERT_EQ(1, canvas.LoadLogoFile(platform_, path.c_str(), stretch,
-                                     OutputChoice::Auto, &control))
-        << (control.reason() ? control.reason() : "");
-    EXPECT_EQ(0, CountCanvasDifferences(canvas, reference, stretch));
+    const Bytes file =
+        MakePng(c.width, c.height, c.depth, c.colour_type, true, passes);
+    const std::string path = dir_.Path("interlaced.png");
+    WriteFile(path, file);
+    LevelPicture reference;
+    std::string error;
+    ASSERT_TRUE(StbLevels(file, &reference, &error)) << error;
+    // Every pixel's level, then the logos.
+    LevelPicture decoded;
+    ASSERT_EQ(1, DecodeLevels(platform_, path, PictureFormat::kPng, &decoded));
+    EXPECT_EQ(0, CountDifferentLevels(decoded, reference));
+    for (int stretch : {0, 1}) {
+      SCOPED_TRACE(stretch ? "stretched" : "copied");
+      LogoCanvas canvas;
+      JobControl control;
+      ASSERT_EQ(1, canvas.LoadLogoFile(platform_, path.c_str(), stretch,
+                                       OutputChoice::Auto, &control))
+          << (control.reason() ? control.reason() : "");
+      EXPECT_EQ(0, CountCanvasDifferences(canvas, reference, stretch));
+    }
   }
 }
 
-TEST_F(PictureImportTest, LargePicturesWithAlphaMixLikeSmallOnes) {
+TEST_F(PictureImportTest, PicturesWithAlphaMixLikeTheReference) {
   SKIP_WITHOUT_SYSTEM_PICTURES();
-  // 300 x 220 8-bit red, green, blue and alpha: large enough that each
-  // channel's mix over the background comes from a table, checked against
-  // the reference decoder put over the background pixel by pixel.
+  // 300 x 220 8-bit red, green, blue and alpha, every alpha in each row:
+  // each channel's mix over the background, worked out a row at a time,
+  // checked against the reference decoder put over the background pixel
+  // by pixel.
   Bytes rows;
   for (uint32_t y = 0; y < 220; ++y) {
     rows.push_back(0);  // no filter
