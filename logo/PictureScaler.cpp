@@ -286,13 +286,7 @@ void PictureScaler::AddLevelRowsAt(int32_t y,
 
 void PictureScaler::SetIndexBits(int bits) {
   index_bits_ = bits;
-  const unsigned mask = (1u << bits) - 1;
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    unsigned sum = 0;
-    for (int shift = 8 - bits; shift >= 0; shift -= bits)
-      sum += palette_levels_[byte >> shift & mask];
-    byte_levels_[byte] = sum;
-  }
+  MakeByteLevels(palette_levels_, bits, &byte_levels_);
 }
 
 void PictureScaler::OneBitRowLevels(const unsigned char* row) {
@@ -333,7 +327,7 @@ void PictureScaler::AddIndexRows(const unsigned char* rows,
                        static_cast<uint64_t>(target_width_),
                        bits,
                        palette_levels_,
-                       byte_levels_,
+                       &byte_levels_,
                        word_levels_,
                        row_levels_};
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;

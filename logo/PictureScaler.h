@@ -190,7 +190,7 @@ class PictureScaler {
   // For index rows: the bits per index the tables below are made for, and
   // the summed levels of the pixels of each byte value.
   int index_bits_ = 0;
-  unsigned byte_levels_[256] = {};
+  ByteLevels byte_levels_ = {};
   const uint16_t* word_levels_ = nullptr;
   // One-bit rows are counted from a copy with room after it.
   std::unique_ptr<unsigned char[]> one_bit_row_;

@@ -1,6 +1,7 @@
 #include "logo/ScalerKernels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -12,6 +13,14 @@
 #if BRASSFINCH_SIMD && defined(__GNUC__) && \
     (defined(__x86_64__) || defined(__i386__))
 #define BRASSFINCH_KERNELS_POPCNT 1
+#endif
+// Forms for AVX2 and AVX-512, each in functions of its own target, chosen at
+// run time. Not on Windows: its compilers cannot keep the stack aligned
+// for the 32- and 64-byte values such functions may spill.
+#if BRASSFINCH_SIMD && defined(__GNUC__) && defined(__x86_64__) && \
+    !defined(_WIN32)
+#include <immintrin.h>
+#define BRASSFINCH_KERNELS_AVX 1
 #endif
 
 namespace brassfinch {
@@ -274,49 +283,12 @@ BRASSFINCH_NO_VECTORS uint64_t SumWordLevels(const uint16_t* table,
 
 namespace {
 
-// IndexRowLevels for one depth: per column its two end pixels in part and
-// those between them whole, the whole bytes among them through the byte
-// table.
-template <int kBits>
-BRASSFINCH_NO_VECTORS void IndexLevelsOf(const unsigned char* row,
-                                         const IndexSums& sums) {
+// IndexRowLevels for 16-bit pixels: per column its two end pixels in part
+// and those between them whole.
+BRASSFINCH_NO_VECTORS void WordLevels(const unsigned char* row,
+                                      const IndexSums& sums) {
   auto pixel = [row, &sums](size_t x) -> uint64_t {
-    if constexpr (kBits == 16) {
-      return sums.word_levels[row[2 * x] | row[2 * x + 1] << 8];
-    } else if constexpr (kBits == 8) {
-      return sums.index_levels[row[x]];
-    } else {
-      const size_t bit = x * kBits;
-      return sums.index_levels[row[bit >> 3] >>
-                                   (8 - kBits - static_cast<int>(bit & 7)) &
-                               ((1u << kBits) - 1)];
-    }
-  };
-  // The summed levels of pixels [first, end).
-  auto span_sum = [&](size_t first, size_t end) {
-    if constexpr (kBits == 16) {
-      return SumWordLevels(sums.word_levels, row, first, end);
-    } else {
-      constexpr size_t kPerByte = 8 / kBits;
-      uint64_t sum = 0;
-      for (; first < end && first % kPerByte != 0; ++first)
-        sum += pixel(first);
-      const size_t end_byte = end / kPerByte;
-      size_t byte = first / kPerByte;
-      uint64_t part[4] = {0, 0, 0, 0};
-      for (; byte + 4 <= end_byte; byte += 4) {
-        part[0] += sums.byte_levels[row[byte]];
-        part[1] += sums.byte_levels[row[byte + 1]];
-        part[2] += sums.byte_levels[row[byte + 2]];
-        part[3] += sums.byte_levels[row[byte + 3]];
-      }
-      for (; byte < end_byte; ++byte)
-        part[0] += sums.byte_levels[row[byte]];
-      sum += part[0] + part[1] + part[2] + part[3];
-      for (size_t x = std::max(first, end_byte * kPerByte); x < end; ++x)
-        sum += pixel(x);
-      return sum;
-    }
+    return sums.word_levels[row[2 * x] | row[2 * x + 1] << 8];
   };
   for (int32_t j = 0; j < sums.columns; ++j) {
     const ColumnSpan& span = sums.spans[j];
@@ -324,27 +296,332 @@ BRASSFINCH_NO_VECTORS void IndexLevelsOf(const unsigned char* row,
       sums.levels[j] = sums.source_width * pixel(span.first);
       continue;
     }
-    sums.levels[j] = span.first_weight * pixel(span.first) +
-                     span.last_weight * pixel(span.last) +
-                     sums.target_width * span_sum(span.first + 1, span.last);
+    sums.levels[j] =
+        span.first_weight * pixel(span.first) +
+        span.last_weight * pixel(span.last) +
+        sums.target_width *
+            SumWordLevels(sums.word_levels, row, span.first + 1, span.last);
   }
+}
+
+// Whole bytes of a row, [begin, end), whose summed levels a column needs.
+struct ByteRange {
+  size_t begin;
+  size_t end;
+};
+
+// Sums the levels of the bytes of each of `count` ranges of `row` into
+// out[k]: one function per form.
+using SumRangesFunction = void (*)(const ByteLevels& table,
+                                   const unsigned char* row,
+                                   const ByteRange* ranges,
+                                   int count,
+                                   uint64_t* out);
+
+BRASSFINCH_NO_VECTORS void SumRangesPlain(const ByteLevels& table,
+                                          const unsigned char* row,
+                                          const ByteRange* ranges,
+                                          int count,
+                                          uint64_t* out) {
+  for (int k = 0; k < count; ++k) {
+    size_t byte = ranges[k].begin;
+    const size_t end = ranges[k].end;
+    uint64_t part[4] = {0, 0, 0, 0};
+    for (; byte + 4 <= end; byte += 4) {
+      part[0] += table.levels[row[byte]];
+      part[1] += table.levels[row[byte + 1]];
+      part[2] += table.levels[row[byte + 2]];
+      part[3] += table.levels[row[byte + 3]];
+    }
+    for (; byte < end; ++byte)
+      part[0] += table.levels[row[byte]];
+    out[k] = part[0] + part[1] + part[2] + part[3];
+  }
+}
+
+#if BRASSFINCH_KERNELS_AVX
+#define BRASSFINCH_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vpopcntdq"
+
+// AVX-512: 64 bytes at a time, each byte's level looked up one byte of the
+// level at a time with two byte permutes (the table's halves of 128), the
+// looked-up bytes summed eight at a time. A range's ends are loaded with a
+// mask, which reads nothing past them.
+template <int kPlanes>
+__attribute__((target(BRASSFINCH_AVX512))) void SumRanges512(
+    const ByteLevels& table,
+    const unsigned char* row,
+    const ByteRange* ranges,
+    int count,
+    uint64_t* out) {
+  __m512i low[kPlanes][2], high[kPlanes][2];
+  for (int p = 0; p < kPlanes; ++p) {
+    for (int h = 0; h < 2; ++h) {
+      low[p][h] = _mm512_loadu_si512(table.planes[p] + 64 * h);
+      high[p][h] = _mm512_loadu_si512(table.planes[p] + 128 + 64 * h);
+    }
+  }
+  const __m512i zero = _mm512_setzero_si512();
+  for (int k = 0; k < count; ++k) {
+    __m512i sum[kPlanes];
+    for (int p = 0; p < kPlanes; ++p)
+      sum[p] = zero;
+    for (size_t byte = ranges[k].begin; byte < ranges[k].end; byte += 64) {
+      const size_t left = ranges[k].end - byte;
+      const __mmask64 in =
+          left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+      const __m512i bytes = _mm512_maskz_loadu_epi8(in, row + byte);
+      const __mmask64 top = _mm512_movepi8_mask(bytes);
+      for (int p = 0; p < kPlanes; ++p) {
+        const __m512i levels =
+            _mm512_or_si512(_mm512_maskz_permutex2var_epi8(in & ~top, low[p][0],
+                                                           bytes, low[p][1]),
+                            _mm512_maskz_permutex2var_epi8(in & top, high[p][0],
+                                                           bytes, high[p][1]));
+        sum[p] = _mm512_add_epi64(sum[p], _mm512_sad_epu8(levels, zero));
+      }
+    }
+    // (The masked shift and the store keep clear of GCC 12's false
+    // warnings about the undefined vectors of the unmasked forms.)
+    __m512i total = sum[0];
+    for (int p = 1; p < kPlanes; ++p)
+      total =
+          _mm512_add_epi64(total, _mm512_maskz_slli_epi64(0xFF, sum[p], 8 * p));
+    uint64_t lanes[8];
+    _mm512_storeu_si512(lanes, total);
+    out[k] = lanes[0] + lanes[1] + lanes[2] + lanes[3] + lanes[4] + lanes[5] +
+             lanes[6] + lanes[7];
+  }
+}
+
+// AVX2, for 4-bit indices: 32 bytes at a time, each half byte's level
+// looked up one byte of the level at a time with a byte shuffle (the 16
+// levels in each half of the vector), summed eight at a time. The last
+// bytes of a range, fewer than 32, through the plain table.
+template <int kPlanes>
+__attribute__((target("avx2"))) void SumNibbleRanges256(
+    const ByteLevels& table,
+    const unsigned char* row,
+    const ByteRange* ranges,
+    int count,
+    uint64_t* out) {
+  __m256i levels16[kPlanes];
+  for (int p = 0; p < kPlanes; ++p)
+    levels16[p] = _mm256_broadcastsi128_si256(_mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(table.index_planes[p])));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  for (int k = 0; k < count; ++k) {
+    __m256i sum[kPlanes];
+    for (int p = 0; p < kPlanes; ++p)
+      sum[p] = zero;
+    size_t byte = ranges[k].begin;
+    const size_t end = ranges[k].end;
+    for (; byte + 32 <= end; byte += 32) {
+      const __m256i bytes =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + byte));
+      const __m256i right = _mm256_and_si256(bytes, nibble);
+      const __m256i left =
+          _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+      for (int p = 0; p < kPlanes; ++p) {
+        sum[p] = _mm256_add_epi64(
+            sum[p],
+            _mm256_add_epi64(
+                _mm256_sad_epu8(_mm256_shuffle_epi8(levels16[p], right), zero),
+                _mm256_sad_epu8(_mm256_shuffle_epi8(levels16[p], left), zero)));
+      }
+    }
+    __m256i total = sum[0];
+    for (int p = 1; p < kPlanes; ++p)
+      total = _mm256_add_epi64(total, _mm256_slli_epi64(sum[p], 8 * p));
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total),
+                                       _mm256_extracti128_si256(total, 1));
+    uint64_t whole = static_cast<uint64_t>(_mm_cvtsi128_si64(half)) +
+                     static_cast<uint64_t>(_mm_extract_epi64(half, 1));
+    for (; byte < end; ++byte)
+      whole += table.levels[row[byte]];
+    out[k] = whole;
+  }
+}
+
+#endif
+
+// The form that sums byte ranges for indices of `bits` bits with `table`.
+SumRangesFunction ChooseSumRanges(int bits, const ByteLevels& table) {
+#if BRASSFINCH_KERNELS_AVX
+  const KernelForms forms = ChosenKernelForms();
+  if (forms >= KernelForms::kAvx512) {
+    switch (table.plane_count) {
+      case 1:
+        return SumRanges512<1>;
+      case 2:
+        return SumRanges512<2>;
+      case 3:
+        return SumRanges512<3>;
+      default:
+        return SumRanges512<4>;
+    }
+  }
+  if (forms >= KernelForms::kAvx2 && bits == 4) {
+    switch (table.index_plane_count) {
+      case 1:
+        return SumNibbleRanges256<1>;
+      case 2:
+        return SumNibbleRanges256<2>;
+      case 3:
+        return SumNibbleRanges256<3>;
+      default:
+        return SumNibbleRanges256<4>;
+    }
+  }
+#else
+  (void)bits;
+  (void)table;
+#endif
+  return SumRangesPlain;
+}
+
+// IndexRowLevels for indices of 2, 4 or 8 bits: per column its two end
+// pixels in part and those between them whole, the whole bytes among them
+// through the byte table, summed a batch of columns at a time in the
+// chosen form.
+template <int kBits>
+BRASSFINCH_NO_VECTORS void ByteIndexLevels(const unsigned char* row,
+                                           const IndexSums& sums,
+                                           SumRangesFunction sum_ranges) {
+  constexpr size_t kPerByte = 8 / kBits;
+  constexpr int kBatch = 32;
+  const unsigned* index_levels = sums.index_levels;
+  auto pixel = [row, index_levels](size_t x) -> uint64_t {
+    if constexpr (kBits == 8) {
+      return index_levels[row[x]];
+    } else {
+      const size_t bit = x * kBits;
+      return index_levels[row[bit >> 3] >>
+                              (8 - kBits - static_cast<int>(bit & 7)) &
+                          ((1u << kBits) - 1)];
+    }
+  };
+  ByteRange ranges[kBatch];
+  uint64_t whole[kBatch];
+  for (int32_t j0 = 0; j0 < sums.columns; j0 += kBatch) {
+    const int count =
+        static_cast<int>(std::min<int32_t>(kBatch, sums.columns - j0));
+    // The whole bytes strictly inside each column.
+    for (int k = 0; k < count; ++k) {
+      const ColumnSpan& span = sums.spans[j0 + k];
+      const size_t begin = (span.first + kPerByte) / kPerByte;
+      const size_t end = span.last / kPerByte;
+      ranges[k] = span.first < span.last && begin < end ? ByteRange{begin, end}
+                                                        : ByteRange{0, 0};
+    }
+    sum_ranges(*sums.byte_levels, row, ranges, count, whole);
+    for (int k = 0; k < count; ++k) {
+      const ColumnSpan& span = sums.spans[j0 + k];
+      uint64_t* levels = sums.levels + j0 + k;
+      if (span.first == span.last) {
+        *levels = sums.source_width * pixel(span.first);
+        continue;
+      }
+      // The inner pixels outside the whole bytes, one by one.
+      uint64_t inner = whole[k];
+      const size_t from = span.first + 1;
+      if (ranges[k].begin < ranges[k].end) {
+        for (size_t x = from; x < ranges[k].begin * kPerByte; ++x)
+          inner += pixel(x);
+        for (size_t x = ranges[k].end * kPerByte; x < span.last; ++x)
+          inner += pixel(x);
+      } else {
+        for (size_t x = from; x < span.last; ++x)
+          inner += pixel(x);
+      }
+      *levels = span.first_weight * pixel(span.first) +
+                span.last_weight * pixel(span.last) + sums.target_width * inner;
+    }
+  }
+}
+
+#if BRASSFINCH_KERNELS_AVX
+KernelForms FindKernelForms() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vpopcntdq"))
+    return KernelForms::kAvx512;
+  if (__builtin_cpu_supports("avx2"))
+    return KernelForms::kAvx2;
+  return KernelForms::kPlain;
+}
+#endif
+
+std::atomic<int> kernel_limit{static_cast<int>(KernelForms::kAvx512)};
+
+// The number of bytes the largest of `levels` needs, at least one.
+int PlanesFor(const unsigned* levels, int count) {
+  const unsigned largest = *std::max_element(levels, levels + count);
+  int planes = 1;
+  while (planes < 4 && largest >> (8 * planes))
+    ++planes;
+  return planes;
 }
 
 }  // namespace
 
+KernelForms BestKernelForms() {
+#if BRASSFINCH_KERNELS_AVX
+  static const KernelForms best = FindKernelForms();
+  return best;
+#else
+  return KernelForms::kPlain;
+#endif
+}
+
+KernelForms ChosenKernelForms() {
+  return std::min(
+      BestKernelForms(),
+      static_cast<KernelForms>(kernel_limit.load(std::memory_order_relaxed)));
+}
+
+void LimitKernelForms(KernelForms forms) {
+  kernel_limit.store(static_cast<int>(forms), std::memory_order_relaxed);
+}
+
+void MakeByteLevels(const unsigned* index_levels, int bits, ByteLevels* table) {
+  const unsigned mask = (1u << bits) - 1;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    unsigned sum = 0;
+    for (int shift = 8 - bits; shift >= 0; shift -= bits)
+      sum += index_levels[byte >> shift & mask];
+    table->levels[byte] = sum;
+  }
+  table->plane_count = PlanesFor(table->levels, 256);
+  table->index_plane_count = PlanesFor(index_levels, 16);
+  for (int p = 0; p < 4; ++p) {
+    for (unsigned v = 0; v < 256; ++v)
+      table->planes[p][v] =
+          static_cast<unsigned char>(table->levels[v] >> (8 * p));
+    for (unsigned i = 0; i < 16; ++i)
+      table->index_planes[p][i] =
+          static_cast<unsigned char>(index_levels[i] >> (8 * p));
+  }
+}
+
 void IndexRowLevels(const unsigned char* row, const IndexSums& sums) {
+  if (sums.bits == 16) {
+    WordLevels(row, sums);
+    return;
+  }
+  const SumRangesFunction sum_ranges =
+      ChooseSumRanges(sums.bits, *sums.byte_levels);
   switch (sums.bits) {
     case 2:
-      IndexLevelsOf<2>(row, sums);
+      ByteIndexLevels<2>(row, sums, sum_ranges);
       break;
     case 4:
-      IndexLevelsOf<4>(row, sums);
-      break;
-    case 8:
-      IndexLevelsOf<8>(row, sums);
+      ByteIndexLevels<4>(row, sums, sum_ranges);
       break;
     default:
-      IndexLevelsOf<16>(row, sums);
+      ByteIndexLevels<8>(row, sums, sum_ranges);
       break;
   }
 }

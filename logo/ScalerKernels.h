@@ -67,6 +67,23 @@ struct OneBitSums {
   uint64_t* levels;
 };
 
+// The summed levels of the pixels of each byte value of a row of indices
+// of 2, 4 or 8 bits, as numbers and split into their bytes for the vector
+// forms: planes[p][v] is byte p of levels[v], for the plane_count bytes the
+// largest level needs; for 4 bits, index_planes[p][i] likewise of the
+// level of index i.
+struct ByteLevels {
+  unsigned levels[256];
+  unsigned char planes[4][256];
+  unsigned char index_planes[4][16];
+  int plane_count;
+  int index_plane_count;
+};
+
+// Fills `table` for indices of `bits` bits (2, 4 or 8) whose levels
+// `index_levels` gives (256 of them).
+void MakeByteLevels(const unsigned* index_levels, int bits, ByteLevels* table);
+
 // What a row of indices of 2, 4, 8 or 16 bits needs to be summed across
 // the target columns.
 struct IndexSums {
@@ -75,10 +92,10 @@ struct IndexSums {
   uint64_t source_width;
   uint64_t target_width;
   int bits;
-  // Per index (2 to 8 bits), per byte value (2 to 8 bits: the summed
-  // levels of its pixels), per 16-bit pixel value (16 bits).
+  // Per index (2 to 8 bits), per byte value (2 to 8 bits, made from those
+  // by MakeByteLevels), per 16-bit pixel value (16 bits).
   const unsigned* index_levels;
-  const unsigned* byte_levels;
+  const ByteLevels* byte_levels;
   const uint16_t* word_levels;
   // Out: as for OneBitSums.
   uint64_t* levels;
@@ -87,6 +104,22 @@ struct IndexSums {
 // Sums a row of indices, as stored (the leftmost pixel in the top bits of
 // its byte; 16-bit pixels little-endian), across the target columns.
 void IndexRowLevels(const unsigned char* row, const IndexSums& sums);
+
+// The forms of the kernels, from the plain ones, always built, up: AVX2,
+// and AVX-512 with byte permutes and bit counts of whole vectors (F, BW,
+// VL, VBMI and VPOPCNTDQ). Each kernel runs the best form that the build,
+// the processor and the limit below allow.
+enum class KernelForms { kPlain, kAvx2, kAvx512 };
+
+// The best forms this build and processor have, found out once.
+KernelForms BestKernelForms();
+// The best forms the kernels may run now: BestKernelForms() or the limit,
+// whichever is lower.
+KernelForms ChosenKernelForms();
+// Limits the kernels to `forms` and below (all of them by default), so that
+// tests and benchmarks can run the plain forms where vectors would be
+// chosen. Takes effect for rows summed after it.
+void LimitKernelForms(KernelForms forms);
 
 // Sums a one-bit row across the target columns (`sums.levels`): bit 0 is
 // the top bit of the first byte. The row must be followed by 8 readable

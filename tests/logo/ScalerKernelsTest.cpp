@@ -1,0 +1,182 @@
+#include "logo/ScalerKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace brassfinch {
+namespace {
+
+// Puts the kernels back to their best forms when a test ends.
+class ScalerKernelsTest : public testing::Test {
+ protected:
+  void TearDown() override { LimitKernelForms(KernelForms::kAvx512); }
+};
+
+// Every form up to the best this processor has, the plain one first.
+std::vector<KernelForms> FormsHere() {
+  std::vector<KernelForms> forms;
+  for (int f = 0; f <= static_cast<int>(BestKernelForms()); ++f)
+    forms.push_back(static_cast<KernelForms>(f));
+  return forms;
+}
+
+TEST_F(ScalerKernelsTest, TheLimitChoosesTheForms) {
+  EXPECT_EQ(BestKernelForms(), ChosenKernelForms());
+  LimitKernelForms(KernelForms::kPlain);
+  EXPECT_EQ(KernelForms::kPlain, ChosenKernelForms());
+  LimitKernelForms(KernelForms::kAvx2);
+  EXPECT_EQ(std::min(KernelForms::kAvx2, BestKernelForms()),
+            ChosenKernelForms());
+}
+
+// Each column's levels worked out pixel by pixel: the end pixels by their
+// weights, those between them whole.
+std::vector<uint64_t> PlainColumnLevels(
+    const std::vector<unsigned>& row_indices,
+    const std::vector<unsigned>& levels,
+    const std::vector<ColumnSpan>& spans,
+    uint64_t source_width,
+    uint64_t target_width) {
+  std::vector<uint64_t> out;
+  for (const ColumnSpan& span : spans) {
+    if (span.first == span.last) {
+      out.push_back(source_width * levels[row_indices[span.first]]);
+      continue;
+    }
+    uint64_t inner = 0;
+    for (size_t x = span.first + 1; x < span.last; ++x)
+      inner += levels[row_indices[x]];
+    out.push_back(span.first_weight * levels[row_indices[span.first]] +
+                  span.last_weight * levels[row_indices[span.last]] +
+                  target_width * inner);
+  }
+  return out;
+}
+
+// Rows of 2-, 4- and 8-bit indices, of odd widths, through columns that
+// start and end anywhere in a byte (as the scaler makes them, and spans
+// drawn at random), with levels of one to four bytes: every form gives the
+// sums worked out pixel by pixel.
+TEST_F(ScalerKernelsTest, IndexRowsSumAlikeInEveryForm) {
+  struct Case {
+    int bits;
+    uint64_t width;
+    int32_t columns;
+    unsigned largest_level;
+  } cases[] = {
+      {8, 1, 84, 1020},        {8, 3, 160, 255},
+      {8, 201, 84, 1020},      {8, 20001, 84, 262140},
+      {8, 65535, 160, 1020},   {8, 4099, 72, 0x7FFFFFFFu},
+      {8, 777, 7, 0xFFFFu},    {8, 129, 1, 0x00FFFFFFu},
+      {4, 1, 72, 1020},        {4, 7, 84, 1020},
+      {4, 333, 84, 262140},    {4, 20001, 84, 1020},
+      {4, 65535, 160, 262140}, {4, 1999, 13, 0x7FFFFFFFu},
+      {4, 129, 1, 255},        {2, 5, 72, 1020},
+      {2, 1001, 84, 262140},   {2, 30001, 160, 0xFFFFu},
+  };
+  std::mt19937 random(26);
+  int vector_columns = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.bits << " bits, " << c.width << " wide, " << c.columns
+                 << " columns, levels to " << c.largest_level);
+    std::vector<unsigned> levels(256);
+    for (unsigned& level : levels)
+      level = random() % (c.largest_level + 1);
+    levels[random() % (1u << c.bits)] = c.largest_level;
+    ByteLevels table;
+    MakeByteLevels(levels.data(), c.bits, &table);
+    // Runs of equal indices as well as noise.
+    std::vector<unsigned> indices(c.width);
+    unsigned index = 0;
+    for (unsigned& i : indices) {
+      if (random() % 3 == 0)
+        index = random() % (1u << c.bits);
+      i = index;
+    }
+    // The row as stored, the leftmost pixel in the top bits, in a block of
+    // exactly its size at an odd address.
+    const size_t bytes = (c.width * c.bits + 7) / 8;
+    std::vector<unsigned char> block(bytes + 1);
+    unsigned char* row = block.data() + 1;
+    for (size_t x = 0; x < c.width; ++x) {
+      const size_t bit = x * c.bits;
+      row[bit / 8] |=
+          static_cast<unsigned char>(indices[x] << (8 - c.bits - bit % 8));
+    }
+    // The scaler's spans, then spans at random (with weights at random).
+    std::vector<ColumnSpan> scaled(c.columns), drawn(c.columns);
+    const uint64_t target = static_cast<uint64_t>(c.columns);
+    for (int32_t j = 0; j < c.columns; ++j) {
+      const uint64_t start = j * c.width, end = start + c.width;
+      ColumnSpan& span = scaled[j];
+      span.first = static_cast<size_t>(start / target);
+      span.last = static_cast<size_t>((end - 1) / target);
+      span.first_weight = (span.first + 1) * target - start;
+      span.last_weight = end - span.last * target;
+      const size_t a = random() % c.width, b = random() % c.width;
+      drawn[j] = {std::min(a, b), std::max(a, b), random() % 1000u,
+                  random() % 1000u};
+    }
+    for (const std::vector<ColumnSpan>* spans : {&scaled, &drawn}) {
+      const std::vector<uint64_t> expected =
+          PlainColumnLevels(indices, levels, *spans, c.width, target);
+      for (KernelForms forms : FormsHere()) {
+        SCOPED_TRACE(testing::Message()
+                     << "forms " << static_cast<int>(forms)
+                     << (spans == &scaled ? ", scaled" : ", drawn"));
+        LimitKernelForms(forms);
+        std::vector<uint64_t> got(c.columns, 12345);
+        const IndexSums sums{spans->data(), c.columns, c.width,
+                             target,        c.bits,    levels.data(),
+                             &table,        nullptr,   got.data()};
+        IndexRowLevels(row, sums);
+        EXPECT_EQ(expected, got);
+        if (forms != KernelForms::kPlain)
+          for (const ColumnSpan& span : *spans)
+            vector_columns += span.last - span.first > 130;
+      }
+    }
+  }
+  // The vector forms had long spans to sum wherever this processor has
+  // them.
+  if (BestKernelForms() != KernelForms::kPlain) {
+    EXPECT_GT(vector_columns, 1000);
+  }
+}
+
+TEST_F(ScalerKernelsTest, ByteLevelsSplitIntoTheBytesTheLargestNeeds) {
+  struct Case {
+    int bits;
+    unsigned index_level;  // every index's
+    unsigned byte_level;   // then every byte's
+    int planes, index_planes;
+  } cases[] = {
+      {8, 0, 0, 1, 1},
+      {8, 255, 255, 1, 1},
+      {8, 256, 256, 2, 2},
+      {8, 262140, 262140, 3, 3},
+      {4, 1020, 2040, 2, 2},
+      {4, 128, 256, 2, 1},
+      {2, 262140, 1048560, 3, 3},
+      {4, 0x7FFFFFFFu, 0xFFFFFFFEu, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.index_level);
+    const std::vector<unsigned> levels(256, c.index_level);
+    ByteLevels table;
+    MakeByteLevels(levels.data(), c.bits, &table);
+    EXPECT_EQ(c.byte_level, table.levels[0x5A]);
+    EXPECT_EQ(c.planes, table.plane_count);
+    EXPECT_EQ(c.index_planes, table.index_plane_count);
+    unsigned joined = 0;
+    for (int p = 0; p < 4; ++p)
+      joined |= unsigned{table.planes[p][0x5A]} << (8 * p);
+    EXPECT_EQ(c.byte_level, joined);
+  }
+}
+
+}  // namespace
+}  // namespace brassfinch
