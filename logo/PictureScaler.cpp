@@ -186,70 +186,33 @@ void PictureScaler::AddLevelRows(const uint32_t* levels,
   while (count > 0 && position_ < total) {
     // Equal rows go across once.
     const int32_t rows = stride == 0 ? count : 1;
-    LevelRowAcross(levels, span_begin, span_end, outside);
+    LevelRowAcross(levels, 0, 1, span_begin, span_end, outside);
     AddRowLevels(rows);
     levels += stride;
     count -= rows;
   }
 }
 
-// Sets row_levels_ from one row of levels, of which only [span_begin,
-// span_end) may differ from `outside`.
+// Sets row_levels_ from the columns first, first + step, ... of a row of
+// levels, each weighing as it would in the whole row; with step 1, only
+// [span_begin, span_end) may differ from `outside`.
 void PictureScaler::LevelRowAcross(const uint32_t* levels,
+                                   int32_t first,
+                                   int32_t step,
                                    int32_t span_begin,
                                    int32_t span_end,
                                    uint32_t outside) {
-  const uint64_t source_width = static_cast<uint64_t>(source_width_);
-  const uint64_t target_width = static_cast<uint64_t>(target_width_);
-  for (int32_t j = 0; j < target_width_; ++j) {
-    const ColumnSpan& span = spans_[j];
-    if (span.last < static_cast<size_t>(std::max(span_begin, 0)) ||
-        span.first >= static_cast<size_t>(std::max(span_end, 0))) {
-      // Every pixel of the column holds the outside level; the weights
-      // of a column add up to the source width.
-      row_levels_[j] = source_width * outside;
-      continue;
-    }
-    if (span.first == span.last) {
-      row_levels_[j] = source_width * levels[span.first];
-      continue;
-    }
-    const uint64_t inner = SumLevels(levels, span.first + 1, span.last, 1);
-    row_levels_[j] = span.first_weight * levels[span.first] +
-                     span.last_weight * levels[span.last] +
-                     target_width * inner;
-  }
-}
-
-// Sets row_levels_ from the columns first, first + step, ... of a row of
-// levels, each weighing as it would in the whole row.
-void PictureScaler::SteppedRowAcross(const uint32_t* levels,
-                                     int32_t first,
-                                     int32_t step) {
-  const uint64_t source_width = static_cast<uint64_t>(source_width_);
-  const uint64_t target_width = static_cast<uint64_t>(target_width_);
-  const size_t from = static_cast<size_t>(first);
-  const size_t by = static_cast<size_t>(step);
-  // The first column of the pass at or after `x`.
-  auto next = [from, by](size_t x) {
-    return x <= from ? from : from + (x - from + by - 1) / by * by;
-  };
-  for (int32_t j = 0; j < target_width_; ++j) {
-    const ColumnSpan& span = spans_[j];
-    uint64_t sum = 0;
-    if (span.first == span.last) {
-      if (next(span.first) == span.first)
-        sum = source_width * levels[span.first];
-    } else {
-      if (next(span.first) == span.first)
-        sum += span.first_weight * levels[span.first];
-      if (next(span.last) == span.last)
-        sum += span.last_weight * levels[span.last];
-      sum +=
-          target_width * SumLevels(levels, next(span.first + 1), span.last, by);
-    }
-    row_levels_[j] = sum;
-  }
+  const LevelSums sums{spans_,
+                       target_width_,
+                       static_cast<uint64_t>(source_width_),
+                       static_cast<uint64_t>(target_width_),
+                       static_cast<size_t>(first),
+                       static_cast<size_t>(step),
+                       static_cast<size_t>(std::max(span_begin, 0)),
+                       static_cast<size_t>(std::max(span_end, 0)),
+                       outside,
+                       row_levels_};
+  LevelRowLevels(levels, sums);
 }
 
 void PictureScaler::AddLevelRowsAt(int32_t y,
@@ -264,10 +227,7 @@ void PictureScaler::AddLevelRowsAt(int32_t y,
       step < 1)
     return;
   count = std::min(count, source_height_ - y);
-  if (step == 1)
-    LevelRowAcross(levels, span_begin, span_end, outside);
-  else
-    SteppedRowAcross(levels, first, step);
+  LevelRowAcross(levels, first, step, span_begin, span_end, outside);
   // The rows span [y, y + count) x target_height in the units of
   // AddRowLevels; each target row they overlap takes them weighted by the
   // overlap.

@@ -148,10 +148,11 @@ class PictureScaler {
   void FinishRow();
   void AddRowLevels(int32_t count);
   void LevelRowAcross(const uint32_t* levels,
+                      int32_t first,
+                      int32_t step,
                       int32_t span_begin,
                       int32_t span_end,
                       uint32_t outside);
-  void SteppedRowAcross(const uint32_t* levels, int32_t first, int32_t step);
   void SetIndexBits(int bits);
   void OneBitRowLevels(const unsigned char* row);
   void AddRunLevels(uint64_t begin,

@@ -669,10 +669,79 @@ inline uint32_t Grey16Level(const unsigned char* p) {
   return 4u * grey;
 }
 
+// Kernels built for several processors are put whole into each form.
+#if defined(__GNUC__)
+#define BRASSFINCH_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define BRASSFINCH_ALWAYS_INLINE inline
+#endif
+
+// LevelRowLevels with the sums of `Sums`: Range(levels, begin, end) and
+// Stepped(levels, begin, end, step), from `begin` to below `end`.
+template <typename Sums>
+BRASSFINCH_ALWAYS_INLINE void LevelRowOf(const uint32_t* levels,
+                                         const LevelSums& sums) {
+  const uint64_t source_width = sums.source_width;
+  const uint64_t target_width = sums.target_width;
+  if (sums.step == 1) {
+    for (int32_t j = 0; j < sums.columns; ++j) {
+      const ColumnSpan& span = sums.spans[j];
+      if (span.last < sums.span_begin || span.first >= sums.span_end) {
+        // Every pixel of the column holds the outside level; the weights
+        // of a column add up to the source width.
+        sums.levels[j] = source_width * sums.outside;
+      } else if (span.first == span.last) {
+        sums.levels[j] = source_width * levels[span.first];
+      } else {
+        sums.levels[j] =
+            span.first_weight * levels[span.first] +
+            span.last_weight * levels[span.last] +
+            target_width * Sums::Range(levels, span.first + 1, span.last);
+      }
+    }
+    return;
+  }
+  const size_t from = sums.first, by = sums.step;
+  // The first of the row's columns at or after `x`.
+  auto next = [from, by](size_t x) {
+    return x <= from ? from : from + (x - from + by - 1) / by * by;
+  };
+  for (int32_t j = 0; j < sums.columns; ++j) {
+    const ColumnSpan& span = sums.spans[j];
+    uint64_t sum = 0;
+    if (span.first == span.last) {
+      if (next(span.first) == span.first)
+        sum = source_width * levels[span.first];
+    } else {
+      if (next(span.first) == span.first)
+        sum += span.first_weight * levels[span.first];
+      if (next(span.last) == span.last)
+        sum += span.last_weight * levels[span.last];
+      sum += target_width *
+             Sums::Stepped(levels, next(span.first + 1), span.last, by);
+    }
+    sums.levels[j] = sum;
+  }
+}
+
+struct PlainSums {
+  static uint64_t Stepped(const uint32_t* levels,
+                          size_t begin,
+                          size_t end,
+                          size_t step) {
+    uint64_t total = 0;
+    for (size_t i = begin; i < end; i += step)
+      total += levels[i];
+    return total;
+  }
+  static uint64_t Range(const uint32_t* levels, size_t begin, size_t end) {
+    return Stepped(levels, begin, end, 1);
+  }
+};
+
 #if BRASSFINCH_SIMD && defined(__GNUC__) && \
     (defined(__x86_64__) || defined(__i386__))
 #define BRASSFINCH_LEVEL_VECTORS 1
-#define BRASSFINCH_ALWAYS_INLINE __attribute__((always_inline)) inline
 
 // kLanes levels of 32 bits, and the same bits as bytes and as 16-bit
 // halves.
@@ -771,57 +840,73 @@ BRASSFINCH_ALWAYS_INLINE void Grey16LevelsOf(const unsigned char* samples,
     levels[x] = Grey16Level(samples + 2 * x);
 }
 
-// Levels are below 2^18, so lanes of 32 bits hold the sums of 4,096 each.
-constexpr size_t kSumBlock = 4096;
+// Levels are below 2^18, so lanes of 32 bits hold the sums of 1,024 each
+// and, added together in halves down to 4 lanes, of 4 times as many.
+constexpr size_t kSumBlock = 1024;
 
-template <int kLanes>
-BRASSFINCH_ALWAYS_INLINE uint64_t SumLevelsOf(const uint32_t* levels,
-                                              size_t begin,
-                                              size_t end) {
-  using Lanes = typename LevelVector<kLanes>::Lanes;
-  uint64_t total = 0;
-  size_t i = begin;
-  while (i + kLanes <= end) {
-    const size_t stop = std::min(end, i + kSumBlock * kLanes);
-    Lanes sum = {};
-    for (; i + kLanes <= stop; i += kLanes) {
-      Lanes v;
-      std::memcpy(&v, levels + i, sizeof(v));
-      sum += v;
-    }
-    for (int lane = 0; lane < kLanes; ++lane)
-      total += sum[lane];
-  }
-  for (; i < end; ++i)
-    total += levels[i];
-  return total;
+// Lanes where every other level counts, from the first, or every one.
+template <int kLanes, bool kEveryOther>
+BRASSFINCH_ALWAYS_INLINE void CountedLanes(
+    typename LevelVector<kLanes>::Lanes* counted) {
+  for (int lane = 0; lane < kLanes; ++lane)
+    (*counted)[lane] = kEveryOther && lane % 2 ? 0 : ~0u;
 }
 
-// Every other level from `begin`: the even lanes of each vector.
-template <int kLanes>
-BRASSFINCH_ALWAYS_INLINE uint64_t SumEveryOtherOf(const uint32_t* levels,
-                                                  size_t begin,
-                                                  size_t end) {
+// `sum` and the levels from `i` to below `end`, fewer than kLanes: the
+// lanes added in halves, each half taking a vector of the levels where
+// they fill one.
+template <int kLanes, bool kEveryOther>
+BRASSFINCH_ALWAYS_INLINE uint64_t
+SumTail(const uint32_t* levels,
+        size_t i,
+        size_t end,
+        const typename LevelVector<kLanes>::Lanes& sum) {
+  if constexpr (kLanes == 4) {
+    uint64_t total = uint64_t{sum[0]} + sum[1] + sum[2] + sum[3];
+    for (; i < end; i += kEveryOther ? 2 : 1)
+      total += levels[i];
+    return total;
+  } else {
+    using Half = typename LevelVector<kLanes / 2>::Lanes;
+    Half low, high;
+    std::memcpy(&low, &sum, sizeof(low));
+    std::memcpy(&high, reinterpret_cast<const char*>(&sum) + sizeof(low),
+                sizeof(high));
+    Half half = low + high;
+    if (i + kLanes / 2 <= end) {
+      Half v, counted;
+      std::memcpy(&v, levels + i, sizeof(v));
+      CountedLanes<kLanes / 2, kEveryOther>(&counted);
+      half += v & counted;
+      i += kLanes / 2;
+    }
+    return SumTail<kLanes / 2, kEveryOther>(levels, i, end, half);
+  }
+}
+
+// The levels from `begin` to below `end`, or every other one of them.
+template <int kLanes, bool kEveryOther>
+BRASSFINCH_ALWAYS_INLINE uint64_t SumLanes(const uint32_t* levels,
+                                           size_t begin,
+                                           size_t end) {
   using Lanes = typename LevelVector<kLanes>::Lanes;
-  Lanes even;
-  for (int lane = 0; lane < kLanes; ++lane)
-    even[lane] = lane % 2 ? 0 : ~0u;
+  Lanes counted;
+  CountedLanes<kLanes, kEveryOther>(&counted);
   uint64_t total = 0;
   size_t i = begin;
-  while (i + kLanes <= end) {
-    const size_t stop = std::min(end, i + kSumBlock * kLanes);
-    Lanes sum = {};
-    for (; i + kLanes <= stop; i += kLanes) {
-      Lanes v;
-      std::memcpy(&v, levels + i, sizeof(v));
-      sum += v & even;
+  Lanes sum = {};
+  for (size_t block = 0; i + kLanes <= end; i += kLanes) {
+    Lanes v;
+    std::memcpy(&v, levels + i, sizeof(v));
+    sum += v & counted;
+    if (++block == kSumBlock) {
+      for (int lane = 0; lane < kLanes; ++lane)
+        total += sum[lane];
+      sum = Lanes{};
+      block = 0;
     }
-    for (int lane = 0; lane < kLanes; ++lane)
-      total += sum[lane];
   }
-  for (; i < end; i += 2)
-    total += levels[i];
-  return total;
+  return total + SumTail<kLanes, kEveryOther>(levels, i, end, sum);
 }
 
 // The widest lanes the processor runs, found out once.
@@ -859,11 +944,20 @@ BRASSFINCH_ALWAYS_INLINE void RowLevelsOf(LevelKernel kernel,
 }
 
 template <int kLanes>
-BRASSFINCH_ALWAYS_INLINE uint64_t
-SumsOf(const uint32_t* levels, size_t begin, size_t end, size_t step) {
-  return step == 1 ? SumLevelsOf<kLanes>(levels, begin, end)
-                   : SumEveryOtherOf<kLanes>(levels, begin, end);
-}
+struct LaneSums {
+  BRASSFINCH_ALWAYS_INLINE static uint64_t Range(const uint32_t* levels,
+                                                 size_t begin,
+                                                 size_t end) {
+    return SumLanes<kLanes, false>(levels, begin, end);
+  }
+  BRASSFINCH_ALWAYS_INLINE static uint64_t Stepped(const uint32_t* levels,
+                                                   size_t begin,
+                                                   size_t end,
+                                                   size_t step) {
+    return step == 2 ? SumLanes<kLanes, true>(levels, begin, end)
+                     : PlainSums::Stepped(levels, begin, end, step);
+  }
+};
 
 #define BRASSFINCH_AVX512_LEVELS "avx512f,avx512bw,avx512vbmi"
 
@@ -887,18 +981,17 @@ __attribute__((target(BRASSFINCH_AVX512_LEVELS))) void RowLevels16(
   RowLevelsOf<16>(kernel, row, count, levels);
 }
 
-uint64_t Sums4(const uint32_t* levels, size_t begin, size_t end, size_t step) {
-  return SumsOf<4>(levels, begin, end, step);
+void LevelRow4(const uint32_t* levels, const LevelSums& sums) {
+  LevelRowOf<LaneSums<4>>(levels, sums);
 }
-__attribute__((target("avx2"))) uint64_t Sums8(const uint32_t* levels,
-                                               size_t begin,
-                                               size_t end,
-                                               size_t step) {
-  return SumsOf<8>(levels, begin, end, step);
+__attribute__((target("avx2"))) void LevelRow8(const uint32_t* levels,
+                                               const LevelSums& sums) {
+  LevelRowOf<LaneSums<8>>(levels, sums);
 }
-__attribute__((target(BRASSFINCH_AVX512_LEVELS))) uint64_t
-Sums16(const uint32_t* levels, size_t begin, size_t end, size_t step) {
-  return SumsOf<16>(levels, begin, end, step);
+__attribute__((target(BRASSFINCH_AVX512_LEVELS))) void LevelRow16(
+    const uint32_t* levels,
+    const LevelSums& sums) {
+  LevelRowOf<LaneSums<16>>(levels, sums);
 }
 
 void RowLevels(LevelKernel kernel,
@@ -950,26 +1043,22 @@ void Grey16Levels(const unsigned char* samples,
 #endif
 }
 
-uint64_t SumLevels(const uint32_t* levels,
-                   size_t begin,
-                   size_t end,
-                   size_t step) {
+void LevelRowLevels(const uint32_t* levels, const LevelSums& sums) {
 #if BRASSFINCH_LEVEL_VECTORS
-  if (step <= 2) {
-    switch (LevelLanes()) {
-      case 16:
-        return Sums16(levels, begin, end, step);
-      case 8:
-        return Sums8(levels, begin, end, step);
-      default:
-        return Sums4(levels, begin, end, step);
-    }
+  switch (LevelLanes()) {
+    case 16:
+      LevelRow16(levels, sums);
+      return;
+    case 8:
+      LevelRow8(levels, sums);
+      return;
+    default:
+      LevelRow4(levels, sums);
+      return;
   }
+#else
+  LevelRowOf<PlainSums>(levels, sums);
 #endif
-  uint64_t total = 0;
-  for (size_t i = begin; i < end; i += step)
-    total += levels[i];
-  return total;
 }
 
 }  // namespace brassfinch

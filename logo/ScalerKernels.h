@@ -137,11 +137,27 @@ void RgbLevels(const unsigned char* pixels, size_t count, uint32_t* levels);
 // MixOverBackground does (logo/PictureRows.h).
 void RgbaLevels(const unsigned char* pixels, size_t count, uint32_t* levels);
 
-// The sum of levels[i] for i = begin, begin + step, ... below `end`.
-uint64_t SumLevels(const uint32_t* levels,
-                   size_t begin,
-                   size_t end,
-                   size_t step);
+// What a row of levels needs to be summed across the target columns. Only
+// its columns first, first + step, ... count (the others belong to other
+// passes of an interlaced picture, and are not read); with step 1, only
+// columns [span_begin, span_end) may differ from `outside`, which all
+// others hold.
+struct LevelSums {
+  const ColumnSpan* spans;
+  int32_t columns;
+  uint64_t source_width;
+  uint64_t target_width;
+  size_t first;
+  size_t step;
+  size_t span_begin;
+  size_t span_end;
+  uint64_t outside;
+  // Out: as for OneBitSums.
+  uint64_t* levels;
+};
+
+// Sums a row of levels across the target columns.
+void LevelRowLevels(const uint32_t* levels, const LevelSums& sums);
 
 }  // namespace brassfinch
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -70,29 +71,72 @@ TEST(LevelKernelsTest, RgbAndGreyRowsGiveTheirLevels) {
   }
 }
 
-TEST(LevelKernelsTest, LevelSumsAreExactForEveryStepAndSpan) {
-  // The largest levels over the longest rows, and noise.
+// Where each target column's pixels lie, as the scaler works them out: in
+// units where a source pixel is `target` long and a target pixel `source`.
+std::vector<ColumnSpan> Spans(uint64_t source, uint64_t target) {
+  std::vector<ColumnSpan> spans(target);
+  for (uint64_t j = 0; j < target; ++j) {
+    const uint64_t start = j * source, end = start + source;
+    ColumnSpan& span = spans[j];
+    span.first = start / target;
+    span.last = (end - 1) / target;
+    span.first_weight = (span.first + 1) * target - start;
+    span.last_weight = end - span.last * target;
+  }
+  return spans;
+}
+
+TEST(LevelKernelsTest, LevelRowsSumAcrossTheColumnsExactly) {
+  struct Case {
+    uint64_t source, target;
+    size_t first, step, span_begin, span_end;
+  } cases[] = {
+      {1, 1, 0, 1, 0, 65535},       {7, 84, 0, 1, 0, 65535},
+      {333, 84, 0, 1, 0, 65535},    {4000, 84, 0, 1, 0, 65535},
+      {4000, 84, 0, 1, 1001, 2999}, {161, 160, 0, 1, 40, 41},
+      {65535, 1, 0, 1, 0, 65535},   {65535, 160, 0, 1, 3, 65000},
+      {4000, 84, 1, 2, 0, 65535},   {999, 83, 0, 2, 0, 65535},
+      {999, 72, 2, 4, 0, 65535},    {1001, 84, 4, 8, 0, 65535},
+      {65535, 3, 1, 2, 0, 65535},   {13, 160, 5, 8, 0, 65535},
+  };
   std::mt19937 random(8);
-  std::vector<uint32_t> top(65535, 4 * 65535), noise(300);
-  for (uint32_t& level : noise)
-    level = random() % (4 * 65535 + 1);
-  for (const std::vector<uint32_t>* levels : {&top, &noise}) {
-    for (size_t step : {1, 2, 4, 8, 3}) {
-      for (size_t begin : {0, 1, 2, 5, 17}) {
-        for (size_t length : kLengths) {
-          for (size_t end : {begin + length, levels->size()}) {
-            uint64_t plain = 0;
-            for (size_t i = begin; i < end; i += step)
-              plain += (*levels)[i];
-            ASSERT_EQ(plain, SumLevels(levels->data(), begin, end, step))
-                << "step " << step << ", [" << begin << ", " << end << ")";
-          }
-        }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.source << " to " << c.target << ", columns " << c.first
+                 << " + " << c.step << " k, span [" << c.span_begin << ", "
+                 << c.span_end << ")");
+    // The largest levels and noise, the outside level beyond the span.
+    const uint32_t outside = 1234;
+    for (bool top : {true, false}) {
+      std::vector<uint32_t> levels(c.source);
+      for (size_t i = 0; i < c.source; ++i) {
+        const bool inside = i >= c.span_begin && i < c.span_end;
+        levels[i] = !inside ? outside
+                    : top   ? 4 * 65535
+                            : random() % (4 * 65535 + 1);
       }
+      const std::vector<ColumnSpan> spans = Spans(c.source, c.target);
+      std::vector<uint64_t> sums(c.target, 7);
+      const LevelSums in{spans.data(), static_cast<int32_t>(c.target),
+                         c.source,     c.target,
+                         c.first,      c.step,
+                         c.span_begin, c.span_end,
+                         outside,      sums.data()};
+      LevelRowLevels(levels.data(), in);
+      int wrong = 0;
+      for (uint64_t j = 0; j < c.target; ++j) {
+        // Each of the row's pixels times its overlap with the column.
+        uint64_t plain = 0;
+        for (uint64_t i = c.first; i < c.source; i += c.step) {
+          const uint64_t begin = std::max(i * c.target, j * c.source);
+          const uint64_t end = std::min((i + 1) * c.target, (j + 1) * c.source);
+          if (begin < end)
+            plain += (end - begin) * levels[i];
+        }
+        wrong += sums[j] != plain;
+      }
+      EXPECT_EQ(0, wrong);
     }
-    // An empty span, also where it starts past its end.
-    EXPECT_EQ(0u, SumLevels(levels->data(), 9, 9, 2));
-    EXPECT_EQ(0u, SumLevels(levels->data(), 10, 9, 2));
   }
 }
 
