@@ -95,17 +95,36 @@ void AddBytes(uint16_t* sums,
   }
 }
 
+// Small helpers of the kernels, put in whole into each caller, so that a
+// caller built for a processor's own instructions uses them there too.
+#if defined(__GNUC__)
+#define BRASSFINCH_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define BRASSFINCH_ALWAYS_INLINE inline
+#endif
+
 // The number of set bits in `word`, without a call into the run-time
 // library where the processor's own instruction cannot be assumed.
-inline uint64_t CountOnes(uint64_t word) {
-  word -= word >> 1 & 0x5555555555555555u;
-  word = (word & 0x3333333333333333u) + (word >> 2 & 0x3333333333333333u);
-  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return word * 0x0101010101010101u >> 56;
-}
+struct PlainCount {
+  static BRASSFINCH_ALWAYS_INLINE uint64_t Ones(uint64_t word) {
+    word -= word >> 1 & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + (word >> 2 & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return word * 0x0101010101010101u >> 56;
+  }
+};
+
+#if BRASSFINCH_KERNELS_POPCNT
+// The processor's own bit count: only in callers built for it.
+struct ProcessorCount {
+  static BRASSFINCH_ALWAYS_INLINE uint64_t Ones(uint64_t word) {
+    return static_cast<uint64_t>(__builtin_popcountll(word));
+  }
+};
+#endif
 
 // Eight bytes from `bytes` as one number, the first byte on top.
-inline uint64_t BigEndian64(const unsigned char* bytes) {
+BRASSFINCH_ALWAYS_INLINE uint64_t BigEndian64(const unsigned char* bytes) {
   uint64_t word;
   std::memcpy(&word, bytes, 8);
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -118,73 +137,64 @@ inline uint64_t BigEndian64(const unsigned char* bytes) {
 #endif
 }
 
-// Counts the set bits of a row from its start, for positions asked in
-// increasing order, walking the row once: bit 0 is the top bit of the
-// first byte. The row must be followed by 8 readable bytes.
-template <uint64_t (*kCount)(uint64_t)>
-class OnesCursor {
- public:
-  explicit OnesCursor(const unsigned char* row) : row_(row) {}
-  // The set bits among bits [0, position).
-  uint64_t Before(size_t position) {
-    const size_t target = position >> 3;
-    for (; byte_ + 8 <= target; byte_ += 8) {
-      uint64_t word;
-      std::memcpy(&word, row_ + byte_, 8);
-      ones_ += kCount(word);
-    }
-    // The rest, fewer than 64 bits, through one load and a shift.
-    const unsigned bits = static_cast<unsigned>(position - 8 * byte_);
-    const uint64_t word = BigEndian64(row_ + byte_);
-    return ones_ + (bits ? kCount(word >> (64 - bits)) : 0);
+// The set bits among bits [begin, end) of a row, begin < end: bit 0 is the
+// top bit of the first byte. The words in between are counted whole, in
+// any byte order; the two end words, turned to put the first bit on top,
+// are shifted to the bits inside. The row must be followed by 8 readable
+// bytes.
+template <typename Count>
+BRASSFINCH_ALWAYS_INLINE uint64_t OnesBetween(const unsigned char* row,
+                                              size_t begin,
+                                              size_t end) {
+  size_t word = begin / 64;
+  const size_t last = (end - 1) / 64;
+  const uint64_t head = BigEndian64(row + 8 * word) << (begin % 64);
+  if (word == last)
+    return Count::Ones(head >> (64 - (end - begin)));
+  uint64_t ones = Count::Ones(head);
+  for (++word; word < last; ++word) {
+    uint64_t whole;
+    std::memcpy(&whole, row + 8 * word, 8);
+    ones += Count::Ones(whole);
   }
-  uint64_t Bit(size_t position) const {
-    return row_[position >> 3] >> (7 - (position & 7)) & 1u;
-  }
+  return ones +
+         Count::Ones(BigEndian64(row + 8 * last) >> (64 * last + 64 - end));
+}
 
- private:
-  const unsigned char* row_;
-  size_t byte_ = 0;  // ones_ counts the bits of the bytes before it
-  uint64_t ones_ = 0;
-};
+BRASSFINCH_ALWAYS_INLINE uint64_t BitAt(const unsigned char* row,
+                                        size_t position) {
+  return row[position >> 3] >> (7 - (position & 7)) & 1u;
+}
 
 // Two levels: the inner pixels of a column weigh alike, so only the number
 // of them that take the second level counts.
-template <uint64_t (*kCount)(uint64_t)>
-inline void OneBitLevels(const unsigned char* row, const OneBitSums& sums) {
-  OnesCursor<kCount> cursor(row);
+template <typename Count>
+BRASSFINCH_ALWAYS_INLINE void OneBitLevels(const unsigned char* row,
+                                           const OneBitSums& sums) {
   const uint64_t level0 = sums.level0, step = sums.level1 - sums.level0;
   for (int32_t j = 0; j < sums.columns; ++j) {
     const ColumnSpan& span = sums.spans[j];
     // Chosen by arithmetic (wrapping when the second level is lower): the
     // bits of a scan are as good as random.
-    const uint64_t first = level0 + cursor.Bit(span.first) * step;
+    const uint64_t first = level0 + BitAt(row, span.first) * step;
     if (span.first == span.last) {
       sums.levels[j] = sums.source_width * first;
       continue;
     }
-    const uint64_t last = level0 + cursor.Bit(span.last) * step;
+    const uint64_t last = level0 + BitAt(row, span.last) * step;
     const uint64_t inner = span.last - span.first - 1;
-    // Asked in increasing order, as the cursor needs.
-    uint64_t ones = 0;
-    if (inner) {
-      const uint64_t before = cursor.Before(span.first + 1);
-      ones = cursor.Before(span.last) - before;
-    }
+    const uint64_t ones =
+        inner ? OnesBetween<Count>(row, span.first + 1, span.last) : 0;
     sums.levels[j] = span.first_weight * first + span.last_weight * last +
                      sums.target_width * (level0 * inner + step * ones);
   }
 }
 
 #if BRASSFINCH_KERNELS_POPCNT
-// The processor's own bit count, on processors that have one.
-__attribute__((target("popcnt"))) inline uint64_t CountOnesFast(uint64_t word) {
-  return static_cast<uint64_t>(__builtin_popcountll(word));
-}
 __attribute__((target("popcnt"))) void OneBitLevelsFast(
     const unsigned char* row,
     const OneBitSums& sums) {
-  OneBitLevels<CountOnesFast>(row, sums);
+  OneBitLevels<ProcessorCount>(row, sums);
 }
 #endif
 
@@ -627,7 +637,13 @@ void IndexRowLevels(const unsigned char* row, const IndexSums& sums) {
 }
 
 void OneBitRowLevels(const unsigned char* row, const OneBitSums& sums) {
-#if BRASSFINCH_KERNELS_POPCNT
+#if BRASSFINCH_KERNELS_AVX
+  // Every processor with AVX2 counts bits itself.
+  if (ChosenKernelForms() >= KernelForms::kAvx2) {
+    OneBitLevelsFast(row, sums);
+    return;
+  }
+#elif BRASSFINCH_KERNELS_POPCNT
   static const bool have_popcount =
       (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
   if (have_popcount) {
@@ -635,7 +651,7 @@ void OneBitRowLevels(const unsigned char* row, const OneBitSums& sums) {
     return;
   }
 #endif
-  OneBitLevels<CountOnes>(row, sums);
+  OneBitLevels<PlainCount>(row, sums);
 }
 
 // Level rows. The vector forms are written once with the compiler's vector

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace brassfinch {
@@ -175,6 +178,93 @@ TEST_F(ScalerKernelsTest, ByteLevelsSplitIntoTheBytesTheLargestNeeds) {
     for (int p = 0; p < 4; ++p)
       joined |= unsigned{table.planes[p][0x5A]} << (8 * p);
     EXPECT_EQ(c.byte_level, joined);
+  }
+}
+
+// The spans of `target` columns over `source` pixels, in the units in
+// which a source pixel is `target` long and a column `source` long.
+std::vector<ColumnSpan> Spans(uint64_t source, uint64_t target) {
+  std::vector<ColumnSpan> spans(target);
+  for (uint64_t j = 0; j < target; ++j) {
+    const uint64_t start = j * source, end = start + source;
+    ColumnSpan& span = spans[j];
+    span.first = static_cast<size_t>(start / target);
+    span.last = static_cast<size_t>((end - 1) / target);
+    span.first_weight = (span.first + 1) * target - start;
+    span.last_weight = end - span.last * target;
+  }
+  return spans;
+}
+
+// Column j's sum of level(x) over the source pixels x, each weighed by its
+// overlap with the column.
+template <typename Level>
+std::vector<uint64_t> AreaSums(uint64_t source, uint64_t target, Level level) {
+  std::vector<uint64_t> sums(target, 0);
+  for (uint64_t j = 0; j < target; ++j) {
+    for (uint64_t x = j * source / target;
+         x < source && x * target < (j + 1) * source; ++x) {
+      const uint64_t overlap = std::min((x + 1) * target, (j + 1) * source) -
+                               std::max(x * target, j * source);
+      sums[j] += overlap * level(x);
+    }
+  }
+  return sums;
+}
+
+struct Widths {
+  uint64_t source, target;
+};
+
+// Narrow and wide rows; columns of one pixel, of parts of two, of one or
+// many whole 64-bit words and of spans that start and end anywhere in
+// them.
+const Widths kWidths[] = {
+    {1, 1},      {1, 84},      {7, 84},     {63, 1},      {64, 1},
+    {65, 2},     {127, 3},     {128, 160},  {129, 64},    {191, 3},
+    {1000, 83},  {4097, 33},   {20000, 84}, {20001, 160}, {65535, 1},
+    {65535, 72}, {65535, 160},
+};
+
+TEST_F(ScalerKernelsTest, OneBitRowsSumAsTheirPixelsInEveryForm) {
+  std::mt19937_64 random(26);
+  for (const Widths& w : kWidths) {
+    // Noise, then rows all of one bit, then runs.
+    for (int fill = 0; fill < 4; ++fill) {
+      SCOPED_TRACE(testing::Message() << w.source << " -> " << w.target
+                                      << " columns, fill " << fill);
+      const size_t bytes = static_cast<size_t>((w.source + 7) / 8);
+      std::vector<unsigned char> row(bytes + 8);
+      for (size_t i = 0; i < bytes; ++i) {
+        row[i] = fill == 0   ? static_cast<unsigned char>(random())
+                 : fill == 1 ? 0
+                 : fill == 2 ? 0xFF
+                             : static_cast<unsigned char>(i / 9 % 2 ? 0xFF : 0);
+      }
+      auto bit = [&](uint64_t x) { return row[x / 8] >> (7 - x % 8) & 1u; };
+      const std::vector<ColumnSpan> spans = Spans(w.source, w.target);
+      // The second level above the first and below it.
+      for (const auto& [level0, level1] :
+           {std::pair<uint64_t, uint64_t>{3, 1017},
+            std::pair<uint64_t, uint64_t>{1020, 0}}) {
+        const std::vector<uint64_t> expected =
+            AreaSums(w.source, w.target,
+                     [&](uint64_t x) { return bit(x) ? level1 : level0; });
+        for (KernelForms forms : FormsHere()) {
+          SCOPED_TRACE(testing::Message()
+                       << "forms " << static_cast<int>(forms) << ", levels "
+                       << level0 << ", " << level1);
+          LimitKernelForms(forms);
+          std::vector<uint64_t> levels(w.target, 12345);
+          const OneBitSums sums{spans.data(), static_cast<int32_t>(w.target),
+                                w.source,     w.target,
+                                level0,       level1,
+                                levels.data()};
+          OneBitRowLevels(row.data(), sums);
+          EXPECT_EQ(expected, levels);
+        }
+      }
+    }
   }
 }
 
