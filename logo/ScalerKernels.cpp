@@ -655,8 +655,8 @@ void OneBitRowLevels(const unsigned char* row, const OneBitSums& sums) {
 }
 
 // Level rows. The vector forms are written once with the compiler's vector
-// types, in lanes of 32 bits, and built for 4, 8 and 16 lanes: the widest
-// the processor runs is chosen once.
+// types, in lanes of 32 bits, and built for 8 lanes (AVX2) and 16
+// (AVX-512), as ChosenKernelForms says.
 namespace {
 
 // The level of one pixel of each form, as the vector forms work it out.
@@ -755,9 +755,7 @@ struct PlainSums {
   }
 };
 
-#if BRASSFINCH_SIMD && defined(__GNUC__) && \
-    (defined(__x86_64__) || defined(__i386__))
-#define BRASSFINCH_LEVEL_VECTORS 1
+#if BRASSFINCH_KERNELS_AVX
 
 // kLanes levels of 32 bits, and the same bits as bytes and as 16-bit
 // halves.
@@ -925,20 +923,7 @@ BRASSFINCH_ALWAYS_INLINE uint64_t SumLanes(const uint32_t* levels,
   return total + SumTail<kLanes, kEveryOther>(levels, i, end, sum);
 }
 
-// The widest lanes the processor runs, found out once.
-int LevelLanes() {
-  static const int lanes = [] {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") &&
-        __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi"))
-      return 16;
-    return __builtin_cpu_supports("avx2") ? 8 : 4;
-  }();
-  return lanes;
-}
-
-// The kernels of a row's levels, each built for 4, 8 and 16 lanes.
+// The kernels of a row's levels, each built for 8 and 16 lanes.
 enum class LevelKernel { kRgba, kRgb, kGrey16 };
 
 template <int kLanes>
@@ -975,21 +960,13 @@ struct LaneSums {
   }
 };
 
-#define BRASSFINCH_AVX512_LEVELS "avx512f,avx512bw,avx512vbmi"
-
-void RowLevels4(LevelKernel kernel,
-                const unsigned char* row,
-                size_t count,
-                uint32_t* levels) {
-  RowLevelsOf<4>(kernel, row, count, levels);
-}
 __attribute__((target("avx2"))) void RowLevels8(LevelKernel kernel,
                                                 const unsigned char* row,
                                                 size_t count,
                                                 uint32_t* levels) {
   RowLevelsOf<8>(kernel, row, count, levels);
 }
-__attribute__((target(BRASSFINCH_AVX512_LEVELS))) void RowLevels16(
+__attribute__((target(BRASSFINCH_AVX512))) void RowLevels16(
     LevelKernel kernel,
     const unsigned char* row,
     size_t count,
@@ -997,84 +974,80 @@ __attribute__((target(BRASSFINCH_AVX512_LEVELS))) void RowLevels16(
   RowLevelsOf<16>(kernel, row, count, levels);
 }
 
-void LevelRow4(const uint32_t* levels, const LevelSums& sums) {
-  LevelRowOf<LaneSums<4>>(levels, sums);
-}
 __attribute__((target("avx2"))) void LevelRow8(const uint32_t* levels,
                                                const LevelSums& sums) {
   LevelRowOf<LaneSums<8>>(levels, sums);
 }
-__attribute__((target(BRASSFINCH_AVX512_LEVELS))) void LevelRow16(
+__attribute__((target(BRASSFINCH_AVX512))) void LevelRow16(
     const uint32_t* levels,
     const LevelSums& sums) {
   LevelRowOf<LaneSums<16>>(levels, sums);
 }
 
-void RowLevels(LevelKernel kernel,
-               const unsigned char* row,
-               size_t count,
-               uint32_t* levels) {
-  switch (LevelLanes()) {
-    case 16:
+// Runs the kernel's vector form where one is chosen; false otherwise.
+bool VectorRowLevels(LevelKernel kernel,
+                     const unsigned char* row,
+                     size_t count,
+                     uint32_t* levels) {
+  switch (ChosenKernelForms()) {
+    case KernelForms::kAvx512:
       RowLevels16(kernel, row, count, levels);
-      break;
-    case 8:
+      return true;
+    case KernelForms::kAvx2:
       RowLevels8(kernel, row, count, levels);
-      break;
-    default:
-      RowLevels4(kernel, row, count, levels);
+      return true;
+    case KernelForms::kPlain:
       break;
   }
+  return false;
 }
 #endif
 
 }  // namespace
 
 void RgbaLevels(const unsigned char* pixels, size_t count, uint32_t* levels) {
-#if BRASSFINCH_LEVEL_VECTORS
-  RowLevels(LevelKernel::kRgba, pixels, count, levels);
-#else
+#if BRASSFINCH_KERNELS_AVX
+  if (VectorRowLevels(LevelKernel::kRgba, pixels, count, levels))
+    return;
+#endif
   for (size_t x = 0; x < count; ++x)
     levels[x] = RgbaLevel(pixels + 4 * x);
-#endif
 }
 
 void RgbLevels(const unsigned char* pixels, size_t count, uint32_t* levels) {
-#if BRASSFINCH_LEVEL_VECTORS
-  RowLevels(LevelKernel::kRgb, pixels, count, levels);
-#else
+#if BRASSFINCH_KERNELS_AVX
+  if (VectorRowLevels(LevelKernel::kRgb, pixels, count, levels))
+    return;
+#endif
   for (size_t x = 0; x < count; ++x)
     levels[x] = RgbLevel(pixels + 3 * x);
-#endif
 }
 
 void Grey16Levels(const unsigned char* samples,
                   size_t count,
                   uint32_t* levels) {
-#if BRASSFINCH_LEVEL_VECTORS
-  RowLevels(LevelKernel::kGrey16, samples, count, levels);
-#else
+#if BRASSFINCH_KERNELS_AVX
+  if (VectorRowLevels(LevelKernel::kGrey16, samples, count, levels))
+    return;
+#endif
   for (size_t x = 0; x < count; ++x)
     levels[x] = Grey16Level(samples + 2 * x);
-#endif
 }
 
 void LevelRowLevels(const uint32_t* levels, const LevelSums& sums) {
-#if BRASSFINCH_LEVEL_VECTORS
-  switch (LevelLanes()) {
-    case 16:
+#if BRASSFINCH_KERNELS_AVX
+  switch (ChosenKernelForms()) {
+    case KernelForms::kAvx512:
       LevelRow16(levels, sums);
       return;
-    case 8:
+    case KernelForms::kAvx2:
       LevelRow8(levels, sums);
       return;
-    default:
-      LevelRow4(levels, sums);
-      return;
+    case KernelForms::kPlain:
+      break;
   }
-#else
-  LevelRowOf<PlainSums>(levels, sums);
 #endif
+  LevelRowOf<PlainSums>(levels, sums);
 }
 
 }  // namespace brassfinch

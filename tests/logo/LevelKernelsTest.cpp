@@ -14,11 +14,24 @@
 namespace brassfinch {
 namespace {
 
+// Each test runs every form of the kernels this processor has, the plain
+// one first, and puts the best back at its end.
+class LevelKernelsTest : public testing::Test {
+ protected:
+  void TearDown() override { LimitKernelForms(KernelForms::kAvx512); }
+  static std::vector<KernelForms> Forms() {
+    std::vector<KernelForms> forms;
+    for (int f = 0; f <= static_cast<int>(BestKernelForms()); ++f)
+      forms.push_back(static_cast<KernelForms>(f));
+    return forms;
+  }
+};
+
 // Row lengths that leave every remainder after the widest vectors, and a
 // first pixel at each offset, so that loads start anywhere.
 constexpr size_t kLengths[] = {0, 1, 3, 7, 15, 16, 17, 31, 33, 47, 64, 100};
 
-TEST(LevelKernelsTest, RgbaPixelsMixOverTheBackgroundExactly) {
+TEST_F(LevelKernelsTest, RgbaPixelsMixOverTheBackgroundExactly) {
   // Every value at every alpha in each channel, the others varied.
   std::vector<unsigned char> pixels;
   for (uint32_t alpha = 0; alpha < 256; ++alpha) {
@@ -31,42 +44,51 @@ TEST(LevelKernelsTest, RgbaPixelsMixOverTheBackgroundExactly) {
     }
   }
   const size_t count = pixels.size() / 4;
-  for (size_t offset : {size_t{0}, size_t{1}, size_t{5}}) {
-    std::vector<uint32_t> levels(count + 1, 0xDEADBEEF);
-    RgbaLevels(pixels.data() + 4 * offset, count - offset, levels.data());
-    int wrong = 0;
-    for (size_t x = 0; x + offset < count; ++x) {
-      const unsigned char* p = &pixels[4 * (x + offset)];
-      wrong += levels[x] != CompositeLevel(p[0] * 257u, p[1] * 257u,
-                                           p[2] * 257u, p[3] * 257u);
+  for (KernelForms forms : Forms()) {
+    LimitKernelForms(forms);
+    SCOPED_TRACE(testing::Message() << "forms " << static_cast<int>(forms));
+    for (size_t offset : {size_t{0}, size_t{1}, size_t{5}}) {
+      std::vector<uint32_t> levels(count + 1, 0xDEADBEEF);
+      RgbaLevels(pixels.data() + 4 * offset, count - offset, levels.data());
+      int wrong = 0;
+      for (size_t x = 0; x + offset < count; ++x) {
+        const unsigned char* p = &pixels[4 * (x + offset)];
+        wrong += levels[x] != CompositeLevel(p[0] * 257u, p[1] * 257u,
+                                             p[2] * 257u, p[3] * 257u);
+      }
+      EXPECT_EQ(0, wrong) << "from pixel " << offset;
+      EXPECT_EQ(0xDEADBEEF, levels[count - offset]);
     }
-    EXPECT_EQ(0, wrong) << "from pixel " << offset;
-    EXPECT_EQ(0xDEADBEEF, levels[count - offset]);
   }
 }
 
-TEST(LevelKernelsTest, RgbAndGreyRowsGiveTheirLevels) {
+TEST_F(LevelKernelsTest, RgbAndGreyRowsGiveTheirLevels) {
   std::mt19937 random(26);
   std::vector<unsigned char> bytes(3 * 200);
   for (unsigned char& b : bytes)
     b = static_cast<unsigned char>(random());
-  for (size_t length : kLengths) {
-    for (size_t offset = 0; offset < 4; ++offset) {
-      SCOPED_TRACE(testing::Message() << length << " pixels from " << offset);
-      std::vector<uint32_t> levels(length + 1, 7);
-      RgbLevels(bytes.data() + 3 * offset, length, levels.data());
-      for (size_t x = 0; x < length; ++x) {
-        const unsigned char* p = &bytes[3 * (x + offset)];
-        ASSERT_EQ((p[0] + 2u * p[1] + p[2]) * 257, levels[x]) << x;
+  for (KernelForms forms : Forms()) {
+    LimitKernelForms(forms);
+    for (size_t length : kLengths) {
+      for (size_t offset = 0; offset < 4; ++offset) {
+        SCOPED_TRACE(testing::Message()
+                     << length << " pixels from " << offset << ", forms "
+                     << static_cast<int>(forms));
+        std::vector<uint32_t> levels(length + 1, 7);
+        RgbLevels(bytes.data() + 3 * offset, length, levels.data());
+        for (size_t x = 0; x < length; ++x) {
+          const unsigned char* p = &bytes[3 * (x + offset)];
+          ASSERT_EQ((p[0] + 2u * p[1] + p[2]) * 257, levels[x]) << x;
+        }
+        EXPECT_EQ(7u, levels[length]);
+        Grey16Levels(bytes.data() + 2 * offset, length, levels.data());
+        for (size_t x = 0; x < length; ++x) {
+          uint16_t grey;
+          std::memcpy(&grey, &bytes[2 * (x + offset)], 2);
+          ASSERT_EQ(4u * grey, levels[x]) << x;
+        }
+        EXPECT_EQ(7u, levels[length]);
       }
-      EXPECT_EQ(7u, levels[length]);
-      Grey16Levels(bytes.data() + 2 * offset, length, levels.data());
-      for (size_t x = 0; x < length; ++x) {
-        uint16_t grey;
-        std::memcpy(&grey, &bytes[2 * (x + offset)], 2);
-        ASSERT_EQ(4u * grey, levels[x]) << x;
-      }
-      EXPECT_EQ(7u, levels[length]);
     }
   }
 }
@@ -86,7 +108,7 @@ std::vector<ColumnSpan> Spans(uint64_t source, uint64_t target) {
   return spans;
 }
 
-TEST(LevelKernelsTest, LevelRowsSumAcrossTheColumnsExactly) {
+TEST_F(LevelKernelsTest, LevelRowsSumAcrossTheColumnsExactly) {
   struct Case {
     uint64_t source, target;
     size_t first, step, span_begin, span_end;
@@ -116,26 +138,30 @@ TEST(LevelKernelsTest, LevelRowsSumAcrossTheColumnsExactly) {
                             : random() % (4 * 65535 + 1);
       }
       const std::vector<ColumnSpan> spans = Spans(c.source, c.target);
-      std::vector<uint64_t> sums(c.target, 7);
-      const LevelSums in{spans.data(), static_cast<int32_t>(c.target),
-                         c.source,     c.target,
-                         c.first,      c.step,
-                         c.span_begin, c.span_end,
-                         outside,      sums.data()};
-      LevelRowLevels(levels.data(), in);
-      int wrong = 0;
-      for (uint64_t j = 0; j < c.target; ++j) {
-        // Each of the row's pixels times its overlap with the column.
-        uint64_t plain = 0;
-        for (uint64_t i = c.first; i < c.source; i += c.step) {
-          const uint64_t begin = std::max(i * c.target, j * c.source);
-          const uint64_t end = std::min((i + 1) * c.target, (j + 1) * c.source);
-          if (begin < end)
-            plain += (end - begin) * levels[i];
+      for (KernelForms forms : Forms()) {
+        LimitKernelForms(forms);
+        std::vector<uint64_t> sums(c.target, 7);
+        const LevelSums in{spans.data(), static_cast<int32_t>(c.target),
+                           c.source,     c.target,
+                           c.first,      c.step,
+                           c.span_begin, c.span_end,
+                           outside,      sums.data()};
+        LevelRowLevels(levels.data(), in);
+        int wrong = 0;
+        for (uint64_t j = 0; j < c.target; ++j) {
+          // Each of the row's pixels times its overlap with the column.
+          uint64_t plain = 0;
+          for (uint64_t i = c.first; i < c.source; i += c.step) {
+            const uint64_t begin = std::max(i * c.target, j * c.source);
+            const uint64_t end =
+                std::min((i + 1) * c.target, (j + 1) * c.source);
+            if (begin < end)
+              plain += (end - begin) * levels[i];
+          }
+          wrong += sums[j] != plain;
         }
-        wrong += sums[j] != plain;
+        EXPECT_EQ(0, wrong) << "forms " << static_cast<int>(forms);
       }
-      EXPECT_EQ(0, wrong);
     }
   }
 }
