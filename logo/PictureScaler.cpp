@@ -23,7 +23,6 @@ int PictureScaler::Start(int32_t source_width,
                          int32_t target_height,
                          int pixel_bytes) {
   source_width_ = std::clamp(source_width, 1, 65535);
-  one_bit_row_.reset();
   source_height_ = std::clamp(source_height, 1, 65535);
   target_width_ = std::clamp(target_width, 1, kMaxTargetWidth);
   target_height_ = std::clamp(target_height, 1, kMaxTargetHeight);
@@ -250,9 +249,6 @@ void PictureScaler::SetIndexBits(int bits) {
 }
 
 void PictureScaler::OneBitRowLevels(const unsigned char* row) {
-  // A copy with room after it for the cursor's loads.
-  const size_t bytes = (static_cast<size_t>(source_width_) + 7) / 8;
-  std::memcpy(one_bit_row_.get(), row, bytes);
   const OneBitSums sums{spans_,
                         target_width_,
                         static_cast<uint64_t>(source_width_),
@@ -260,7 +256,7 @@ void PictureScaler::OneBitRowLevels(const unsigned char* row) {
                         palette_levels_[0],
                         palette_levels_[1],
                         row_levels_};
-  brassfinch::OneBitRowLevels(one_bit_row_.get(), sums);
+  brassfinch::OneBitRowLevels(row, sums);
 }
 
 void PictureScaler::AddIndexRows(const unsigned char* rows,
@@ -275,12 +271,6 @@ void PictureScaler::AddIndexRows(const unsigned char* rows,
     index_bits_ = 16;
   else if (bits != index_bits_)
     SetIndexBits(bits);
-  if (bits == 1 && !one_bit_row_) {
-    const size_t bytes = (static_cast<size_t>(source_width_) + 7) / 8 + 8;
-    one_bit_row_.reset(new (std::nothrow) unsigned char[bytes]());
-    if (!one_bit_row_)
-      return;
-  }
   const IndexSums sums{spans_,
                        target_width_,
                        static_cast<uint64_t>(source_width_),

@@ -193,8 +193,6 @@ class PictureScaler {
   int index_bits_ = 0;
   ByteLevels byte_levels_ = {};
   const uint16_t* word_levels_ = nullptr;
-  // One-bit rows are counted from a copy with room after it.
-  std::unique_ptr<unsigned char[]> one_bit_row_;
   uint64_t row_levels_[kMaxTargetWidth] = {};
   uint64_t run_sums_[kMaxTargetWidth] = {};
 

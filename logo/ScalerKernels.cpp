@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if BRASSFINCH_SIMD && \
@@ -137,18 +138,31 @@ BRASSFINCH_ALWAYS_INLINE uint64_t BigEndian64(const unsigned char* bytes) {
 #endif
 }
 
-// The set bits among bits [begin, end) of a row, begin < end: bit 0 is the
-// top bit of the first byte. The words in between are counted whole, in
-// any byte order; the two end words, turned to put the first bit on top,
-// are shifted to the bits inside. The row must be followed by 8 readable
-// bytes.
-template <typename Count>
-BRASSFINCH_ALWAYS_INLINE uint64_t OnesBetween(const unsigned char* row,
-                                              size_t begin,
-                                              size_t end) {
+// The eight bytes of a row from `byte` on, as BigEndian64 gives them. In
+// the row's last word (kEnd) only those before its `size` bytes are read,
+// the others taken as 0.
+template <bool kEnd>
+BRASSFINCH_ALWAYS_INLINE uint64_t RowWord(const unsigned char* row,
+                                          size_t byte,
+                                          size_t size) {
+  if (!kEnd || byte + 8 <= size)
+    return BigEndian64(row + byte);
+  unsigned char end[8] = {};
+  std::memcpy(end, row + byte, size - byte);
+  return BigEndian64(end);
+}
+
+// The set bits among bits [begin, end) of a row of `size` bytes, begin <
+// end: bit 0 is the top bit of the first byte. The words in between are
+// counted whole, in any byte order; the two end words, turned to put the
+// first bit on top, are shifted to the bits inside. Without kEnd the words
+// must lie in the row.
+template <typename Count, bool kEnd>
+BRASSFINCH_ALWAYS_INLINE uint64_t
+OnesBetween(const unsigned char* row, size_t size, size_t begin, size_t end) {
   size_t word = begin / 64;
   const size_t last = (end - 1) / 64;
-  const uint64_t head = BigEndian64(row + 8 * word) << (begin % 64);
+  const uint64_t head = RowWord<kEnd>(row, 8 * word, size) << (begin % 64);
   if (word == last)
     return Count::Ones(head >> (64 - (end - begin)));
   uint64_t ones = Count::Ones(head);
@@ -157,8 +171,8 @@ BRASSFINCH_ALWAYS_INLINE uint64_t OnesBetween(const unsigned char* row,
     std::memcpy(&whole, row + 8 * word, 8);
     ones += Count::Ones(whole);
   }
-  return ones +
-         Count::Ones(BigEndian64(row + 8 * last) >> (64 * last + 64 - end));
+  return ones + Count::Ones(RowWord<kEnd>(row, 8 * last, size) >>
+                            (64 * last + 64 - end));
 }
 
 BRASSFINCH_ALWAYS_INLINE uint64_t BitAt(const unsigned char* row,
@@ -172,22 +186,32 @@ template <typename Count>
 BRASSFINCH_ALWAYS_INLINE void OneBitLevels(const unsigned char* row,
                                            const OneBitSums& sums) {
   const uint64_t level0 = sums.level0, step = sums.level1 - sums.level0;
-  for (int32_t j = 0; j < sums.columns; ++j) {
+  const size_t size = static_cast<size_t>((sums.source_width + 7) / 8);
+  auto column = [&](int32_t j, auto end) {
     const ColumnSpan& span = sums.spans[j];
     // Chosen by arithmetic (wrapping when the second level is lower): the
     // bits of a scan are as good as random.
     const uint64_t first = level0 + BitAt(row, span.first) * step;
     if (span.first == span.last) {
       sums.levels[j] = sums.source_width * first;
-      continue;
+      return;
     }
     const uint64_t last = level0 + BitAt(row, span.last) * step;
     const uint64_t inner = span.last - span.first - 1;
-    const uint64_t ones =
-        inner ? OnesBetween<Count>(row, span.first + 1, span.last) : 0;
+    const uint64_t ones = inner ? OnesBetween<Count, decltype(end)::value>(
+                                      row, size, span.first + 1, span.last)
+                                : 0;
     sums.levels[j] = span.first_weight * first + span.last_weight * last +
                      sums.target_width * (level0 * inner + step * ones);
-  }
+  };
+  // The columns whose words all lie in the row, then those at its end.
+  int32_t inside = sums.columns;
+  while (inside > 0 && sums.spans[inside - 1].last / 64 * 8 + 8 > size)
+    --inside;
+  for (int32_t j = 0; j < inside; ++j)
+    column(j, std::false_type());
+  for (int32_t j = inside; j < sums.columns; ++j)
+    column(j, std::true_type());
 }
 
 #if BRASSFINCH_KERNELS_POPCNT

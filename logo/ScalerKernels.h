@@ -122,8 +122,8 @@ KernelForms ChosenKernelForms();
 void LimitKernelForms(KernelForms forms);
 
 // Sums a one-bit row across the target columns (`sums.levels`): bit 0 is
-// the top bit of the first byte. The row must be followed by 8 readable
-// bytes.
+// the top bit of the first byte. Nothing past the row's (source_width + 7)
+// / 8 bytes is read.
 void OneBitRowLevels(const unsigned char* row, const OneBitSums& sums);
 
 // Level rows (red + 2 x green + blue in 16-bit channels, below 2^18) from

@@ -233,8 +233,11 @@ TEST_F(ScalerKernelsTest, OneBitRowsSumAsTheirPixelsInEveryForm) {
     for (int fill = 0; fill < 4; ++fill) {
       SCOPED_TRACE(testing::Message() << w.source << " -> " << w.target
                                       << " columns, fill " << fill);
+      // The row in a block of exactly its size at an odd address, so that
+      // a read past it is caught where memory is checked.
       const size_t bytes = static_cast<size_t>((w.source + 7) / 8);
-      std::vector<unsigned char> row(bytes + 8);
+      std::vector<unsigned char> block(bytes + 1);
+      unsigned char* row = block.data() + 1;
       for (size_t i = 0; i < bytes; ++i) {
         row[i] = fill == 0   ? static_cast<unsigned char>(random())
                  : fill == 1 ? 0
@@ -260,7 +263,7 @@ TEST_F(ScalerKernelsTest, OneBitRowsSumAsTheirPixelsInEveryForm) {
                                 w.source,     w.target,
                                 level0,       level1,
                                 levels.data()};
-          OneBitRowLevels(row.data(), sums);
+          OneBitRowLevels(row, sums);
           EXPECT_EQ(expected, levels);
         }
       }
