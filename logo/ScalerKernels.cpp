@@ -374,12 +374,33 @@ BRASSFINCH_NO_VECTORS void SumRangesPlain(const ByteLevels& table,
 }
 
 #if BRASSFINCH_KERNELS_AVX
-#define BRASSFINCH_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vpopcntdq"
+#define BRASSFINCH_AVX512 \
+  "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vpopcntdq,bmi2"
+
+// The vector forms keep their sums in named variables, one a plane: GCC
+// keeps an array of vectors in memory, a store and a load each turn.
 
 // AVX-512: 64 bytes at a time, each byte's level looked up one byte of the
 // level at a time with two byte permutes (the table's halves of 128), the
 // looked-up bytes summed eight at a time. A range's ends are loaded with a
 // mask, which reads nothing past them.
+struct Plane512 {
+  __m512i low[2], high[2];  // the plane's bytes for values 0-127, 128-255
+};
+
+__attribute__((target(BRASSFINCH_AVX512), always_inline)) inline __m512i
+AddPlane512(__m512i sum,
+            const Plane512& plane,
+            __m512i bytes,
+            __mmask64 low,
+            __mmask64 high) {
+  const __m512i levels = _mm512_or_si512(
+      _mm512_maskz_permutex2var_epi8(low, plane.low[0], bytes, plane.low[1]),
+      _mm512_maskz_permutex2var_epi8(high, plane.high[0], bytes,
+                                     plane.high[1]));
+  return _mm512_add_epi64(sum, _mm512_sad_epu8(levels, _mm512_setzero_si512()));
+}
+
 template <int kPlanes>
 __attribute__((target(BRASSFINCH_AVX512))) void SumRanges512(
     const ByteLevels& table,
@@ -387,43 +408,44 @@ __attribute__((target(BRASSFINCH_AVX512))) void SumRanges512(
     const ByteRange* ranges,
     int count,
     uint64_t* out) {
-  __m512i low[kPlanes][2], high[kPlanes][2];
+  Plane512 planes[4];
   for (int p = 0; p < kPlanes; ++p) {
     for (int h = 0; h < 2; ++h) {
-      low[p][h] = _mm512_loadu_si512(table.planes[p] + 64 * h);
-      high[p][h] = _mm512_loadu_si512(table.planes[p] + 128 + 64 * h);
+      planes[p].low[h] = _mm512_loadu_si512(table.planes[p] + 64 * h);
+      planes[p].high[h] = _mm512_loadu_si512(table.planes[p] + 128 + 64 * h);
     }
   }
-  const __m512i zero = _mm512_setzero_si512();
   for (int k = 0; k < count; ++k) {
-    __m512i sum[kPlanes];
-    for (int p = 0; p < kPlanes; ++p)
-      sum[p] = zero;
+    __m512i sum0 = _mm512_setzero_si512(), sum1 = sum0, sum2 = sum0,
+            sum3 = sum0;
     for (size_t byte = ranges[k].begin; byte < ranges[k].end; byte += 64) {
       const size_t left = ranges[k].end - byte;
-      const __mmask64 in =
-          left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+      const __mmask64 in = _bzhi_u64(
+          ~uint64_t{0}, static_cast<unsigned>(std::min<size_t>(left, 64)));
       const __m512i bytes = _mm512_maskz_loadu_epi8(in, row + byte);
       const __mmask64 top = _mm512_movepi8_mask(bytes);
-      for (int p = 0; p < kPlanes; ++p) {
-        const __m512i levels =
-            _mm512_or_si512(_mm512_maskz_permutex2var_epi8(in & ~top, low[p][0],
-                                                           bytes, low[p][1]),
-                            _mm512_maskz_permutex2var_epi8(in & top, high[p][0],
-                                                           bytes, high[p][1]));
-        sum[p] = _mm512_add_epi64(sum[p], _mm512_sad_epu8(levels, zero));
-      }
+      const __mmask64 low = in & ~top, high = in & top;
+      sum0 = AddPlane512(sum0, planes[0], bytes, low, high);
+      if constexpr (kPlanes > 1)
+        sum1 = AddPlane512(sum1, planes[1], bytes, low, high);
+      if constexpr (kPlanes > 2)
+        sum2 = AddPlane512(sum2, planes[2], bytes, low, high);
+      if constexpr (kPlanes > 3)
+        sum3 = AddPlane512(sum3, planes[3], bytes, low, high);
     }
-    // (The masked shift and the store keep clear of GCC 12's false
-    // warnings about the undefined vectors of the unmasked forms.)
-    __m512i total = sum[0];
-    for (int p = 1; p < kPlanes; ++p)
-      total =
-          _mm512_add_epi64(total, _mm512_maskz_slli_epi64(0xFF, sum[p], 8 * p));
-    uint64_t lanes[8];
-    _mm512_storeu_si512(lanes, total);
-    out[k] = lanes[0] + lanes[1] + lanes[2] + lanes[3] + lanes[4] + lanes[5] +
-             lanes[6] + lanes[7];
+    // (The masked forms keep clear of GCC 12's false warnings about the
+    // undefined vectors of the unmasked ones.)
+    const __m512i total = _mm512_add_epi64(
+        _mm512_add_epi64(sum0, _mm512_maskz_slli_epi64(0xFF, sum1, 8)),
+        _mm512_add_epi64(_mm512_maskz_slli_epi64(0xFF, sum2, 16),
+                         _mm512_maskz_slli_epi64(0xFF, sum3, 24)));
+    const __m256i quarter =
+        _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, total, 0),
+                         _mm512_maskz_extracti64x4_epi64(0xF, total, 1));
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(quarter),
+                                       _mm256_extracti128_si256(quarter, 1));
+    out[k] = static_cast<uint64_t>(
+        _mm_cvtsi128_si64(_mm_add_epi64(half, _mm_unpackhi_epi64(half, half))));
   }
 }
 
@@ -431,6 +453,15 @@ __attribute__((target(BRASSFINCH_AVX512))) void SumRanges512(
 // looked up one byte of the level at a time with a byte shuffle (the 16
 // levels in each half of the vector), summed eight at a time. The last
 // bytes of a range, fewer than 32, through the plain table.
+__attribute__((target("avx2"), always_inline)) inline __m256i
+AddPlane256(__m256i sum, __m256i levels16, __m256i right, __m256i left) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_add_epi64(
+      sum, _mm256_add_epi64(
+               _mm256_sad_epu8(_mm256_shuffle_epi8(levels16, right), zero),
+               _mm256_sad_epu8(_mm256_shuffle_epi8(levels16, left), zero)));
+}
+
 template <int kPlanes>
 __attribute__((target("avx2"))) void SumNibbleRanges256(
     const ByteLevels& table,
@@ -438,16 +469,14 @@ __attribute__((target("avx2"))) void SumNibbleRanges256(
     const ByteRange* ranges,
     int count,
     uint64_t* out) {
-  __m256i levels16[kPlanes];
+  __m256i levels16[4];
   for (int p = 0; p < kPlanes; ++p)
     levels16[p] = _mm256_broadcastsi128_si256(_mm_loadu_si128(
         reinterpret_cast<const __m128i*>(table.index_planes[p])));
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   for (int k = 0; k < count; ++k) {
-    __m256i sum[kPlanes];
-    for (int p = 0; p < kPlanes; ++p)
-      sum[p] = zero;
+    __m256i sum0 = _mm256_setzero_si256(), sum1 = sum0, sum2 = sum0,
+            sum3 = sum0;
     size_t byte = ranges[k].begin;
     const size_t end = ranges[k].end;
     for (; byte + 32 <= end; byte += 32) {
@@ -456,17 +485,18 @@ __attribute__((target("avx2"))) void SumNibbleRanges256(
       const __m256i right = _mm256_and_si256(bytes, nibble);
       const __m256i left =
           _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-      for (int p = 0; p < kPlanes; ++p) {
-        sum[p] = _mm256_add_epi64(
-            sum[p],
-            _mm256_add_epi64(
-                _mm256_sad_epu8(_mm256_shuffle_epi8(levels16[p], right), zero),
-                _mm256_sad_epu8(_mm256_shuffle_epi8(levels16[p], left), zero)));
-      }
+      sum0 = AddPlane256(sum0, levels16[0], right, left);
+      if constexpr (kPlanes > 1)
+        sum1 = AddPlane256(sum1, levels16[1], right, left);
+      if constexpr (kPlanes > 2)
+        sum2 = AddPlane256(sum2, levels16[2], right, left);
+      if constexpr (kPlanes > 3)
+        sum3 = AddPlane256(sum3, levels16[3], right, left);
     }
-    __m256i total = sum[0];
-    for (int p = 1; p < kPlanes; ++p)
-      total = _mm256_add_epi64(total, _mm256_slli_epi64(sum[p], 8 * p));
+    const __m256i total =
+        _mm256_add_epi64(_mm256_add_epi64(sum0, _mm256_slli_epi64(sum1, 8)),
+                         _mm256_add_epi64(_mm256_slli_epi64(sum2, 16),
+                                          _mm256_slli_epi64(sum3, 24)));
     const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total),
                                        _mm256_extracti128_si256(total, 1));
     uint64_t whole = static_cast<uint64_t>(_mm_cvtsi128_si64(half)) +
@@ -476,7 +506,6 @@ __attribute__((target("avx2"))) void SumNibbleRanges256(
     out[k] = whole;
   }
 }
-
 #endif
 
 // The form that sums byte ranges for indices of `bits` bits with `table`.
@@ -525,6 +554,7 @@ BRASSFINCH_NO_VECTORS void ByteIndexLevels(const unsigned char* row,
   constexpr size_t kPerByte = 8 / kBits;
   constexpr int kBatch = 32;
   const unsigned* index_levels = sums.index_levels;
+  const ByteLevels& table = *sums.byte_levels;
   auto pixel = [row, index_levels](size_t x) -> uint64_t {
     if constexpr (kBits == 8) {
       return index_levels[row[x]];
@@ -548,7 +578,7 @@ BRASSFINCH_NO_VECTORS void ByteIndexLevels(const unsigned char* row,
       ranges[k] = span.first < span.last && begin < end ? ByteRange{begin, end}
                                                         : ByteRange{0, 0};
     }
-    sum_ranges(*sums.byte_levels, row, ranges, count, whole);
+    sum_ranges(table, row, ranges, count, whole);
     for (int k = 0; k < count; ++k) {
       const ColumnSpan& span = sums.spans[j0 + k];
       uint64_t* levels = sums.levels + j0 + k;
@@ -556,14 +586,25 @@ BRASSFINCH_NO_VECTORS void ByteIndexLevels(const unsigned char* row,
         *levels = sums.source_width * pixel(span.first);
         continue;
       }
-      // The inner pixels outside the whole bytes, one by one.
       uint64_t inner = whole[k];
       const size_t from = span.first + 1;
       if (ranges[k].begin < ranges[k].end) {
-        for (size_t x = from; x < ranges[k].begin * kPerByte; ++x)
-          inner += pixel(x);
-        for (size_t x = ranges[k].end * kPerByte; x < span.last; ++x)
-          inner += pixel(x);
+        if constexpr (kPerByte > 1) {
+          // The inner pixels in the bytes on either side of the whole ones,
+          // without a branch: the byte's level with the other pixels'
+          // indices taken as 0, less those pixels' levels of index 0.
+          const uint64_t level0 = index_levels[0];
+          const unsigned lead =
+              static_cast<unsigned>(ranges[k].begin * kPerByte - from);
+          const unsigned tail =
+              static_cast<unsigned>(span.last - ranges[k].end * kPerByte);
+          inner += table.levels[row[ranges[k].begin - 1] &
+                                ((1u << (lead * kBits)) - 1)] -
+                   (kPerByte - lead) * level0;
+          inner += table.levels[row[ranges[k].end] &
+                                (0xFF00u >> (tail * kBits) & 0xFF)] -
+                   (kPerByte - tail) * level0;
+        }
       } else {
         for (size_t x = from; x < span.last; ++x)
           inner += pixel(x);
@@ -580,7 +621,8 @@ KernelForms FindKernelForms() {
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("avx512vl") &&
       __builtin_cpu_supports("avx512vbmi") &&
-      __builtin_cpu_supports("avx512vpopcntdq"))
+      __builtin_cpu_supports("avx512vpopcntdq") &&
+      __builtin_cpu_supports("bmi2"))
     return KernelForms::kAvx512;
   if (__builtin_cpu_supports("avx2"))
     return KernelForms::kAvx2;

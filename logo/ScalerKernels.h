@@ -107,8 +107,8 @@ void IndexRowLevels(const unsigned char* row, const IndexSums& sums);
 
 // The forms of the kernels, from the plain ones, always built, up: AVX2,
 // and AVX-512 with byte permutes and bit counts of whole vectors (F, BW,
-// VL, VBMI and VPOPCNTDQ). Each kernel runs the best form that the build,
-// the processor and the limit below allow.
+// VL, VBMI and VPOPCNTDQ, with BMI2). Each kernel runs the best form that the
+// build, the processor and the limit below allow.
 enum class KernelForms { kPlain, kAvx2, kAvx512 };
 
 // The best forms this build and processor have, found out once.
