@@ -16,10 +16,12 @@
 #define BRASSFINCH_KERNELS_POPCNT 1
 #endif
 // Forms for AVX2 and AVX-512, each in functions of its own target, chosen at
-// run time. Not on Windows: its compilers cannot keep the stack aligned
-// for the 32- and 64-byte values such functions may spill.
+// run time. On Windows only where the build makes every aligned vector
+// move unaligned (see CMakeLists.txt): the stack there is aligned to 16
+// bytes only, less than the 32- and 64-byte values such functions may
+// spill.
 #if BRASSFINCH_SIMD && defined(__GNUC__) && defined(__x86_64__) && \
-    !defined(_WIN32)
+    (!defined(_WIN32) || BRASSFINCH_UNALIGNED_VECTOR_MOVES)
 #include <immintrin.h>
 #define BRASSFINCH_KERNELS_AVX 1
 #endif
