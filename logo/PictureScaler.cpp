@@ -290,11 +290,39 @@ void PictureScaler::AddIndexRows(const unsigned char* rows,
       count -= equal;
       continue;
     }
+    // Rows that lie whole in the current target row weigh alike: their
+    // levels are summed together, a few at a time.
+    const uint64_t row_end =
+        static_cast<uint64_t>(rows_done_ + 1) * source_height_;
+    const int32_t together =
+        bits == 16 || stride == 0
+            ? 1
+            : static_cast<int32_t>(std::min<uint64_t>(
+                  {(row_end - position_) / target_height_,
+                   static_cast<uint64_t>(count), kRowsTogether}));
+    if (together > 1) {
+      IndexRowsLevels(rows, stride, together, sums);
+      AddSummedRows(together);
+      rows += together * stride;
+      count -= together;
+      continue;
+    }
     IndexRowLevels(rows, sums);
     AddRowLevels(equal);
     rows += stride;
     count -= equal;
   }
+}
+
+// Adds row_levels_, the summed levels of `count` rows that lie whole in the
+// current target row, across the target columns.
+void PictureScaler::AddSummedRows(int32_t count) {
+  const uint64_t height = static_cast<uint64_t>(target_height_);
+  for (int32_t j = 0; j < target_width_; ++j)
+    run_sums_[j] += height * row_levels_[j];
+  position_ += static_cast<uint64_t>(count) * height;
+  if (position_ == static_cast<uint64_t>(rows_done_ + 1) * source_height_)
+    FinishRow();
 }
 
 // Adds row_levels_, the levels of one row across the target columns, as

@@ -147,6 +147,7 @@ class PictureScaler {
   uint64_t Level(size_t pixel) const;
   void FinishRow();
   void AddRowLevels(int32_t count);
+  void AddSummedRows(int32_t count);
   void LevelRowAcross(const uint32_t* levels,
                       int32_t first,
                       int32_t step,
@@ -193,6 +194,8 @@ class PictureScaler {
   int index_bits_ = 0;
   ByteLevels byte_levels_ = {};
   const uint16_t* word_levels_ = nullptr;
+  // Index rows whose levels are summed together at most (see AddIndexRows).
+  static constexpr uint64_t kRowsTogether = 16;
   uint64_t row_levels_[kMaxTargetWidth] = {};
   uint64_t run_sums_[kMaxTargetWidth] = {};
 

@@ -346,31 +346,38 @@ struct ByteRange {
   size_t end;
 };
 
-// Sums the levels of the bytes of each of `count` ranges of `row` into
-// out[k]: one function per form.
+// Sums the levels of the bytes of each of `count` ranges of `row_count`
+// rows, `stride` bytes apart, into out[k]: one function per form.
 using SumRangesFunction = void (*)(const ByteLevels& table,
-                                   const unsigned char* row,
+                                   const unsigned char* rows,
+                                   size_t stride,
+                                   int32_t row_count,
                                    const ByteRange* ranges,
                                    int count,
                                    uint64_t* out);
 
 BRASSFINCH_NO_VECTORS void SumRangesPlain(const ByteLevels& table,
-                                          const unsigned char* row,
+                                          const unsigned char* rows,
+                                          size_t stride,
+                                          int32_t row_count,
                                           const ByteRange* ranges,
                                           int count,
                                           uint64_t* out) {
   for (int k = 0; k < count; ++k) {
-    size_t byte = ranges[k].begin;
-    const size_t end = ranges[k].end;
     uint64_t part[4] = {0, 0, 0, 0};
-    for (; byte + 4 <= end; byte += 4) {
-      part[0] += table.levels[row[byte]];
-      part[1] += table.levels[row[byte + 1]];
-      part[2] += table.levels[row[byte + 2]];
-      part[3] += table.levels[row[byte + 3]];
+    const unsigned char* row = rows;
+    for (int32_t r = 0; r < row_count; ++r, row += stride) {
+      size_t byte = ranges[k].begin;
+      const size_t end = ranges[k].end;
+      for (; byte + 4 <= end; byte += 4) {
+        part[0] += table.levels[row[byte]];
+        part[1] += table.levels[row[byte + 1]];
+        part[2] += table.levels[row[byte + 2]];
+        part[3] += table.levels[row[byte + 3]];
+      }
+      for (; byte < end; ++byte)
+        part[0] += table.levels[row[byte]];
     }
-    for (; byte < end; ++byte)
-      part[0] += table.levels[row[byte]];
     out[k] = part[0] + part[1] + part[2] + part[3];
   }
 }
@@ -406,7 +413,9 @@ AddPlane512(__m512i sum,
 template <int kPlanes>
 __attribute__((target(BRASSFINCH_AVX512))) void SumRanges512(
     const ByteLevels& table,
-    const unsigned char* row,
+    const unsigned char* rows,
+    size_t stride,
+    int32_t row_count,
     const ByteRange* ranges,
     int count,
     uint64_t* out) {
@@ -420,20 +429,23 @@ __attribute__((target(BRASSFINCH_AVX512))) void SumRanges512(
   for (int k = 0; k < count; ++k) {
     __m512i sum0 = _mm512_setzero_si512(), sum1 = sum0, sum2 = sum0,
             sum3 = sum0;
-    for (size_t byte = ranges[k].begin; byte < ranges[k].end; byte += 64) {
-      const size_t left = ranges[k].end - byte;
-      const __mmask64 in = _bzhi_u64(
-          ~uint64_t{0}, static_cast<unsigned>(std::min<size_t>(left, 64)));
-      const __m512i bytes = _mm512_maskz_loadu_epi8(in, row + byte);
-      const __mmask64 top = _mm512_movepi8_mask(bytes);
-      const __mmask64 low = in & ~top, high = in & top;
-      sum0 = AddPlane512(sum0, planes[0], bytes, low, high);
-      if constexpr (kPlanes > 1)
-        sum1 = AddPlane512(sum1, planes[1], bytes, low, high);
-      if constexpr (kPlanes > 2)
-        sum2 = AddPlane512(sum2, planes[2], bytes, low, high);
-      if constexpr (kPlanes > 3)
-        sum3 = AddPlane512(sum3, planes[3], bytes, low, high);
+    const unsigned char* row = rows;
+    for (int32_t r = 0; r < row_count; ++r, row += stride) {
+      for (size_t byte = ranges[k].begin; byte < ranges[k].end; byte += 64) {
+        const size_t left = ranges[k].end - byte;
+        const __mmask64 in = _bzhi_u64(
+            ~uint64_t{0}, static_cast<unsigned>(std::min<size_t>(left, 64)));
+        const __m512i bytes = _mm512_maskz_loadu_epi8(in, row + byte);
+        const __mmask64 top = _mm512_movepi8_mask(bytes);
+        const __mmask64 low = in & ~top, high = in & top;
+        sum0 = AddPlane512(sum0, planes[0], bytes, low, high);
+        if constexpr (kPlanes > 1)
+          sum1 = AddPlane512(sum1, planes[1], bytes, low, high);
+        if constexpr (kPlanes > 2)
+          sum2 = AddPlane512(sum2, planes[2], bytes, low, high);
+        if constexpr (kPlanes > 3)
+          sum3 = AddPlane512(sum3, planes[3], bytes, low, high);
+      }
     }
     // (The masked forms keep clear of GCC 12's false warnings about the
     // undefined vectors of the unmasked ones.)
@@ -467,7 +479,9 @@ AddPlane256(__m256i sum, __m256i levels16, __m256i right, __m256i left) {
 template <int kPlanes>
 __attribute__((target("avx2"))) void SumNibbleRanges256(
     const ByteLevels& table,
-    const unsigned char* row,
+    const unsigned char* rows,
+    size_t stride,
+    int32_t row_count,
     const ByteRange* ranges,
     int count,
     uint64_t* out) {
@@ -479,21 +493,27 @@ __attribute__((target("avx2"))) void SumNibbleRanges256(
   for (int k = 0; k < count; ++k) {
     __m256i sum0 = _mm256_setzero_si256(), sum1 = sum0, sum2 = sum0,
             sum3 = sum0;
-    size_t byte = ranges[k].begin;
-    const size_t end = ranges[k].end;
-    for (; byte + 32 <= end; byte += 32) {
-      const __m256i bytes =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + byte));
-      const __m256i right = _mm256_and_si256(bytes, nibble);
-      const __m256i left =
-          _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-      sum0 = AddPlane256(sum0, levels16[0], right, left);
-      if constexpr (kPlanes > 1)
-        sum1 = AddPlane256(sum1, levels16[1], right, left);
-      if constexpr (kPlanes > 2)
-        sum2 = AddPlane256(sum2, levels16[2], right, left);
-      if constexpr (kPlanes > 3)
-        sum3 = AddPlane256(sum3, levels16[3], right, left);
+    uint64_t rest = 0;
+    const unsigned char* row = rows;
+    for (int32_t r = 0; r < row_count; ++r, row += stride) {
+      size_t byte = ranges[k].begin;
+      const size_t end = ranges[k].end;
+      for (; byte + 32 <= end; byte += 32) {
+        const __m256i bytes =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + byte));
+        const __m256i right = _mm256_and_si256(bytes, nibble);
+        const __m256i left =
+            _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+        sum0 = AddPlane256(sum0, levels16[0], right, left);
+        if constexpr (kPlanes > 1)
+          sum1 = AddPlane256(sum1, levels16[1], right, left);
+        if constexpr (kPlanes > 2)
+          sum2 = AddPlane256(sum2, levels16[2], right, left);
+        if constexpr (kPlanes > 3)
+          sum3 = AddPlane256(sum3, levels16[3], right, left);
+      }
+      for (; byte < end; ++byte)
+        rest += table.levels[row[byte]];
     }
     const __m256i total =
         _mm256_add_epi64(_mm256_add_epi64(sum0, _mm256_slli_epi64(sum1, 8)),
@@ -501,11 +521,8 @@ __attribute__((target("avx2"))) void SumNibbleRanges256(
                                           _mm256_slli_epi64(sum3, 24)));
     const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total),
                                        _mm256_extracti128_si256(total, 1));
-    uint64_t whole = static_cast<uint64_t>(_mm_cvtsi128_si64(half)) +
-                     static_cast<uint64_t>(_mm_extract_epi64(half, 1));
-    for (; byte < end; ++byte)
-      whole += table.levels[row[byte]];
-    out[k] = whole;
+    out[k] = rest + static_cast<uint64_t>(_mm_cvtsi128_si64(half)) +
+             static_cast<uint64_t>(_mm_extract_epi64(half, 1));
   }
 }
 #endif
@@ -545,19 +562,21 @@ SumRangesFunction ChooseSumRanges(int bits, const ByteLevels& table) {
   return SumRangesPlain;
 }
 
-// IndexRowLevels for indices of 2, 4 or 8 bits: per column its two end
+// IndexRowsLevels for indices of 2, 4 or 8 bits: per column its two end
 // pixels in part and those between them whole, the whole bytes among them
-// through the byte table, summed a batch of columns at a time in the
-// chosen form.
+// through the byte table, summed over the rows a batch of columns at a
+// time in the chosen form.
 template <int kBits>
-BRASSFINCH_NO_VECTORS void ByteIndexLevels(const unsigned char* row,
+BRASSFINCH_NO_VECTORS void ByteIndexLevels(const unsigned char* rows,
+                                           size_t stride,
+                                           int32_t row_count,
                                            const IndexSums& sums,
                                            SumRangesFunction sum_ranges) {
   constexpr size_t kPerByte = 8 / kBits;
   constexpr int kBatch = 32;
   const unsigned* index_levels = sums.index_levels;
   const ByteLevels& table = *sums.byte_levels;
-  auto pixel = [row, index_levels](size_t x) -> uint64_t {
+  auto pixel = [index_levels](const unsigned char* row, size_t x) -> uint64_t {
     if constexpr (kBits == 8) {
       return index_levels[row[x]];
     } else {
@@ -567,6 +586,7 @@ BRASSFINCH_NO_VECTORS void ByteIndexLevels(const unsigned char* row,
                           ((1u << kBits) - 1)];
     }
   };
+  const uint64_t level0 = index_levels[0];
   ByteRange ranges[kBatch];
   uint64_t whole[kBatch];
   for (int32_t j0 = 0; j0 < sums.columns; j0 += kBatch) {
@@ -580,39 +600,44 @@ BRASSFINCH_NO_VECTORS void ByteIndexLevels(const unsigned char* row,
       ranges[k] = span.first < span.last && begin < end ? ByteRange{begin, end}
                                                         : ByteRange{0, 0};
     }
-    sum_ranges(table, row, ranges, count, whole);
+    sum_ranges(table, rows, stride, row_count, ranges, count, whole);
     for (int k = 0; k < count; ++k) {
       const ColumnSpan& span = sums.spans[j0 + k];
-      uint64_t* levels = sums.levels + j0 + k;
-      if (span.first == span.last) {
-        *levels = sums.source_width * pixel(span.first);
-        continue;
-      }
-      uint64_t inner = whole[k];
+      uint64_t first = 0, last = 0, inner = whole[k];
       const size_t from = span.first + 1;
-      if (ranges[k].begin < ranges[k].end) {
-        if constexpr (kPerByte > 1) {
-          // The inner pixels in the bytes on either side of the whole ones,
-          // without a branch: the byte's level with the other pixels'
-          // indices taken as 0, less those pixels' levels of index 0.
-          const uint64_t level0 = index_levels[0];
-          const unsigned lead =
-              static_cast<unsigned>(ranges[k].begin * kPerByte - from);
-          const unsigned tail =
-              static_cast<unsigned>(span.last - ranges[k].end * kPerByte);
-          inner += table.levels[row[ranges[k].begin - 1] &
-                                ((1u << (lead * kBits)) - 1)] -
-                   (kPerByte - lead) * level0;
-          inner += table.levels[row[ranges[k].end] &
-                                (0xFF00u >> (tail * kBits) & 0xFF)] -
-                   (kPerByte - tail) * level0;
+      const unsigned char* row = rows;
+      for (int32_t r = 0; r < row_count; ++r, row += stride) {
+        first += pixel(row, span.first);
+        if (span.first == span.last)
+          continue;
+        last += pixel(row, span.last);
+        if (ranges[k].begin < ranges[k].end) {
+          if constexpr (kPerByte > 1) {
+            // The inner pixels in the bytes on either side of the whole
+            // ones, without a branch: the byte's level with the other
+            // pixels' indices taken as 0, less those pixels' levels of
+            // index 0.
+            const unsigned lead =
+                static_cast<unsigned>(ranges[k].begin * kPerByte - from);
+            const unsigned tail =
+                static_cast<unsigned>(span.last - ranges[k].end * kPerByte);
+            inner += table.levels[row[ranges[k].begin - 1] &
+                                  ((1u << (lead * kBits)) - 1)] -
+                     (kPerByte - lead) * level0;
+            inner += table.levels[row[ranges[k].end] &
+                                  (0xFF00u >> (tail * kBits) & 0xFF)] -
+                     (kPerByte - tail) * level0;
+          }
+        } else {
+          for (size_t x = from; x < span.last; ++x)
+            inner += pixel(row, x);
         }
-      } else {
-        for (size_t x = from; x < span.last; ++x)
-          inner += pixel(x);
       }
-      *levels = span.first_weight * pixel(span.first) +
-                span.last_weight * pixel(span.last) + sums.target_width * inner;
+      sums.levels[j0 + k] = span.first == span.last
+                                ? sums.source_width * first
+                                : span.first_weight * first +
+                                      span.last_weight * last +
+                                      sums.target_width * inner;
     }
   }
 }
@@ -685,21 +710,27 @@ void MakeByteLevels(const unsigned* index_levels, int bits, ByteLevels* table) {
 }
 
 void IndexRowLevels(const unsigned char* row, const IndexSums& sums) {
-  if (sums.bits == 16) {
+  if (sums.bits == 16)
     WordLevels(row, sums);
-    return;
-  }
+  else
+    IndexRowsLevels(row, 0, 1, sums);
+}
+
+void IndexRowsLevels(const unsigned char* rows,
+                     size_t stride,
+                     int32_t count,
+                     const IndexSums& sums) {
   const SumRangesFunction sum_ranges =
       ChooseSumRanges(sums.bits, *sums.byte_levels);
   switch (sums.bits) {
     case 2:
-      ByteIndexLevels<2>(row, sums, sum_ranges);
+      ByteIndexLevels<2>(rows, stride, count, sums, sum_ranges);
       break;
     case 4:
-      ByteIndexLevels<4>(row, sums, sum_ranges);
+      ByteIndexLevels<4>(rows, stride, count, sums, sum_ranges);
       break;
     default:
-      ByteIndexLevels<8>(row, sums, sum_ranges);
+      ByteIndexLevels<8>(rows, stride, count, sums, sum_ranges);
       break;
   }
 }

@@ -104,6 +104,12 @@ struct IndexSums {
 // Sums a row of indices, as stored (the leftmost pixel in the top bits of
 // its byte; 16-bit pixels little-endian), across the target columns.
 void IndexRowLevels(const unsigned char* row, const IndexSums& sums);
+// The same for `count` rows of indices of 2, 4 or 8 bits, `stride` bytes
+// apart: per column the sum of what IndexRowLevels gives for each.
+void IndexRowsLevels(const unsigned char* rows,
+                     size_t stride,
+                     int32_t count,
+                     const IndexSums& sums);
 
 // The forms of the kernels, from the plain ones, always built, up: AVX2,
 // and AVX-512 with byte permutes and bit counts of whole vectors (F, BW,

@@ -15,14 +15,17 @@ namespace brassfinch {
 namespace {
 
 TEST(IndexScalerTest, IndexRowsScaleLikeTheirColours) {
+  // The last three have many source rows to a target row, which are
+  // summed together.
   struct Case {
     int bits;
     int32_t source_width, source_height, width, height;
   } cases[] = {
-      {1, 1, 1, 72, 14},     {1, 7, 3, 84, 48},     {1, 333, 41, 84, 48},
-      {1, 1000, 77, 72, 14}, {1, 64, 64, 160, 80},  {1, 161, 81, 160, 80},
-      {2, 5, 9, 72, 28},     {2, 299, 30, 84, 48},  {4, 3, 2, 72, 14},
-      {4, 517, 61, 72, 28},  {8, 250, 100, 84, 48}, {8, 31, 7, 160, 80},
+      {1, 1, 1, 72, 14},     {1, 7, 3, 84, 48},      {1, 333, 41, 84, 48},
+      {1, 1000, 77, 72, 14}, {1, 64, 64, 160, 80},   {1, 161, 81, 160, 80},
+      {2, 5, 9, 72, 28},     {2, 299, 30, 84, 48},   {4, 3, 2, 72, 14},
+      {4, 517, 61, 72, 28},  {8, 250, 100, 84, 48},  {8, 31, 7, 160, 80},
+      {2, 201, 300, 84, 48}, {4, 1001, 400, 84, 48}, {8, 333, 500, 72, 14},
   };
   std::mt19937 random(14);
   unsigned char palette[256][3];
@@ -51,9 +54,14 @@ TEST(IndexScalerTest, IndexRowsScaleLikeTheirColours) {
                     palette[index], 3);
       }
     }
-    PictureScaler by_index, by_colour;
+    PictureScaler by_index, by_colour, row_by_row;
     ASSERT_EQ(1, by_index.Start(c.source_width, c.source_height, c.width,
                                 c.height, 3));
+    ASSERT_EQ(1, row_by_row.Start(c.source_width, c.source_height, c.width,
+                                  c.height, 3));
+    row_by_row.SetPalette(palette);
+    for (int32_t y = 0; y < c.source_height; ++y)
+      row_by_row.AddIndexRows(&indices[y * stride], stride, 1, c.bits);
     ASSERT_EQ(1, by_colour.Start(c.source_width, c.source_height, c.width,
                                  c.height, 3));
     by_index.SetPalette(palette);
@@ -72,6 +80,8 @@ TEST(IndexScalerTest, IndexRowsScaleLikeTheirColours) {
     for (int32_t row = 0; row < c.height; ++row) {
       for (int32_t x = 0; x < c.width; ++x) {
         wrong += by_index.Dark(x, row) != by_colour.Dark(x, row);
+        // Rows in batches sum exactly as rows one by one.
+        wrong += by_index.Sum(x, row) != row_by_row.Sum(x, row);
         (by_colour.Dark(x, row) ? dark : light) += 1;
       }
     }

@@ -137,6 +137,27 @@ TEST_F(ScalerKernelsTest, IndexRowsSumAlikeInEveryForm) {
                              &table,        nullptr,   got.data()};
         IndexRowLevels(row, sums);
         EXPECT_EQ(expected, got);
+        // The row, its complement (every index i as the largest less i)
+        // and the row again, stride apart: the sums of the three.
+        std::vector<unsigned char> rows(3 * (bytes + 5));
+        for (int r = 0; r < 3; ++r) {
+          for (size_t b = 0; b < bytes; ++b)
+            rows[r * (bytes + 5) + b] =
+                static_cast<unsigned char>(r == 1 ? ~row[b] : row[b]);
+        }
+        std::vector<unsigned> complement;
+        for (unsigned i : indices)
+          complement.push_back((1u << c.bits) - 1 - i);
+        const std::vector<uint64_t> other =
+            PlainColumnLevels(complement, levels, *spans, c.width, target);
+        std::vector<uint64_t> three(c.columns), three_expected;
+        for (int32_t j = 0; j < c.columns; ++j)
+          three_expected.push_back(2 * expected[j] + other[j]);
+        const IndexSums rows_sums{spans->data(), c.columns, c.width,
+                                  target,        c.bits,    levels.data(),
+                                  &table,        nullptr,   three.data()};
+        IndexRowsLevels(rows.data(), bytes + 5, 3, rows_sums);
+        EXPECT_EQ(three_expected, three);
         if (forms != KernelForms::kPlain)
           for (const ColumnSpan& span : *spans)
             vector_columns += span.last - span.first > 130;
