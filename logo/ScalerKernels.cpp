@@ -300,21 +300,23 @@ BRASSFINCH_NO_VECTORS uint64_t SumWordLevels(const uint16_t* table,
                                              const unsigned char* row,
                                              size_t begin,
                                              size_t end) {
-  uint64_t part[2] = {0, 0};
+  uint64_t part[4] = {0, 0, 0, 0};
   size_t x = begin;
-  for (; x + 2 <= end; x += 2) {
-    uint16_t words[2];
-    std::memcpy(words, row + 2 * x, 4);
+  // Four pixels a load, each through the table, into sums of their own.
+  for (; x + 4 <= end; x += 4) {
+    uint64_t words;
+    std::memcpy(&words, row + 2 * x, 8);
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    words[0] = __builtin_bswap16(words[0]);
-    words[1] = __builtin_bswap16(words[1]);
+    words = __builtin_bswap64(words);  // the first byte lowest, as stored
 #endif
-    part[0] += table[words[0]];
-    part[1] += table[words[1]];
+    part[0] += table[words & 0xFFFF];
+    part[1] += table[words >> 16 & 0xFFFF];
+    part[2] += table[words >> 32 & 0xFFFF];
+    part[3] += table[words >> 48];
   }
   for (; x < end; ++x)
     part[0] += table[row[2 * x] | row[2 * x + 1] << 8];
-  return part[0] + part[1];
+  return part[0] + part[1] + part[2] + part[3];
 }
 
 namespace {

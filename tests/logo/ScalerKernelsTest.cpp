@@ -292,5 +292,47 @@ TEST_F(ScalerKernelsTest, OneBitRowsSumAsTheirPixelsInEveryForm) {
   }
 }
 
+// 16-bit pixels, little-endian, each through its level in a table of
+// 65536: noise, a few values in runs, and the table's two ends.
+TEST_F(ScalerKernelsTest, SixteenBitRowsSumAsTheirPixels) {
+  std::mt19937 random(16);
+  std::vector<uint16_t> table(65536);
+  for (uint16_t& level : table)
+    level = static_cast<uint16_t>(random());
+  table[0] = 0;
+  table[65535] = 65535;
+  for (const Widths& w : kWidths) {
+    for (int fill = 0; fill < 3; ++fill) {
+      SCOPED_TRACE(testing::Message() << w.source << " -> " << w.target
+                                      << " columns, fill " << fill);
+      std::vector<unsigned> pixels(w.source);
+      unsigned value = 0;
+      for (unsigned& pixel : pixels) {
+        if (fill == 0 || random() % 5 == 0)
+          value = random() & 0xFFFF;
+        pixel = fill == 2 ? (random() % 2 ? 65535 : 0) : value;
+      }
+      // In a block of exactly its size at an odd address.
+      std::vector<unsigned char> block(2 * w.source + 1);
+      unsigned char* row = block.data() + 1;
+      for (size_t x = 0; x < w.source; ++x) {
+        row[2 * x] = static_cast<unsigned char>(pixels[x]);
+        row[2 * x + 1] = static_cast<unsigned char>(pixels[x] >> 8);
+      }
+      const std::vector<ColumnSpan> spans = Spans(w.source, w.target);
+      std::vector<uint64_t> levels(w.target, 12345);
+      const IndexSums sums{spans.data(), static_cast<int32_t>(w.target),
+                           w.source,     w.target,
+                           16,           nullptr,
+                           nullptr,      table.data(),
+                           levels.data()};
+      IndexRowLevels(row, sums);
+      EXPECT_EQ(AreaSums(w.source, w.target,
+                         [&](uint64_t x) { return table[pixels[x]]; }),
+                levels);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brassfinch
