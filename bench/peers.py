@@ -6,6 +6,7 @@ process, started in turns (ours, then each peer, then ours again ...), and
 each figure is the median of the runs' wall times.
 
     python3 bench/peers.py build/brassfinch-convert [--runs 5] [--large]
+                           [--pictures FOLDER]
 
 The pictures are written into a temporary folder first, with Pillow and
 numpy (the interlaced PNG through ImageMagick when it is there): 4000 x 3000
@@ -14,7 +15,8 @@ of every kind, or with --large 20000 x 20000 ones instead (RGB, RGBA,
 bitmaps; some 5 GB of memory to write them, a few GB of disk). Every command
 stretches the whole picture to 84 x 48: ours with -s, the peers with a box
 or area filter to exactly that size. Pillow's guard against large pictures
-is turned off, and ImageMagick is given a resource policy of the run's own
+is turned off, and ImageMagick (and vipsthumbnail, which reads bitmaps
+through it) is given a resource policy of the run's own
 (MAGICK_CONFIGURE_PATH names a folder holding it) that allows pictures of
 that size in memory. Reading each file once with dd, 1 MB at a time on one
 thread, is timed in the same turns: the floor no converter of that file can
@@ -98,6 +100,9 @@ def write_pictures(folder, large, convert, magick_env):
 
     def keep(name, save):
         path = os.path.join(folder, name)
+        if os.path.exists(path):
+            files[name] = path
+            return
         save(path)
         files[name] = path
         print("wrote %s (%.1f MB)" % (name, os.path.getsize(path) / 1e6),
@@ -164,9 +169,10 @@ def commands(ours, out, python, magick_env):
     }
     vips = shutil.which("vipsthumbnail")
     if vips:
+        # It reads bitmaps through ImageMagick's library, under its policy.
         found["vipsthumbnail"] = (lambda path: [
             vips, path, "-s", "84x48!", "-o", os.path.join(out, "vips.png")],
-            None)
+            magick_env)
     # Pillow refuses pictures of over 179 million pixels unless told not to.
     pillow = ("import sys\nfrom PIL import Image\n"
               "Image.MAX_IMAGE_PIXELS = None\n"
@@ -197,17 +203,22 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--large", action="store_true",
                         help="20000 x 20000 pictures instead (slow to write)")
+    parser.add_argument("--pictures", metavar="FOLDER",
+                        help="write the pictures there and keep them; those "
+                        "already there are used as they are")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="brassfinch-peers-") as folder:
         out = os.path.join(folder, "out")
         os.mkdir(out)
         policy = os.path.join(folder, "magick")
         os.mkdir(policy)
+        if args.pictures:
+            os.makedirs(args.pictures, exist_ok=True)
         with open(os.path.join(policy, "policy.xml"), "w") as f:
             f.write(MAGICK_POLICY)
         magick_env = dict(os.environ, MAGICK_CONFIGURE_PATH=policy)
-        files = write_pictures(folder, args.large, shutil.which("convert"),
-                               magick_env)
+        files = write_pictures(args.pictures or folder, args.large,
+                               shutil.which("convert"), magick_env)
         programs = commands(os.path.abspath(args.program), out,
                             sys.executable, magick_env)
         names = list(programs)
