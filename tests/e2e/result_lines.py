@@ -129,8 +129,10 @@ class LinesScenario:
                      os.path.join(*output))
         lines = wait_read(
             lambda: self.read_list(window, list_rect, name + "-lines.png"),
-            lambda lines: any(SUMMARY.lower() in line for line in lines),
-            "the drop's summary", timeout=20)
+            # Every line: a list still being painted shows only some.
+            lambda lines: len(lines) >= 4 and any(SUMMARY.lower() in line
+                                                  for line in lines),
+            "the drop's lines and summary", timeout=20)
         check(len(lines) >= 4, "four lines: %s" % lines)
         check(starts(lines[0], "alpha", "shop.bmp") and
               starts(lines[1], "beta", "notes.doc") and
@@ -196,7 +198,7 @@ class LinesScenario:
         lines = wait_read(
             lambda: self.read_list(window, list_rect,
                                    name + "-lines-not-converted.png"),
-            lambda lines: not any("shop.bmp" in line for line in lines),
+            lambda lines: len(lines) == 2 and SUMMARY.lower() in lines[1],
             "the list without converted files")
         check(len(lines) == 2 and starts(lines[0], "beta", "notes.doc") and
               SUMMARY.lower() in lines[1],

@@ -27,8 +27,8 @@ from harness.checks import check, read, step, wait_for, write
 from harness.drag import drop
 from harness.fixtures import dot_share, grey_jpeg, vkt_rows
 from harness.screen import (check_lines_shown, check_logo_shown,
-                            read_lines, screenshot, shows_logo_of,
-                            tab_until_focused)
+                            read_lines, screenshot, shows_lines,
+                            shows_logo_of, tab_until_focused)
 from harness.win32 import win32_window, window_program
 from harness.win32_layout import (CLOSE, CONVERT_AGAIN_UNITS, INVERT_UNITS,
                                   LIST_UNITS, LOGO_3210, PLACEMENT_UNITS,
@@ -136,14 +136,16 @@ class WinePictureTest(unittest.TestCase):
             check(dot_share(vkt_rows(read(outputs[0]))) >
                   dot_share(vkt_rows(first[0])),
                   "the ramp was not dithered")
+            expected = [("grey", "steinberg")]
+            list_rect = layout.units(LIST_UNITS)
             shot = screenshot(
                 window, harness.artifact("windows-picture-floyd-%d.png" % dpi),
-                shows_logo_of(rows), settled=True)
+                lambda image: shows_logo_of(rows)(image) and shows_lines(
+                    list_rect, expected)(image), settled=True)
             zoom = check_logo_shown(shot, rows)
             print("the dithered logo at zoom %d, %.2f of it on" % (zoom,
                                                                    share))
-            check_lines_shown(read_lines(shot, layout.units(LIST_UNITS)),
-                              [("grey", "steinberg")])
+            check_lines_shown(read_lines(shot, list_rect), expected)
             click(window, layout.centre(CLOSE))
             wait_ended(program.process, "Close", 20)
 

@@ -30,7 +30,7 @@ from harness.pe import (RT_DIALOG, check_imports, manifest_settings,
 from harness.screen import (check_frame_kept, check_lines_shown,
                             check_logo_shown, check_underlined, picture_rows,
                             check_progress_seen, crop, read_lines, screenshot,
-                            shows_logo_of, watch_lines)
+                            shows_lines, shows_logo_of, watch_lines)
 from harness.win32 import win32_window, window_program
 from harness.win32_layout import (AUTO, CLOSE, CONTROLS, DIALOG_HEIGHT,
                                   DIALOG_ID, DIALOG_WIDTH, ENGLISH_UK,
@@ -321,16 +321,19 @@ class WineTest(unittest.TestCase):
                           ("broken.vkt", "melody.txt", "pattern.bmp")])
             wait_for(lambda: os.path.exists(self.path("pattern.vkt")),
                      "pattern.vkt")
-            image = screenshot(window, harness.artifact("windows-results.png"),
-                               shows_logo_of(rows))
-            zoom = check_logo_shown(image, rows)
-            print("the logo at zoom %d" % zoom)
-            lines = read_lines(image, layout.units(LIST_UNITS))
-            check_lines_shown(lines, [
+            expected = [
                 ("broken", "not", "converted", "cut", "short", "kept"),
                 ("melody", "written", "5 notes", "bytes"),
                 ("pattern", "written", "network", "logo"),
-            ])
+            ]
+            list_rect = layout.units(LIST_UNITS)
+            image = screenshot(
+                window, harness.artifact("windows-results.png"),
+                lambda image: shows_logo_of(rows)(image) and shows_lines(
+                    list_rect, expected)(image))
+            zoom = check_logo_shown(image, rows)
+            print("the logo at zoom %d" % zoom)
+            check_lines_shown(read_lines(image, list_rect), expected)
             check(read(self.path("broken.vkt")) == broken,
                   "the broken logo was replaced")
 

@@ -36,7 +36,8 @@ def screenshot(window, path, ready=lambda image: True, settled=False,
             pixels = image.tobytes() if painted else None
             if painted and pixels == last and ready(image):
                 return image
-            check(time.monotonic() < deadline, "the window was never painted")
+            check(time.monotonic() < deadline,
+                  "the window was never painted as awaited")
             last = pixels
             time.sleep(0.1)
             continue
@@ -172,10 +173,25 @@ def check_progress_seen(seen):
           "no progress line during the conversion: %s" % seen)
 
 
+def lines_shown(lines, expected):
+    """Whether each entry of `expected`, a tuple of words, is on one line
+    of `lines`."""
+    return all(any(all(word in line for word in words) for line in lines)
+               for words in expected)
+
+
+def shows_lines(rect, expected):
+    """A screenshot test: each entry of `expected` is on one line read from
+    `rect`. A window still painting its list shows some of its lines, or
+    none, for a moment (under Wine on a busy machine, long enough for a
+    screenshot)."""
+    return lambda image: lines_shown(read_lines(image, rect), expected)
+
+
 def check_lines_shown(lines, expected):
     """Each entry of `expected`, a tuple of words, is on one line read."""
     for words in expected:
-        check(any(all(word in line for word in words) for line in lines),
+        check(lines_shown(lines, [words]),
               "no line on screen with %s; read: %s" % (words, lines))
 
 
