@@ -34,6 +34,21 @@ TEST_F(ScalerKernelsTest, TheLimitChoosesTheForms) {
             ChosenKernelForms());
 }
 
+// The spans of `target` columns over `source` pixels, in the units in
+// which a source pixel is `target` long and a column `source` long.
+std::vector<ColumnSpan> Spans(uint64_t source, uint64_t target) {
+  std::vector<ColumnSpan> spans(target);
+  for (uint64_t j = 0; j < target; ++j) {
+    const uint64_t start = j * source, end = start + source;
+    ColumnSpan& span = spans[j];
+    span.first = static_cast<size_t>(start / target);
+    span.last = static_cast<size_t>((end - 1) / target);
+    span.first_weight = (span.first + 1) * target - start;
+    span.last_weight = end - span.last * target;
+  }
+  return spans;
+}
+
 // Each column's levels worked out pixel by pixel: the end pixels by their
 // weights, those between them whole.
 std::vector<uint64_t> PlainColumnLevels(
@@ -110,15 +125,10 @@ TEST_F(ScalerKernelsTest, IndexRowsSumAlikeInEveryForm) {
           static_cast<unsigned char>(indices[x] << (8 - c.bits - bit % 8));
     }
     // The scaler's spans, then spans at random (with weights at random).
-    std::vector<ColumnSpan> scaled(c.columns), drawn(c.columns);
     const uint64_t target = static_cast<uint64_t>(c.columns);
+    std::vector<ColumnSpan> scaled = Spans(c.width, target);
+    std::vector<ColumnSpan> drawn(c.columns);
     for (int32_t j = 0; j < c.columns; ++j) {
-      const uint64_t start = j * c.width, end = start + c.width;
-      ColumnSpan& span = scaled[j];
-      span.first = static_cast<size_t>(start / target);
-      span.last = static_cast<size_t>((end - 1) / target);
-      span.first_weight = (span.first + 1) * target - start;
-      span.last_weight = end - span.last * target;
       const size_t a = random() % c.width, b = random() % c.width;
       drawn[j] = {std::min(a, b), std::max(a, b), random() % 1000u,
                   random() % 1000u};
@@ -200,21 +210,6 @@ TEST_F(ScalerKernelsTest, ByteLevelsSplitIntoTheBytesTheLargestNeeds) {
       joined |= unsigned{table.planes[p][0x5A]} << (8 * p);
     EXPECT_EQ(c.byte_level, joined);
   }
-}
-
-// The spans of `target` columns over `source` pixels, in the units in
-// which a source pixel is `target` long and a column `source` long.
-std::vector<ColumnSpan> Spans(uint64_t source, uint64_t target) {
-  std::vector<ColumnSpan> spans(target);
-  for (uint64_t j = 0; j < target; ++j) {
-    const uint64_t start = j * source, end = start + source;
-    ColumnSpan& span = spans[j];
-    span.first = static_cast<size_t>(start / target);
-    span.last = static_cast<size_t>((end - 1) / target);
-    span.first_weight = (span.first + 1) * target - start;
-    span.last_weight = end - span.last * target;
-  }
-  return spans;
 }
 
 // Column j's sum of level(x) over the source pixels x, each weighed by its
