@@ -11,6 +11,8 @@ namespace {
 constexpr int32_t kMaxWholeRows = 65535 / 255;
 // Whole rows are added this many at a time where the data allows.
 constexpr uint64_t kGroupRows = 8;
+// Level rows summed per pixel: this many of them cannot pass 2^32.
+constexpr int32_t kMaxLevelRows = 16384;
 
 }  // namespace
 
@@ -32,6 +34,8 @@ int PictureScaler::Start(int32_t source_width,
   rows_done_ = 0;
   whole_rows_ = 0;
   have_pixel_rows_ = false;
+  level_sums_.reset();
+  level_rows_ = 0;
   std::memset(run_sums_, 0, sizeof(run_sums_));
   // Per-byte sums only for colour rows.
   const bool colours = pixel_bytes > 0;
@@ -143,9 +147,15 @@ void PictureScaler::SetPalette(const unsigned char (&palette)[256][3]) {
 
 void PictureScaler::SetIndexLevels(const uint32_t* levels) {
   index_bits_ = 0;
+  // Levels that are all 257 times a level in 8-bit channels (colours
+  // without partial transparency) are summed as those: the averages are
+  // the same, and the sums per byte value narrower.
+  constexpr uint32_t scale = kLevelDarkBelow / kDarkBelow;
+  const bool narrow = std::all_of(levels, levels + 256,
+                                  [](uint32_t l) { return l % scale == 0; });
   for (int i = 0; i < 256; ++i)
-    palette_levels_[i] = levels[i];
-  UseLevels();
+    palette_levels_[i] = narrow ? levels[i] / scale : levels[i];
+  level_scale_ = narrow ? 1 : scale;
 }
 
 void PictureScaler::AddRunRows(const PaletteRun* runs,
@@ -182,14 +192,71 @@ void PictureScaler::AddLevelRows(const uint32_t* levels,
   if (!started_ || count <= 0)
     return;
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
+  const uint64_t height = static_cast<uint64_t>(target_height_);
+  const bool whole_width = span_begin <= 0 && span_end >= source_width_;
+  const size_t width = static_cast<size_t>(source_width_);
   while (count > 0 && position_ < total) {
-    // Equal rows go across once.
+    // Equal rows go in at once.
     const int32_t rows = stride == 0 ? count : 1;
+    const uint64_t row_end =
+        static_cast<uint64_t>(rows_done_ + 1) * source_height_;
+    const uint64_t whole = (row_end - position_) / height;
+    if (whole_width && whole > 0 && HaveLevelSums()) {
+      // Rows that lie whole in the current target row weigh alike: they
+      // are summed per pixel, and go across the columns once, when the
+      // target row ends.
+      if (level_rows_ == kMaxLevelRows)
+        FoldLevelSums();
+      const int32_t added = static_cast<int32_t>(std::min<uint64_t>(
+          {static_cast<uint64_t>(rows), whole,
+           static_cast<uint64_t>(kMaxLevelRows - level_rows_)}));
+      AddLevels(level_sums_.get(), levels, width, static_cast<uint32_t>(added));
+      level_rows_ += added;
+      position_ += height * static_cast<uint64_t>(added);
+      if (position_ == row_end)
+        FinishRow();
+      if (stride != 0)
+        levels += stride;
+      count -= added;
+      continue;
+    }
     LevelRowAcross(levels, 0, 1, span_begin, span_end, outside);
     AddRowLevels(rows);
     levels += stride;
     count -= rows;
   }
+}
+
+bool PictureScaler::HaveLevelSums() {
+  if (!level_sums_)
+    level_sums_.reset(new (std::nothrow)
+                          uint32_t[static_cast<size_t>(source_width_)]());
+  return level_sums_ != nullptr;
+}
+
+// Adds the per-pixel sums of whole level rows across the columns into the
+// current target row.
+void PictureScaler::FoldLevelSums() {
+  if (level_rows_ == 0)
+    return;
+  uint64_t across[kMaxTargetWidth];
+  const LevelSums sums{spans_,
+                       target_width_,
+                       static_cast<uint64_t>(source_width_),
+                       static_cast<uint64_t>(target_width_),
+                       0,
+                       1,
+                       0,
+                       static_cast<size_t>(source_width_),
+                       0,
+                       across};
+  LevelSumsRowLevels(level_sums_.get(), sums);
+  const uint64_t height = static_cast<uint64_t>(target_height_);
+  for (int32_t j = 0; j < target_width_; ++j)
+    run_sums_[j] += height * across[j];
+  std::memset(level_sums_.get(), 0,
+              sizeof(uint32_t) * static_cast<size_t>(source_width_));
+  level_rows_ = 0;
 }
 
 // Sets row_levels_ from the columns first, first + step, ... of a row of
@@ -438,6 +505,7 @@ uint64_t PictureScaler::divisor() const {
 }
 
 void PictureScaler::FinishRow() {
+  FoldLevelSums();
   uint64_t* out = sums_.get() + rows_done_ * kMaxTargetWidth;
   ++rows_done_;
   if (!have_pixel_rows_) {

@@ -77,7 +77,8 @@ class PictureScaler {
                     int bits);
   // Sets the levels of the palette indices of AddIndexRows (1 to 8 bits)
   // as kLevels rows give them (256 of them), in place of SetPalette's
-  // colours; the averages are then in the units of level rows.
+  // colours; the averages are then in the units of level rows, or of
+  // colours where every level is 257 times a colour's.
   void SetIndexLevels(const uint32_t* levels);
   // Sets the levels of 16-bit pixels for AddIndexRows with 16 bits: the
   // level of pixel value v (little-endian as stored) is levels[v]. The
@@ -154,6 +155,8 @@ class PictureScaler {
                       int32_t span_begin,
                       int32_t span_end,
                       uint32_t outside);
+  bool HaveLevelSums();
+  void FoldLevelSums();
   void SetIndexBits(int bits);
   void OneBitRowLevels(const unsigned char* row);
   void AddRunLevels(uint64_t begin,
@@ -197,6 +200,10 @@ class PictureScaler {
   // Index rows whose levels are summed together at most (see AddIndexRows).
   static constexpr uint64_t kRowsTogether = 16;
   uint64_t row_levels_[kMaxTargetWidth] = {};
+  // Per source pixel, the summed levels of the level rows that lie whole
+  // in the current target row, level_rows_ of them.
+  std::unique_ptr<uint32_t[]> level_sums_;
+  int32_t level_rows_ = 0;
   uint64_t run_sums_[kMaxTargetWidth] = {};
 
   // Per target column, worked out once in Start: the first and last source

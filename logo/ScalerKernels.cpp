@@ -763,12 +763,12 @@ namespace {
 // The level of one pixel of each form, as the vector forms work it out.
 inline uint32_t MixedChannel(uint32_t value, uint32_t alpha, uint32_t back) {
   // MixOverBackground(value x 257, alpha x 257, back) comes to mixed +
-  // (2 x mixed + 127) / 255 (for every value, alpha and background), and
-  // z / 255 for z below 2^17 to (u + u / 2^8 + u / 2^16) / 2^8 with
-  // u = z + 1: shifts, in lanes as in one number.
+  // (2 x mixed + 127) / 255, for every value, alpha and background, and
+  // that quotient to (mixed + 64) x 65793 / 2^23 for every mixed up to
+  // 255 x 255 (the product stays below 2^32): a multiplication and a shift,
+  // in lanes as in one number.
   const uint32_t mixed = value * alpha + back * (255 - alpha);
-  const uint32_t u = 2 * mixed + 128;
-  return mixed + ((u + (u >> 8) + (u >> 16)) >> 8);
+  return mixed + ((mixed + 64) * 65793 >> 23);
 }
 
 inline uint32_t RgbaLevel(const unsigned char* p) {
@@ -885,12 +885,9 @@ BRASSFINCH_ALWAYS_INLINE void RgbaLevelsOf(const unsigned char* pixels,
     Lanes red = (Lanes)((Halves)(v & 0xFF) * (Halves)alpha) + back;
     Lanes green = (Lanes)((Halves)(v >> 8 & 0xFF) * (Halves)alpha) + 2 * back;
     Lanes blue = (Lanes)((Halves)(v >> 16 & 0xFF) * (Halves)alpha) + back;
-    Lanes u = 2 * red + 128;
-    red += (u + (u >> 8) + (u >> 16)) >> 8;
-    u = 2 * green + 128;
-    green += (u + (u >> 8) + (u >> 16)) >> 8;
-    u = 2 * blue + 128;
-    blue += (u + (u >> 8) + (u >> 16)) >> 8;
+    red += (red + 64) * 65793 >> 23;
+    green += (green + 64) * 65793 >> 23;
+    blue += (blue + 64) * 65793 >> 23;
     const Lanes level = red + 2 * green + blue;
     std::memcpy(levels + x, &level, sizeof(level));
   }
@@ -1046,6 +1043,38 @@ BRASSFINCH_ALWAYS_INLINE void RowLevelsOf(LevelKernel kernel,
 }
 
 template <int kLanes>
+BRASSFINCH_ALWAYS_INLINE void AddLevelsOf(uint32_t* sums,
+                                          const uint32_t* levels,
+                                          size_t count,
+                                          uint32_t times) {
+  using Lanes = typename LevelVector<kLanes>::Lanes;
+  size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    Lanes v, sum;
+    std::memcpy(&v, levels + i, sizeof(v));
+    std::memcpy(&sum, sums + i, sizeof(sum));
+    sum += v * times;
+    std::memcpy(sums + i, &sum, sizeof(sum));
+  }
+  for (; i < count; ++i)
+    sums[i] += times * levels[i];
+}
+
+__attribute__((target("avx2"))) void AddLevels8(uint32_t* sums,
+                                                const uint32_t* levels,
+                                                size_t count,
+                                                uint32_t times) {
+  AddLevelsOf<8>(sums, levels, count, times);
+}
+__attribute__((target(BRASSFINCH_AVX512))) void AddLevels16(
+    uint32_t* sums,
+    const uint32_t* levels,
+    size_t count,
+    uint32_t times) {
+  AddLevelsOf<16>(sums, levels, count, times);
+}
+
+template <int kLanes>
 struct LaneSums {
   BRASSFINCH_ALWAYS_INLINE static uint64_t Range(const uint32_t* levels,
                                                  size_t begin,
@@ -1133,6 +1162,30 @@ void Grey16Levels(const unsigned char* samples,
 #endif
   for (size_t x = 0; x < count; ++x)
     levels[x] = Grey16Level(samples + 2 * x);
+}
+
+void LevelSumsRowLevels(const uint32_t* sums, const LevelSums& columns) {
+  LevelRowOf<PlainSums>(sums, columns);
+}
+
+void AddLevels(uint32_t* sums,
+               const uint32_t* levels,
+               size_t count,
+               uint32_t times) {
+#if BRASSFINCH_KERNELS_AVX
+  switch (ChosenKernelForms()) {
+    case KernelForms::kAvx512:
+      AddLevels16(sums, levels, count, times);
+      return;
+    case KernelForms::kAvx2:
+      AddLevels8(sums, levels, count, times);
+      return;
+    case KernelForms::kPlain:
+      break;
+  }
+#endif
+  for (size_t i = 0; i < count; ++i)
+    sums[i] += times * levels[i];
 }
 
 void LevelRowLevels(const uint32_t* levels, const LevelSums& sums) {

@@ -164,6 +164,15 @@ struct LevelSums {
 
 // Sums a row of levels across the target columns.
 void LevelRowLevels(const uint32_t* levels, const LevelSums& sums);
+// The same for a row of sums of levels, of any size.
+void LevelSumsRowLevels(const uint32_t* sums, const LevelSums& columns);
+
+// sums[i] += times x levels[i] for `count` levels; the sums must not pass
+// 2^32.
+void AddLevels(uint32_t* sums,
+               const uint32_t* levels,
+               size_t count,
+               uint32_t times);
 
 }  // namespace brassfinch
 

@@ -166,5 +166,25 @@ TEST_F(LevelKernelsTest, LevelRowsSumAcrossTheColumnsExactly) {
   }
 }
 
+TEST_F(LevelKernelsTest, LevelsAddIntoSumsTimesTheirRows) {
+  std::mt19937 random(12);
+  std::vector<uint32_t> levels(200);
+  for (uint32_t& level : levels)
+    level = random() % (4 * 65535 + 1);
+  for (KernelForms forms : Forms()) {
+    LimitKernelForms(forms);
+    for (size_t length : kLengths) {
+      for (uint32_t times : {1u, 3u, 16384u}) {
+        std::vector<uint32_t> sums(length + 1, 5);
+        AddLevels(sums.data(), levels.data() + 1, length, times);
+        for (size_t i = 0; i < length; ++i)
+          ASSERT_EQ(5 + times * levels[i + 1], sums[i])
+              << i << " of " << length << ", forms " << static_cast<int>(forms);
+        EXPECT_EQ(5u, sums[length]);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brassfinch

@@ -373,5 +373,129 @@ TEST(PictureScalerTest, RunLengthRowsAsRunsMatchTheirPixels) {
   EXPECT_GT(light, 2000);
 }
 
+// The exact weighted sum of `levels` (width x height, a row after another)
+// in target pixel (tx, ty), in the units of PictureScaler::Sum.
+uint64_t PlainLevelSum(const std::vector<uint32_t>& levels,
+                       int64_t sw,
+                       int64_t sh,
+                       int64_t width,
+                       int64_t height,
+                       int64_t tx,
+                       int64_t ty) {
+  auto overlap = [](int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+    return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0));
+  };
+  uint64_t sum = 0;
+  for (int64_t y = 0; y < sh; ++y) {
+    const int64_t wy =
+        overlap(y * height, (y + 1) * height, ty * sh, (ty + 1) * sh);
+    for (int64_t x = 0; wy && x < sw; ++x) {
+      const int64_t wx =
+          overlap(x * width, (x + 1) * width, tx * sw, (tx + 1) * sw);
+      sum += static_cast<uint64_t>(wx * wy) * levels[y * sw + x];
+    }
+  }
+  return sum;
+}
+
+TEST(PictureScalerTest, LevelRowsSumExactlyHoweverTheyCome) {
+  // Rows that lie whole in a target row are summed per pixel first; rows
+  // across a target row's end, equal rows in batches, rows with a span and
+  // tens of thousands of the largest levels in one target row must all
+  // give the exact sums.
+  struct Case {
+    int32_t source_width, source_height, width, height;
+    bool spans;
+  } cases[] = {
+      {333, 217, 84, 48, false}, {97, 61, 72, 14, true},
+      {13, 11, 160, 80, false},  {4000, 3, 84, 48, false},
+      {7, 40000, 3, 1, false},   {1001, 777, 83, 47, true},
+  };
+  std::mt19937 random(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.source_width << " x " << c.source_height << " to "
+                 << c.width << " x " << c.height);
+    const size_t width = static_cast<size_t>(c.source_width);
+    std::vector<uint32_t> levels(width * c.source_height);
+    for (int32_t y = 0; y < c.source_height; ++y) {
+      // Runs of equal rows, the largest level, and noise.
+      const bool equal = y > 0 && y % 5 != 0;
+      for (size_t x = 0; x < width; ++x) {
+        uint32_t& level = levels[y * width + x];
+        level = equal                     ? levels[(y - 1) * width + x]
+                : c.source_height > 10000 ? 4 * 65535
+                                          : random() % (4 * 65535 + 1);
+      }
+    }
+    PictureScaler scaler;
+    ASSERT_EQ(
+        1, scaler.Start(c.source_width, c.source_height, c.width, c.height, 0));
+    scaler.UseLevels();
+    for (int32_t y = 0; y < c.source_height;) {
+      // A batch of the equal rows that follow, or a few rows.
+      int32_t equal = 1;
+      while (y + equal < c.source_height && (y + equal) % 5 != 0)
+        ++equal;
+      const uint32_t* row = &levels[y * width];
+      if (c.spans && y % 2) {
+        // Where the row holds its first level, a span without it.
+        int32_t begin = 0;
+        while (begin < c.source_width && row[begin] == row[0])
+          ++begin;
+        scaler.AddLevelRows(row, 0, equal, begin, c.source_width, row[0]);
+      } else if (y % 3) {
+        scaler.AddLevelRows(row, 0, equal);
+      } else {
+        scaler.AddLevelRows(row, width, equal);
+      }
+      y += equal;
+    }
+    ASSERT_EQ(c.height, scaler.rows_done());
+    EXPECT_EQ(257u * c.source_width * c.source_height, scaler.divisor());
+    int wrong = 0;
+    for (int32_t ty = 0; ty < c.height; ++ty)
+      for (int32_t tx = 0; tx < c.width; ++tx)
+        wrong += scaler.Sum(tx, ty) != PlainLevelSum(levels, c.source_width,
+                                                     c.source_height, c.width,
+                                                     c.height, tx, ty);
+    EXPECT_EQ(0, wrong);
+  }
+}
+
+TEST(PictureScalerTest, IndexLevelsOfWholeColoursAreSummedAsColours) {
+  // Levels that are all 257 times a colour's are summed in colours: the
+  // sums and the divisor are 257 times smaller, the averages the same;
+  // any other level keeps them as they are.
+  constexpr int32_t kWidth = 301, kHeight = 29;
+  std::mt19937 random(5);
+  std::vector<unsigned char> indices(kWidth * kHeight);
+  for (unsigned char& index : indices)
+    index = static_cast<unsigned char>(random());
+  for (bool whole : {true, false}) {
+    uint32_t levels[256];
+    for (uint32_t i = 0; i < 256; ++i)
+      levels[i] = 257 * ((i * 7) % 1021);
+    if (!whole)
+      levels[200] += 1;
+    std::vector<uint32_t> pixel_levels(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i)
+      pixel_levels[i] = levels[indices[i]];
+    PictureScaler scaler;
+    ASSERT_EQ(1, scaler.Start(kWidth, kHeight, 84, 14, 0));
+    scaler.SetIndexLevels(levels);
+    scaler.AddIndexRows(indices.data(), kWidth, kHeight, 8);
+    ASSERT_EQ(14, scaler.rows_done());
+    const uint64_t scale = whole ? 257 : 1;
+    EXPECT_EQ(uint64_t{kWidth} * kHeight * 257 / scale, scaler.divisor());
+    int wrong = 0;
+    for (int32_t ty = 0; ty < 14; ++ty)
+      for (int32_t tx = 0; tx < 84; ++tx)
+        wrong += scaler.Sum(tx, ty) * scale !=
+                 PlainLevelSum(pixel_levels, kWidth, kHeight, 84, 14, tx, ty);
+    EXPECT_EQ(0, wrong) << (whole ? "whole colours" : "a level between");
+  }
+}
+
 }  // namespace
 }  // namespace brassfinch
