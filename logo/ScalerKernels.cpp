@@ -302,17 +302,19 @@ BRASSFINCH_NO_VECTORS uint64_t SumWordLevels(const uint16_t* table,
                                              size_t end) {
   uint64_t part[4] = {0, 0, 0, 0};
   size_t x = begin;
-  // Four pixels a load, each through the table, into sums of their own.
+  // Two pixels a load, four a round, each through the table into a sum of
+  // its own.
   for (; x + 4 <= end; x += 4) {
-    uint64_t words;
-    std::memcpy(&words, row + 2 * x, 8);
+    uint32_t pair[2];
+    std::memcpy(pair, row + 2 * x, 8);
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    words = __builtin_bswap64(words);  // the first byte lowest, as stored
+    pair[0] = __builtin_bswap32(pair[0]);  // the first byte lowest, as stored
+    pair[1] = __builtin_bswap32(pair[1]);
 #endif
-    part[0] += table[words & 0xFFFF];
-    part[1] += table[words >> 16 & 0xFFFF];
-    part[2] += table[words >> 32 & 0xFFFF];
-    part[3] += table[words >> 48];
+    part[0] += table[pair[0] & 0xFFFF];
+    part[1] += table[pair[0] >> 16];
+    part[2] += table[pair[1] & 0xFFFF];
+    part[3] += table[pair[1] >> 16];
   }
   for (; x < end; ++x)
     part[0] += table[row[2 * x] | row[2 * x + 1] << 8];
