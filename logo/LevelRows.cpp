@@ -101,7 +101,7 @@ int LevelRows::NextRows(PictureRowBatch* out) {
     out->levels = levels_.get();
     RowSpan(&out->span_begin, &out->span_end, &out->outside_level);
   } else {
-    decoded = DecodeFileRows(&out->pixels, &count);
+    decoded = DecodeFileRows(&out->pixels, &out->stride, &count);
   }
   if (!decoded || count < 1 || count > rows_ - next_)
     return Fail(nullptr);

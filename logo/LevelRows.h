@@ -47,9 +47,14 @@ class LevelRows : public PictureRows {
   // can tell; sets `*count` to how many.
   virtual int DecodeRows(uint32_t* levels, int32_t* count) = 0;
   // The same for kIndices and kColours rows, as the file holds them: sets
-  // `*row` to the decoder's own buffer, valid until the next call.
-  virtual int DecodeFileRows(const unsigned char** row, int32_t* count) {
+  // `*row` to the decoder's own buffer, valid until the next call, and
+  // `*stride` to the bytes from one row to the next (0 when the rows are
+  // all the same).
+  virtual int DecodeFileRows(const unsigned char** row,
+                             size_t* stride,
+                             int32_t* count) {
     (void)row;
+    (void)stride;
     (void)count;
     return 0;
   }

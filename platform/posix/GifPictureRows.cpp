@@ -158,7 +158,10 @@ class GifPictureRows : public LevelRows {
     return 1;
   }
 
-  int DecodeFileRows(const unsigned char** row, int32_t* count) override {
+  int DecodeFileRows(const unsigned char** row,
+                     size_t* stride,
+                     int32_t* count) override {
+    *stride = 0;
     *count = 1;
     if (!ReadLine(nullptr))
       return 0;

@@ -30,6 +30,10 @@ namespace {
 // (text, profiles) may take at most this much together.
 constexpr size_t kMaxChunkBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxCachedBytes = 16 * 1024 * 1024;
+// Rows as stored are handed out up to this many at a time, in a block of
+// at most this many bytes (one row whatever its size).
+constexpr size_t kBlockRows = 16;
+constexpr size_t kBlockBytes = 256 * 1024;
 
 // The first column and the distance between columns of each Adam7 pass.
 constexpr int kPassFirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
@@ -195,17 +199,21 @@ class PngPictureRows : public LevelRows {
         row_bytes_ = width * 8;
         break;
     }
-    // Room for the scaler's word loads past the end of a row.
-    row_.reset(new (std::nothrow) unsigned char[row_bytes_ + 8]());
+    // Rows as stored go out a block at a time; room for the scaler's word
+    // loads past the end of the last.
+    block_rows_ = static_cast<int32_t>(
+        std::clamp<size_t>(kBlockBytes / row_bytes_, 1, kBlockRows));
+    row_.reset(
+        new (std::nothrow) unsigned char[row_bytes_ * block_rows_ + 8]());
     if (!row_)
       return Fail(kReasonNoMemory);
     return 1;
   }
 
-  // Decodes one scanline into row_; `info` says which. Sets `*done` when
-  // the picture's last scanline has been decoded, by this call or before
-  // (then nothing is decoded).
-  int DecodeScanline(spng_row_info* info, bool* done) {
+  // Decodes one scanline into `out` (row_ unless told); `info` says which.
+  // Sets `*done` when the picture's last scanline has been decoded, by this
+  // call or before (then nothing is decoded).
+  int DecodeScanline(spng_row_info* info, bool* done, unsigned char* out) {
     int error = spng_get_row_info(ctx_, info);
     if (error == SPNG_EOI) {
       *done = true;
@@ -213,7 +221,7 @@ class PngPictureRows : public LevelRows {
       return error ? Fail(ReasonFor(error)) : 2;
     }
     if (!error) {
-      error = spng_decode_row(ctx_, row_.get(), row_bytes_);
+      error = spng_decode_row(ctx_, out, row_bytes_);
       if (error == SPNG_EOI) {
         *done = true;
         error = Finish();
@@ -273,24 +281,33 @@ class PngPictureRows : public LevelRows {
     }
   }
 
+  // The next row into `out`; the picture ending before it is cut short.
+  int DecodeRowInto(unsigned char* out) {
+    spng_row_info info;
+    bool done = false;
+    const int decoded = DecodeScanline(&info, &done, out);
+    return decoded == 2 ? Fail(kReasonCutShort) : decoded;
+  }
+
   int DecodeRows(uint32_t* levels, int32_t* count) override {
-    const unsigned char* row = nullptr;
-    if (!DecodeFileRows(&row, count))
+    *count = 1;
+    if (!DecodeRowInto(row_.get()))
       return 0;
     ToLevels(levels, 0, 1);
     return 1;
   }
 
-  int DecodeFileRows(const unsigned char** row, int32_t* count) override {
-    *count = 1;
-    spng_row_info info;
-    bool done = false;
-    const int decoded = DecodeScanline(&info, &done);
-    if (decoded == 2)
-      return Fail(kReasonCutShort);
-    if (!decoded)
-      return 0;
+  int DecodeFileRows(const unsigned char** row,
+                     size_t* stride,
+                     int32_t* count) override {
+    const int32_t rows = std::min(*count, block_rows_);
+    for (int32_t i = 0; i < rows; ++i) {
+      if (!DecodeRowInto(row_.get() + row_bytes_ * static_cast<size_t>(i)))
+        return 0;
+    }
     *row = row_.get();
+    *stride = row_bytes_;
+    *count = rows;
     return 1;
   }
 
@@ -303,7 +320,7 @@ class PngPictureRows : public LevelRows {
       row->done = true;
       return 1;
     }
-    const int decoded = DecodeScanline(&info, &row->done);
+    const int decoded = DecodeScanline(&info, &row->done, row_.get());
     if (decoded != 1)
       return decoded;
     if (info.pass < 0 || info.pass > 6 ||
@@ -320,6 +337,7 @@ class PngPictureRows : public LevelRows {
   BufferedInput file_;
   spng_ctx* ctx_ = nullptr;
   size_t row_bytes_ = 0;
+  int32_t block_rows_ = 1;
   Form form_ = Form::kRgba16;
   uint32_t index_levels_[256] = {};
   std::unique_ptr<unsigned char[]> row_;

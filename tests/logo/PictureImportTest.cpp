@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "tests/support/GifFixtures.h"
 #include "tests/support/PictureChecks.h"
@@ -279,6 +280,57 @@ TEST_F(PictureImportTest, PicturesWithAlphaMixLikeTheReference) {
                                      OutputChoice::Auto));
     EXPECT_EQ(0, CountCanvasDifferences(canvas, reference, stretch))
         << "stretch " << stretch;
+  }
+}
+
+TEST_F(PictureImportTest, RowsAsStoredComeInBlocksOfTheWantedRows) {
+  SKIP_WITHOUT_SYSTEM_PICTURES();
+#ifdef _WIN32
+  GTEST_SKIP() << "the imaging component gives levels only";
+#endif
+  // Palette indices and RGB bytes come as the file stores them, several
+  // rows a batch, each row where the stride says, and no row past the
+  // ones asked for.
+  struct Case {
+    int colour_type, channels;
+    RowForm form;
+  } cases[] = {{3, 1, RowForm::kIndices}, {2, 3, RowForm::kColours}};
+  constexpr int kWidth = 37, kHeight = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "colour type " << c.colour_type);
+    Bytes rows, palette;
+    for (int i = 0; i < 256; ++i)
+      palette.insert(palette.end(), {static_cast<unsigned char>(i), 0, 0});
+    for (int y = 0; y < kHeight; ++y) {
+      rows.push_back(0);  // no filter
+      for (int x = 0; x < kWidth * c.channels; ++x)
+        rows.push_back(static_cast<unsigned char>(x * 3 + y * 7));
+    }
+    const std::string path = dir_.Path("rows.png");
+    WriteFile(path, MakePng(kWidth, kHeight, 8, c.colour_type, false, rows,
+                            {{"PLTE", palette}}));
+    for (int wanted : {kHeight, 21}) {
+      PictureFile picture;
+      ASSERT_EQ(1, picture.Open(platform_, path.c_str(), PictureFormat::kPng,
+                                nullptr));
+      ASSERT_EQ(1, picture.Start(c.form, kWidth, wanted));
+      PictureRowBatch batch;
+      int y = 0, largest = 0;
+      while (picture.NextRows(&batch)) {
+        ASSERT_EQ(y, batch.y);
+        largest = std::max(largest, batch.count);
+        for (int i = 0; i < batch.count; ++i, ++y) {
+          const unsigned char* row = batch.pixels + batch.stride * i;
+          ASSERT_EQ(0,
+                    std::memcmp(row, &rows[y * (kWidth * c.channels + 1) + 1],
+                                kWidth * c.channels))
+              << "row " << y;
+        }
+      }
+      EXPECT_EQ(0, picture.failed());
+      EXPECT_EQ(wanted, y);
+      EXPECT_GT(largest, 1);
+    }
   }
 }
 
