@@ -392,10 +392,14 @@ void PictureScaler::AddSummedRows(int32_t count) {
     FinishRow();
 }
 
-// Adds row_levels_, the levels of one row across the target columns, as
-// `count` rows, down the target rows, each piece weighing as much as it is
-// long (see AddEqualRows).
-void PictureScaler::AddRowLevels(int32_t count) {
+// Walks `count` equal rows down the target rows from the current position:
+// source row k spans [k * target_height, (k + 1) * target_height) and
+// target row r spans [r * source_height, (r + 1) * source_height).
+// `add_piece` takes each piece of their overlap with a target row, which
+// weighs as much as it is long (at most target_height), before the target
+// row it lies in is finished.
+template <typename AddPiece>
+void PictureScaler::AddPieces(int32_t count, AddPiece add_piece) {
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   const uint64_t end = std::min<uint64_t>(
       position_ + static_cast<uint64_t>(count) * target_height_, total);
@@ -403,12 +407,20 @@ void PictureScaler::AddRowLevels(int32_t count) {
     const uint64_t row_end =
         static_cast<uint64_t>(rows_done_ + 1) * source_height_;
     const uint64_t piece = std::min(end, row_end) - position_;
-    for (int32_t j = 0; j < target_width_; ++j)
-      run_sums_[j] += piece * row_levels_[j];
+    add_piece(piece);
     position_ += piece;
     if (position_ == row_end)
       FinishRow();
   }
+}
+
+// Adds row_levels_, the levels of one row across the target columns, as
+// `count` rows.
+void PictureScaler::AddRowLevels(int32_t count) {
+  AddPieces(count, [this](uint64_t piece) {
+    for (int32_t j = 0; j < target_width_; ++j)
+      run_sums_[j] += piece * row_levels_[j];
+  });
 }
 
 // Adds to row_levels_ a run spanning [begin, end) in the units of Start,
@@ -443,16 +455,7 @@ void PictureScaler::AddRunLevels(uint64_t begin,
 }
 
 void PictureScaler::AddEqualRows(const unsigned char* pixels, int32_t count) {
-  // Source row k spans [k * target_height, (k + 1) * target_height) and
-  // target row r spans [r * source_height, (r + 1) * source_height); each
-  // piece of overlap weighs as much as it is long.
-  const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
-  const uint64_t end = std::min<uint64_t>(
-      position_ + static_cast<uint64_t>(count) * target_height_, total);
-  while (position_ < end) {
-    const uint64_t row_end =
-        static_cast<uint64_t>(rows_done_ + 1) * source_height_;
-    const uint64_t piece = std::min(end, row_end) - position_;
+  AddPieces(count, [this, pixels](uint64_t piece) {
     // A piece is at most one target row long, so no sum exceeds
     // 255 x source_height.
     if (piece == static_cast<uint64_t>(target_height_)) {
@@ -462,10 +465,7 @@ void PictureScaler::AddEqualRows(const unsigned char* pixels, int32_t count) {
       AddWeightedBytes(weighted_sums_.get(), pixels, sum_count_,
                        static_cast<uint32_t>(piece));
     }
-    position_ += piece;
-    if (position_ == row_end)
-      FinishRow();
-  }
+  });
 }
 
 void PictureScaler::AddWholeRows(const unsigned char* pixels,

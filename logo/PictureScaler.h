@@ -147,6 +147,8 @@ class PictureScaler {
   void FoldWholeRows();
   uint64_t Level(size_t pixel) const;
   void FinishRow();
+  template <typename AddPiece>
+  void AddPieces(int32_t count, AddPiece add_piece);
   void AddRowLevels(int32_t count);
   void AddSummedRows(int32_t count);
   void LevelRowAcross(const uint32_t* levels,
