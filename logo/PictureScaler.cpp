@@ -334,19 +334,29 @@ void PictureScaler::AddIndexRows(const unsigned char* rows,
       (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) ||
       (bits == 16 && !word_levels_))
     return;
-  if (bits == 16)
+  if (bits == 16) {
     index_bits_ = 16;
-  else if (bits != index_bits_)
+    // Looking costs about as much as a million pixels' look-ups.
+    constexpr uint64_t kFieldsFrom = uint64_t{1} << 20;
+    if (word_fields_found_ == 0 &&
+        static_cast<uint64_t>(source_width_) * source_height_ >= kFieldsFrom &&
+        ChosenKernelForms() >= KernelForms::kAvx512) {
+      word_fields_found_ = MakeWordFields(word_levels_, &word_fields_) ? 1 : -1;
+    }
+  } else if (bits != index_bits_) {
     SetIndexBits(bits);
-  const IndexSums sums{spans_,
-                       target_width_,
-                       static_cast<uint64_t>(source_width_),
-                       static_cast<uint64_t>(target_width_),
-                       bits,
-                       palette_levels_,
-                       &byte_levels_,
-                       word_levels_,
-                       row_levels_};
+  }
+  IndexSums sums{spans_,
+                 target_width_,
+                 static_cast<uint64_t>(source_width_),
+                 static_cast<uint64_t>(target_width_),
+                 bits,
+                 palette_levels_,
+                 &byte_levels_,
+                 word_levels_,
+                 row_levels_};
+  if (word_fields_found_ > 0)
+    sums.word_fields = &word_fields_;
   const uint64_t total = static_cast<uint64_t>(source_height_) * target_height_;
   while (count > 0 && position_ < total) {
     const int32_t equal = stride == 0 ? count : 1;

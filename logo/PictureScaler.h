@@ -83,7 +83,10 @@ class PictureScaler {
   // Sets the levels of 16-bit pixels for AddIndexRows with 16 bits: the
   // level of pixel value v (little-endian as stored) is levels[v]. The
   // table must outlive the rows added.
-  void SetWordLevels(const uint16_t* levels) { word_levels_ = levels; }
+  void SetWordLevels(const uint16_t* levels) {
+    word_levels_ = levels;
+    word_fields_found_ = 0;
+  }
 
   // Adds `count` rows of source_width levels (see RowForm::kLevels),
   // `stride` levels apart; a stride of 0 gives `count` equal rows. Call
@@ -199,6 +202,10 @@ class PictureScaler {
   int index_bits_ = 0;
   ByteLevels byte_levels_ = {};
   const uint16_t* word_levels_ = nullptr;
+  // The same levels by channel, looked for once for a large picture where
+  // the kernels can use them: 0 not yet, 1 found, -1 not there.
+  WordFields word_fields_ = {};
+  int word_fields_found_ = 0;
   // Index rows whose levels are summed together at most (see AddIndexRows).
   static constexpr uint64_t kRowsTogether = 16;
   uint64_t row_levels_[kMaxTargetWidth] = {};

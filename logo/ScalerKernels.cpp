@@ -24,6 +24,8 @@
     (!defined(_WIN32) || BRASSFINCH_UNALIGNED_VECTOR_MOVES)
 #include <immintrin.h>
 #define BRASSFINCH_KERNELS_AVX 1
+#define BRASSFINCH_AVX512 \
+  "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vpopcntdq,bmi2"
 #endif
 
 namespace brassfinch {
@@ -323,10 +325,70 @@ BRASSFINCH_NO_VECTORS uint64_t SumWordLevels(const uint16_t* table,
 
 namespace {
 
+#if BRASSFINCH_KERNELS_AVX
+// AVX-512: 32 pixels at a time, each channel's level looked up with a
+// word permute (its table in one register, or two for six bits), which
+// reads only the index's low bits, so the channels need no masks. The
+// levels, at most 1020, are summed in pairs into 32-bit lanes. The last
+// pixels, fewer than 32, are loaded masked: a pixel of 0 has level 0.
+__attribute__((target(BRASSFINCH_AVX512))) uint64_t SumWordFields512(
+    const WordFields& fields,
+    const unsigned char* row,
+    size_t begin,
+    size_t end) {
+  const __m512i red = _mm512_loadu_si512(fields.red);
+  const __m512i green_low = _mm512_loadu_si512(fields.green);
+  const __m512i green_high = _mm512_loadu_si512(fields.green + 32);
+  const __m512i blue = _mm512_loadu_si512(fields.blue);
+  const __m512i ones = _mm512_set1_epi16(1);
+  const bool six = fields.green_bits == 6;
+  __m512i sum = _mm512_setzero_si512();
+  for (size_t x = begin; x < end; x += 32) {
+    const __mmask32 in = end - x >= 32
+                             ? ~__mmask32{0}
+                             : _bzhi_u32(~0u, static_cast<unsigned>(end - x));
+    const __m512i pixels = _mm512_maskz_loadu_epi16(in, row + 2 * x);
+    const __m512i green_index = _mm512_srli_epi16(pixels, 5);
+    const __m512i levels = _mm512_add_epi16(
+        _mm512_add_epi16(_mm512_permutexvar_epi16(
+                             _mm512_srli_epi16(pixels, six ? 11 : 10), red),
+                         _mm512_permutexvar_epi16(pixels, blue)),
+        six ? _mm512_permutex2var_epi16(green_low, green_index, green_high)
+            : _mm512_permutexvar_epi16(green_index, green_low));
+    sum = _mm512_add_epi32(sum, _mm512_madd_epi16(levels, ones));
+  }
+  // (The masked forms keep clear of GCC 12's false warnings about the
+  // undefined vectors of the unmasked ones.)
+  const __m256i quarter =
+      _mm256_add_epi32(_mm512_maskz_extracti64x4_epi64(0xF, sum, 0),
+                       _mm512_maskz_extracti64x4_epi64(0xF, sum, 1));
+  uint32_t lanes[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes),
+                   _mm_add_epi32(_mm256_castsi256_si128(quarter),
+                                 _mm256_extracti128_si256(quarter, 1)));
+  return uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+}
+#endif
+
 // IndexRowLevels for 16-bit pixels: per column its two end pixels in part
 // and those between them whole.
 BRASSFINCH_NO_VECTORS void WordLevels(const unsigned char* row,
                                       const IndexSums& sums) {
+#if BRASSFINCH_KERNELS_AVX
+  const bool by_fields =
+      sums.word_fields && ChosenKernelForms() >= KernelForms::kAvx512;
+#else
+  const bool by_fields = false;
+#endif
+  auto span_sum = [row, &sums, by_fields](size_t begin, size_t end) {
+#if BRASSFINCH_KERNELS_AVX
+    if (by_fields)
+      return SumWordFields512(*sums.word_fields, row, begin, end);
+#else
+    (void)by_fields;
+#endif
+    return SumWordLevels(sums.word_levels, row, begin, end);
+  };
   auto pixel = [row, &sums](size_t x) -> uint64_t {
     return sums.word_levels[row[2 * x] | row[2 * x + 1] << 8];
   };
@@ -336,11 +398,9 @@ BRASSFINCH_NO_VECTORS void WordLevels(const unsigned char* row,
       sums.levels[j] = sums.source_width * pixel(span.first);
       continue;
     }
-    sums.levels[j] =
-        span.first_weight * pixel(span.first) +
-        span.last_weight * pixel(span.last) +
-        sums.target_width *
-            SumWordLevels(sums.word_levels, row, span.first + 1, span.last);
+    sums.levels[j] = span.first_weight * pixel(span.first) +
+                     span.last_weight * pixel(span.last) +
+                     sums.target_width * span_sum(span.first + 1, span.last);
   }
 }
 
@@ -387,9 +447,6 @@ BRASSFINCH_NO_VECTORS void SumRangesPlain(const ByteLevels& table,
 }
 
 #if BRASSFINCH_KERNELS_AVX
-#define BRASSFINCH_AVX512 \
-  "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vpopcntdq,bmi2"
-
 // The vector forms keep their sums in named variables, one a plane: GCC
 // keeps an array of vectors in memory, a store and a load each turn.
 
@@ -711,6 +768,36 @@ void MakeByteLevels(const unsigned* index_levels, int bits, ByteLevels* table) {
       table->index_planes[p][i] =
           static_cast<unsigned char>(index_levels[i] >> (8 * p));
   }
+}
+
+bool MakeWordFields(const uint16_t* table, WordFields* fields) {
+  for (int green_bits = 5; green_bits <= 6; ++green_bits) {
+    const int red_shift = 5 + green_bits;
+    const uint32_t green_mask = (1u << green_bits) - 1;
+    WordFields f = {};
+    f.green_bits = green_bits;
+    for (uint32_t v = 0; v < 32; ++v) {
+      f.red[v] = table[v << red_shift];
+      f.blue[v] = table[v];
+    }
+    for (uint32_t v = 0; v <= green_mask; ++v)
+      f.green[v] = table[v << 5];
+    bool sums = table[0] == 0;
+    for (uint32_t value = 0; sums && value < 65536; ++value) {
+      sums = table[value] == f.red[value >> red_shift & 31] +
+                                 f.green[value >> 5 & green_mask] +
+                                 f.blue[value & 31];
+    }
+    // Summed in 16 bits, multiplied as signed ones.
+    const int largest = *std::max_element(f.red, f.red + 32) +
+                        *std::max_element(f.green, f.green + 64) +
+                        *std::max_element(f.blue, f.blue + 32);
+    if (sums && largest <= 32767) {
+      *fields = f;
+      return true;
+    }
+  }
+  return false;
 }
 
 void IndexRowLevels(const unsigned char* row, const IndexSums& sums) {

@@ -99,7 +99,25 @@ struct IndexSums {
   const uint16_t* word_levels;
   // Out: as for OneBitSums.
   uint64_t* levels;
+  // For 16-bit pixels, where MakeWordFields found them: the same levels
+  // as word_levels, by channel.
+  const struct WordFields* word_fields = nullptr;
 };
+
+// The levels of 16-bit pixels of three channels, red, green and blue from
+// the top bits down, of 5, 5 and 5 bits or 5, 6 and 5: a pixel's level is
+// the sum of its channels' levels.
+struct WordFields {
+  int green_bits;
+  uint16_t red[32];
+  uint16_t green[64];
+  uint16_t blue[32];
+};
+
+// Whether every level in `table` (65536 entries) is the sum of its
+// channels' levels in one of those layouts, the level of 0 being 0; if so,
+// `fields` holds them.
+bool MakeWordFields(const uint16_t* table, WordFields* fields);
 
 // Sums a row of indices, as stored (the leftmost pixel in the top bits of
 // its byte; 16-bit pixels little-endian), across the target columns.

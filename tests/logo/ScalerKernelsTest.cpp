@@ -329,5 +329,68 @@ TEST_F(ScalerKernelsTest, SixteenBitRowsSumAsTheirPixels) {
   }
 }
 
+// 16-bit pixels of 5-5-5 and 5-6-5 channels, levels as a bitmap's (red and
+// blue once, green twice, each channel widened to 8 bits): by channel in
+// every form alike, as through the whole table; a table that is no sum of
+// channels is not taken for one.
+TEST_F(ScalerKernelsTest, SixteenBitChannelsSumAsTheTable) {
+  std::mt19937 random(565);
+  auto widen = [](uint32_t v, int bits) {
+    return v * 255 / ((1u << bits) - 1);
+  };
+  for (int green_bits : {5, 6}) {
+    std::vector<uint16_t> table(65536);
+    for (uint32_t value = 0; value < 65536; ++value) {
+      const int red_shift = 5 + green_bits;
+      table[value] = static_cast<uint16_t>(
+          widen(value >> red_shift & 31, 5) +
+          2 * widen(value >> 5 & ((1u << green_bits) - 1), green_bits) +
+          widen(value & 31, 5));
+    }
+    WordFields fields;
+    ASSERT_TRUE(MakeWordFields(table.data(), &fields));
+    EXPECT_EQ(green_bits, fields.green_bits);
+    for (const Widths& w : kWidths) {
+      SCOPED_TRACE(testing::Message() << green_bits << " green bits, "
+                                      << w.source << " -> " << w.target);
+      // In a block of exactly its size at an odd address.
+      std::vector<unsigned char> block(2 * w.source + 1);
+      unsigned char* row = block.data() + 1;
+      std::vector<unsigned> pixels(w.source);
+      for (size_t x = 0; x < w.source; ++x) {
+        pixels[x] = random() & 0xFFFF;
+        row[2 * x] = static_cast<unsigned char>(pixels[x]);
+        row[2 * x + 1] = static_cast<unsigned char>(pixels[x] >> 8);
+      }
+      const std::vector<ColumnSpan> spans = Spans(w.source, w.target);
+      const std::vector<uint64_t> expected = AreaSums(
+          w.source, w.target, [&](uint64_t x) { return table[pixels[x]]; });
+      for (KernelForms forms : FormsHere()) {
+        SCOPED_TRACE(testing::Message() << "forms " << static_cast<int>(forms));
+        LimitKernelForms(forms);
+        std::vector<uint64_t> levels(w.target, 12345);
+        IndexSums sums{spans.data(), static_cast<int32_t>(w.target),
+                       w.source,     w.target,
+                       16,           nullptr,
+                       nullptr,      table.data(),
+                       levels.data()};
+        sums.word_fields = &fields;
+        IndexRowLevels(row, sums);
+        EXPECT_EQ(expected, levels);
+      }
+    }
+    // One level off, and the top bit of a 5-5-5 pixel counting.
+    std::vector<uint16_t> off = table;
+    off[12345] += 1;
+    EXPECT_FALSE(MakeWordFields(off.data(), &fields));
+    if (green_bits == 5) {
+      std::vector<uint16_t> top = table;
+      for (uint32_t value = 0x8000; value < 65536; ++value)
+        top[value] = static_cast<uint16_t>(top[value] + 1);
+      EXPECT_FALSE(MakeWordFields(top.data(), &fields));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brassfinch
