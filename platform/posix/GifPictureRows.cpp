@@ -19,6 +19,11 @@ namespace {
 // The background's level (red 0x66, green 0xCC, blue 0x66).
 constexpr uint32_t kBackgroundLevel = (0x66 + 2 * 0xCC + 0x66) * 257;
 
+// Lines of indices are handed out up to this many at a time, in a block of
+// at most this many bytes (one line whatever its size).
+constexpr size_t kBlockLines = 16;
+constexpr size_t kBlockBytes = 256 * 1024;
+
 // The first frame row and the distance between rows of the four passes of
 // an interlaced frame.
 constexpr int kPassFirstRow[4] = {0, 4, 2, 1};
@@ -137,8 +142,12 @@ class GifPictureRows : public LevelRows {
   }
 
   int BeginRows() override {
-    line_.reset(new (std::nothrow)
-                    GifPixelType[static_cast<size_t>(frame_width_) + 8]());
+    // Lines of indices go out a block at a time; room for the scaler's
+    // word loads past the end of the last.
+    const size_t width = static_cast<size_t>(frame_width_);
+    block_lines_ = static_cast<int32_t>(std::clamp<size_t>(
+        kBlockBytes / std::max<size_t>(width, 1), 1, kBlockLines));
+    line_.reset(new (std::nothrow) GifPixelType[width * block_lines_ + 8]());
     if (!line_)
       return Fail(kReasonNoMemory);
     return 1;
@@ -158,14 +167,20 @@ class GifPictureRows : public LevelRows {
     return 1;
   }
 
+  // Only frames that fill the screen: their lines are its rows.
   int DecodeFileRows(const unsigned char** row,
                      size_t* stride,
                      int32_t* count) override {
-    *stride = 0;
-    *count = 1;
-    if (!ReadLine(nullptr))
-      return 0;
+    const size_t width = static_cast<size_t>(frame_width_);
+    const int32_t lines = std::min(*count, block_lines_);
+    for (int32_t i = 0; i < lines; ++i) {
+      if (DGifGetLine(gif_, line_.get() + width * static_cast<size_t>(i),
+                      frame_width_) == GIF_ERROR)
+        return Fail(ReasonFor(gif_->Error));
+    }
     *row = line_.get();
+    *stride = width;
+    *count = lines;
     return 1;
   }
 
@@ -292,6 +307,7 @@ class GifPictureRows : public LevelRows {
   int frame_height_ = 0;
   uint32_t levels_[256] = {};
   std::unique_ptr<GifPixelType[]> line_;
+  int32_t block_lines_ = 1;
   int64_t next_row_ = 0;
   bool filled_ = false;
   bool frame_shown_ = false;

@@ -332,6 +332,34 @@ TEST_F(PictureImportTest, RowsAsStoredComeInBlocksOfTheWantedRows) {
       EXPECT_GT(largest, 1);
     }
   }
+  // The lines of a GIF frame that fills its screen, likewise.
+  GifLayout layout{kWidth, kHeight, {}, {}};
+  for (uint32_t i = 0; i < 8; ++i)
+    layout.colours.push_back(i * 0x203040);
+  GifFrame frame;
+  frame.width = kWidth;
+  frame.height = kHeight;
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    frame.indices.push_back(static_cast<unsigned char>((i * 5 + i / 7) % 8));
+  layout.frames.push_back(frame);
+  const std::string path = dir_.Path("lines.gif");
+  WriteFile(path, MakeGif(layout));
+  PictureFile picture;
+  ASSERT_EQ(
+      1, picture.Open(platform_, path.c_str(), PictureFormat::kGif, nullptr));
+  ASSERT_EQ(1, picture.Start(RowForm::kIndices, kWidth, kHeight));
+  PictureRowBatch batch;
+  int y = 0, largest = 0;
+  while (picture.NextRows(&batch)) {
+    largest = std::max(largest, batch.count);
+    for (int i = 0; i < batch.count; ++i, ++y)
+      ASSERT_EQ(0, std::memcmp(batch.pixels + batch.stride * i,
+                               &frame.indices[y * kWidth], kWidth))
+          << "GIF line " << y;
+  }
+  EXPECT_EQ(0, picture.failed());
+  EXPECT_EQ(kHeight, y);
+  EXPECT_GT(largest, 1);
 }
 
 TEST_F(PictureImportTest, CopyingReadsOnlyTheRowsThatReachTheCanvas) {
