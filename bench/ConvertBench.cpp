@@ -35,6 +35,12 @@
 namespace brassfinch {
 namespace {
 
+std::string OutputOf(const std::string& path) {
+  std::string out = path.substr(0, path.rfind('.'));
+  const std::string ext = path.substr(path.rfind('.'));
+  return out + (ext == ".txt" || ext == ".rtx" ? ".dat" : ".vkt");
+}
+
 // The sources, written once into a folder that lives as long as the run.
 class Sources {
  public:
@@ -44,6 +50,11 @@ class Sources {
   }
   std::string Path(const std::string& name) const {
     return (root_ / name).string();
+  }
+  // A small source, in a folder of its own: sources of one name and other
+  // kinds have outputs of one name.
+  std::string Small(const std::string& name) const {
+    return (root_ / ("of-" + name) / name).string();
   }
   const std::vector<std::string>& small_names() const { return small_; }
 
@@ -67,10 +78,14 @@ class Sources {
     {
       CountingPlatform platform;
       BenchWindow window(platform);
-      DispatchDroppedFile(window, Path("tune.txt").c_str());
+      DispatchDroppedFile(window, Small("tune.txt").c_str());
+      const std::string raw = Small("raw.rtx");
       std::error_code error;
-      if (std::filesystem::file_size(Path("tune.dat"), error) > 0 &&
-          std::filesystem::copy_file(Path("tune.dat"), Path("raw.rtx"), error))
+      const std::string tune = OutputOf(Small("tune.txt"));
+      if (std::filesystem::file_size(tune, error) > 0 &&
+          std::filesystem::create_directories(
+              std::filesystem::path(raw).parent_path(), error) &&
+          std::filesystem::copy_file(tune, raw, error))
         small_.push_back("raw.rtx");
     }
   }
@@ -79,23 +94,19 @@ class Sources {
     std::filesystem::remove_all(root_, error);
   }
   void Add(const std::string& name, const Bytes& bytes) {
-    WriteFile(Path(name), bytes);
+    std::filesystem::create_directories(root_ / ("of-" + name));
+    WriteFile(Small(name), bytes);
     small_.push_back(name);
   }
   void AddText(const std::string& name, const std::string& text) {
-    WriteFile(Path(name), text);
+    std::filesystem::create_directories(root_ / ("of-" + name));
+    WriteFile(Small(name), text);
     small_.push_back(name);
   }
 
   std::filesystem::path root_;
   std::vector<std::string> small_;
 };
-
-std::string OutputOf(const std::string& path) {
-  std::string out = path.substr(0, path.rfind('.'));
-  const std::string ext = path.substr(path.rfind('.'));
-  return out + (ext == ".txt" || ext == ".rtx" ? ".dat" : ".vkt");
-}
 
 // The file work of one conversion without the conversion: open the source
 // if the job opened it and read what the job read, then write an output of
@@ -168,7 +179,7 @@ Floor MeasureFloor(CountingPlatform& platform,
 void BM_Job(benchmark::State& state, const std::string& name) {
   CountingPlatform platform;
   BenchWindow window(platform);
-  const std::string source = Sources::Get().Path(name);
+  const std::string source = Sources::Get().Small(name);
   Floor floor = MeasureFloor(platform, window, source);
   TimeBesideFloor(
       state, [&] { floor.Run(platform); },
@@ -185,11 +196,13 @@ void BM_WriteType(benchmark::State& state,
                   OutputType type) {
   CountingPlatform platform;
   JobRequest request;
-  request.path = Sources::Get().Path(name);
+  request.path = Sources::Get().Small(name);
   request.output_type = type;
   // Once to learn the output's name, then again with it taken away: an
   // output left by an earlier run would be up to date, nothing written.
-  std::remove(ConvertFile(platform, request, nullptr).output.c_str());
+  const std::string first = ConvertFile(platform, request, nullptr).output;
+  if (first != request.path)
+    std::remove(first.c_str());
   platform.opens = 0;
   platform.bytes_read = 0;
   platform.moves = 0;
@@ -300,7 +313,7 @@ struct ThousandFiles {
       const std::string& name = names[static_cast<size_t>(i) % names.size()];
       std::string path = folder + "/" + std::to_string(i) + "-" + name;
       std::filesystem::copy_file(
-          sources.Path(name), path,
+          sources.Small(name), path,
           std::filesystem::copy_options::overwrite_existing);
       paths.push_back(path);
     }
@@ -458,7 +471,7 @@ void BM_Core(benchmark::State& state,
              bool group) {
   // A short path, so that the output name fits a string without the heap.
   const std::string path = "/a" + name.substr(name.rfind('.'));
-  CorePlatform platform(path, ReadFile(Sources::Get().Path(name)));
+  CorePlatform platform(path, ReadFile(Sources::Get().Small(name)));
   BenchWindow window(platform);
   window.stretch = stretch;
   window.group = group;
