@@ -162,11 +162,13 @@ class LinesScenario:
             return read_lines(image, (0, 0) + image.size, one_line=True)
 
         # The whole path: the test's own folder and on to the file, each
-        # separator as it is read (OCR takes a backslash for an "i", and the
-        # last letter at the tip's edge may come out as a stroke).
+        # separator as it is read (OCR takes a backslash for an "i"). Under
+        # Wine the tip's right edge cuts into the last letter, which OCR then
+        # reads as a stroke, other letters or a comma, the dot before it at
+        # times as a space ("shop.bm|", "shop bm,", "shop.bmy,", "shop.brr").
         wait_read(read_tip,
                   lambda lines: any(re.search(
-                      r"brass.+files.{1,2}alpha.{1,2}shop\..{2,3}$", line)
+                      r"brass.+files.{1,2}alpha.{1,2}shop[. ]?b.{0,3}$", line)
                       for line in lines),
                   "the tooltip with %s" % whole, timeout=15, pause=0.5)
         xdotool("mousemove", "0", "0")
