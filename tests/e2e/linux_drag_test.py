@@ -28,10 +28,10 @@ from harness.fltk_layout import (AUTO, CLIENT, CLOSE, GROUP_BOX,
                                  GROUP_GRAPHIC, LIST, LOGO_3210,
                                  STARTUP_GRAPHIC, STATIC, STRETCH_TO_FIT)
 from harness.program import linux_window
-from harness.screen import check_underlined, read_lines, screenshot
-from harness.window import (answer_question, centre, click, close_box,
-                            dark_pixels_in_indicator, press_key,
-                            question_window, wait_ended)
+from harness.screen import check_underlined, screenshot
+from harness.window import (answer_question, centre, click, close_after_asking,
+                            close_box, dark_pixels_in_indicator, press_key,
+                            wait_ended)
 from harness.xserver import window_manager, xvfb
 
 
@@ -168,28 +168,10 @@ class LinuxDragTest(unittest.TestCase):
               "the long drop was answered after %s s" % answered)
         time.sleep(0.5)
         # Files still to convert: Close asks first; "No" keeps the window
-        # converting.
-        self.click(CLOSE)
-        first = answer_question(self.program.process, self.program.window,
-                                "alt+n")
-        time.sleep(0.3)
-        check(self.program.process.poll() is None,
-              "No to the question closed the window")
-        # Asked again: the question read from the screen, then "Yes"
-        # closes at once.
-        self.click(CLOSE)
-        question = question_window(self.program.process, self.program.window,
-                                   answered=[first])
-        shot = screenshot(question,
-                          harness.artifact("linux-close-question.png"),
-                          settled=True)
-        words = " ".join(read_lines(shot, (0, 0) + shot.size))
-        check("files not converted yet" in words and "close anyway" in words,
-              "the question reads %r" % words)
-        answer_question(self.program.process, self.program.window,
-                        question=question)
-        started = time.monotonic()
-        took = wait_ended(self.program.process, "Close", 5, started)
+        # converting, "Yes" closes at once.
+        took = close_after_asking(
+            self.program, lambda: self.click(CLOSE),
+            harness.artifact("linux-close-question.png"), 5)
         check(took < 1, "Close took %.2f s to end the program" % took)
         check_abandoned(pictures, old_output)
         check(read(self.path("later.vkt")) is None,

@@ -25,9 +25,7 @@ from harness.drag import drop
 from harness.fixtures import OTA_8X2, check_abandoned, long_drop
 from harness.win32 import win32_window, window_program
 from harness.win32_layout import AUTO, CLOSE, STARTUP_GRAPHIC, STRETCH_TO_FIT
-from harness.screen import read_lines, screenshot
-from harness.window import (answer_question, click,
-                            question_window, wait_ended)
+from harness.window import click, close_after_asking
 from harness.wine import wine_prefix
 from harness.xserver import window_manager, xvfb
 
@@ -91,28 +89,10 @@ class WineQueueTest(unittest.TestCase):
         drop(self.program.window, pictures + [later])
         time.sleep(0.5)
         # Files still to convert: Close asks first; "No" keeps the window
-        # converting.
-        self.click(CLOSE)
-        first = answer_question(self.program.process, self.program.window,
-                                "alt+n")
-        time.sleep(0.3)
-        check(self.program.process.poll() is None,
-              "No to the question closed the window")
-        # Asked again: the question read from the screen, then "Yes"
-        # closes at once.
-        self.click(CLOSE)
-        question = question_window(self.program.process, self.program.window,
-                                   answered=[first])
-        shot = screenshot(question,
-                          harness.artifact("windows-close-question.png"),
-                          settled=True)
-        words = " ".join(read_lines(shot, (0, 0) + shot.size))
-        check("files not converted yet" in words and "close anyway" in words,
-              "the question reads %r" % words)
-        answer_question(self.program.process, self.program.window,
-                        question=question)
-        started = time.monotonic()
-        took = wait_ended(self.program.process, "Close", 10, started)
+        # converting, "Yes" closes at once.
+        took = close_after_asking(
+            self.program, lambda: self.click(CLOSE),
+            harness.artifact("windows-close-question.png"), 10)
         print("Close ended the program in %.2f s" % took)
         check(took < 1, "Close took %.2f s" % took)
         check_abandoned(pictures, old)

@@ -11,6 +11,7 @@ from Xlib import X, display as xdisplay
 from Xlib.protocol import event as xevent
 
 from .checks import Failure, check
+from .screen import read_lines, screenshot
 
 TITLE = "Brassfinch file converter"
 
@@ -134,6 +135,28 @@ def close_box_until_ended(process, window):
             close_box(window)
         except Exception:  # the window went while we asked
             return
+
+
+def close_after_asking(program, press_close, shot_path, timeout):
+    """Closes the window while files are still to convert, as a person
+    does: "No" to the question keeps it converting; asked again, the
+    question is read from a screenshot kept at `shot_path` and "Yes" ends
+    the program within `timeout` seconds. Returns how long that took."""
+    press_close()
+    first = answer_question(program.process, program.window, "alt+n")
+    time.sleep(0.3)
+    check(program.process.poll() is None,
+          "No to the question closed the window")
+    press_close()
+    question = question_window(program.process, program.window,
+                               answered=[first])
+    shot = screenshot(question, shot_path, settled=True)
+    words = " ".join(read_lines(shot, (0, 0) + shot.size))
+    check("files not converted yet" in words and "close anyway" in words,
+          "the question reads %r" % words)
+    answer_question(program.process, program.window, question=question)
+    started = time.monotonic()
+    return wait_ended(program.process, "Close", timeout, started)
 
 
 def wait_ended(process, how, timeout=15, started=None):
